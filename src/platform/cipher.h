@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vt {
+
+// At-rest cipher for whole files, keyed by a password text. An enciphered file starts with a
+// magic header; its content is authenticated, so damage or a wrong password is detected.
+
+// True when the file starts with the cipher's magic header.
+bool isEnciphered(const QString& path);
+
+// Enciphers the file in place (temporary file, sync, rename). An already enciphered file is left
+// as it is and counts as success.
+bool encipherFile(const QString& path, const QString& password);
+
+// Deciphers the file in place. A plain file is left as it is and counts as success. A damaged
+// file or a wrong password gives false and leaves the file exactly as it was.
+bool decipherFile(const QString& path, const QString& password);
+
+// The same on byte blocks; decipherBytes gives false on damage or a wrong password.
+QByteArray encipherBytes(const QByteArray& plain, const QString& password);
+bool decipherBytes(const QByteArray& enciphered, const QString& password, QByteArray* plain);
+
+} // namespace vt

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vt {
+
+// Every stored or exchanged text is GB18030, a superset of GBK: a GBK reader reads it and no
+// character is ever lost.
+QByteArray toGbk(const QString& text);
+QString fromGbk(const QByteArray& bytes);
+
+// Width of a text in GB18030 bytes (a common Chinese character takes two).
+int gbkWidth(const QString& text);
+
+// The longest leading part of `text` whose GB18030 form fits in `maxBytes`, cut at a character
+// boundary, never inside a character.
+QString cutToGbkWidth(const QString& text, int maxBytes);
+
+} // namespace vt

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace vt {
+
+// Reads a whole file; nullopt when it cannot be read.
+std::optional<QByteArray> readWholeFile(const QString& path);
+
+// Replaces `path` with `bytes` atomically: a temporary file beside it is written and synced,
+// renamed over the target and the folder synced, so that a crash leaves the old or the new file
+// whole, never half of one.
+bool writeFileAtomic(const QString& path, const QByteArray& bytes);
+
+bool fileExists(const QString& path);
+qint64 fileSize(const QString& path);           // -1 when missing
+QDateTime fileModified(const QString& path);     // invalid when missing
+bool copyFile(const QString& from, const QString& to); // replaces `to`, durably
+bool moveReplacing(const QString& from, const QString& to); // rename, replacing `to`, durably
+bool removeFile(const QString& path);           // true when the file is gone afterwards
+bool removeTree(const QString& folder);         // true when the folder is gone afterwards
+bool syncFolder(const QString& folder);         // makes renames inside the folder durable
+
+} // namespace vt

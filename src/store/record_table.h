@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace vt {
+
+// The field types of a record table.
+enum class FieldType {
+    Text,     // text of at most `width` bytes in GB18030; QString
+    Int16,    // 16-bit signed integer; int
+    Float,    // single precision; float
+    Double,   // double precision; double
+    DateTime, // QDateTime; unset reads as day zero (1899-12-30 00:00)
+    Bytes,    // byte string of at most `width` bytes; QByteArray
+    Memo,     // text of any length, kept in the companion file; QString
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 20; // bytes, for Text and Bytes only
+};
+
+using FieldList = QList<FieldDef>;
+
+// Values of a record by 1-based field position; positions left out keep (modify) or stay empty
+// (append).
+using FieldValues = QList<std::pair<int, QVariant>>;
+
+class RecordTable;
+
+// Read access to one record, handed to the condition of copyMatching.
+class RecordView {
+public:
+    virtual ~RecordView() = default;
+    virtual QVariant value(int position) const = 0;
+    virtual QVariant value(const QString& fieldName) const = 0;
+    virtual QString memo(int position) const = 0;
+};
+
+using RecordCondition = std::function<bool(const RecordView&)>;
+
+// The record-table engine: tables open under aliases, one current table, one current record per
+// table. A table is the pair NAME.kvr (fields and records) and NAME.edt (memo texts), always given
+// by the path of its .kvr file. Every call that changes data commits at once unless a step is open
+// (beginStep/commitStep), in which case the whole step commits or rolls back as one.
+//
+// Record numbers are 1-based positions in stored order. Positions: 0 = before the first record
+// (at start), recordCount()+1 = past the last (at end).
+class TableEngine {
+public:
+    TableEngine();
+    ~TableEngine();
+    TableEngine(const TableEngine&) = delete;
+    TableEngine& operator=(const TableEngine&) = delete;
+
+    // Makes an empty table pair (replacing any previous pair of that name); not opened.
+    static bool create(const QString& kvrPath, const FieldList& fields);
+    // True when both files of the pair exist.
+    static bool exists(const QString& kvrPath);
+    // Deletes both files of the pair (and any leftover journals). True when nothing is left.
+    static bool removePair(const QString& kvrPath);
+    // Replaces the pair `target` by the pair `source` (both closed): afterwards `target` holds
+    // what `source` held and `source` is gone. A crash at any point leaves the old or the new
+    // pair whole; the next open (or finishPendingReplace) completes an interrupted replacement.
+    static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
+    // Completes a replacement of `targetKvr` that a crash interrupted. Open calls it itself.
+    static bool finishPendingReplace(const QString& targetKvr);
+
+    // Opens exclusively under `alias` (replacing nothing: an alias in use fails). The table
+    // becomes current and its first record the current record. False for a file that is not a
+    // valid table (missing, enciphered, damaged, foreign, locked by another open).
+    bool open(const QString& kvrPath, const QString& alias);
+    bool setCurrent(const QString& alias);
+    bool isOpen(const QString& alias) const;
+    QString currentAlias() const;
+    void close(const QString& alias);
+    void closeAll();
+
+    // --- the current table ---
+    int recordCount() const;
+    int fieldCount() const;
+    QString fieldName(int position) const;
+    FieldDef field(int position) const;
+    FieldList fields() const;
+    int fieldPosition(const QString& name) const; // 0 when there is no such field
+
+    void first();
+    void skip(int count = 1);
+    void goTo(int recordNumber);
+    int recordNumber() const;
+    bool atStart() const;
+    bool atEnd() const;
+    bool isDeleted() const; // the current record is marked for deletion
+
+    QVariant read(int position) const;
+    QVariant read(const QString& fieldName) const;
+    bool write(int position, const QVariant& value);
+    bool modify(const FieldValues& values);
+    bool append(const FieldValues& values = {});
+    bool appendBlank();
+    bool markDeleted();
+    bool pack();
+
+    QString readMemo(int position) const;
+    bool appendMemo(int position, const QStringList& texts);
+
+    // New table `kvrPath` (replacing any) with the records of the current table, in stored order,
+    // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
+    bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
+                      const QStringList& fieldNames = {});
+    // New table with all records sorted ascending by the key fields in order; text keys in
+    // GB18030 byte order, numbers numerically, equal keys keep their stored order.
+    bool sortTo(const QString& kvrPath, const QStringList& keyFields,
+                const QStringList& fieldNames = {});
+    // Appends every record of the open table `alias` to the current table, fields by name.
+    bool appendAllFrom(const QString& alias);
+    bool renameField(int position, const QString& newName);
+
+    // One business step made of several changes to the current table: all or nothing.
+    bool beginStep();
+    bool commitStep();
+    void rollbackStep();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace vt
