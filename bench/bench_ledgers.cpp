@@ -1,0 +1,53 @@
+#include "bench_ledgers.h"
+
+#include "bare_ledger.h"
+#include "synthetic_ledger.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace vt::bench {
+
+namespace {
+
+struct Entry {
+    std::unique_ptr<QTemporaryDir> dir;
+    BenchLedger ledger;
+};
+
+} // namespace
+
+const BenchLedger& benchLedger(int customers) {
+    static std::map<int, Entry> cache;
+    auto found = cache.find(customers);
+    if (found != cache.end())
+        return found->second.ledger;
+
+    Entry entry;
+    entry.dir = std::make_unique<QTemporaryDir>();
+    BenchLedger& ledger = entry.ledger;
+    ledger.customers = customers;
+    ledger.folder = entry.dir->path();
+    ledger.kvr = ledger.file(QStringLiteral("xdgj.kvr"));
+    ledger.bareDb = ledger.file(QStringLiteral("bare.db"));
+
+    QElapsedTimer timer;
+    timer.start();
+    std::fprintf(stderr, "generating a ledger of %d customers in %s ...", customers,
+                 qPrintable(ledger.folder));
+    std::fflush(stderr);
+    const bool ok = entry.dir->isValid() &&
+                    generateLedger(ledger.kvr, customers, std::max(1, customers / 200)) &&
+                    buildBareLedger(ledger.kvr, ledger.bareDb);
+    std::fprintf(stderr, " %s in %.1f s\n", ok ? "done" : "FAILED", timer.elapsed() / 1000.0);
+    if (!ok)
+        std::abort();
+    return cache.emplace(customers, std::move(entry)).first->second.ledger;
+}
+
+} // namespace vt::bench
