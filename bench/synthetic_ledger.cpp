@@ -1,5 +1,6 @@
 #include "synthetic_ledger.h"
 
+#include "platform/dates.h"
 #include "splitmix64.h"
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
@@ -49,14 +50,10 @@ QString customerName(SplitMix64& rng) {
     return name;
 }
 
-QString longDateText(const QDate& date) {
-    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
-}
-
 // The deadline of a charge read in `readingDate`: the deadline day of the following month.
 QString deadlineText(const QDate& readingDate) {
     const QDate next = readingDate.addMonths(1);
-    return longDateText(QDate(next.year(), next.month(), kDeadlineDay));
+    return longDate(QDate(next.year(), next.month(), kDeadlineDay));
 }
 
 double round2(double value) {
@@ -118,7 +115,7 @@ void readMeter(Customer& c, SplitMix64& rng, int month, double usage) {
     c.readingRecord += QStringLiteral("上次止码 ") + number(c.previousValue) +
                        QStringLiteral(" 本次止码 ") + number(c.currentValue) +
                        QStringLiteral(" 本期气费(含气损费)") + number(charge) +
-                       QStringLiteral("元 抄表 ") + longDateText(date) +
+                       QStringLiteral("元 抄表 ") + longDate(date) +
                        QStringLiteral(" 本次气费最后交费日") + c.deadlines[0] +
                        (owing ? QStringLiteral(" 抄表前用户结欠费") + number(before)
                               : QStringLiteral(" 抄表前用户预存费") + number(-before)) +
@@ -153,7 +150,7 @@ void pay(Customer& c, SplitMix64& rng) {
 
     c.balance = round2(c.balance - fee);
     c.paymentJournal +=
-        longDateText(day) + QStringLiteral("交气费:") + number(fee) + QStringLiteral("元 滞纳金:") +
+        longDate(day) + QStringLiteral("交气费:") + number(fee) + QStringLiteral("元 滞纳金:") +
         number(lateFee) + QStringLiteral(" 气表数 ") + number(c.settledValue) +
         QStringLiteral("-") + number(c.currentValue) +
         (c.balance >= -0.0000001 ? QStringLiteral(" 本次交费后尚结欠") + number(c.balance)
