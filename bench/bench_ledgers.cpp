@@ -35,16 +35,19 @@ const BenchLedger& benchLedger(int customers) {
     ledger.folder = entry.dir->path();
     ledger.kvr = ledger.file(QStringLiteral("xdgj.kvr"));
     ledger.bareDb = ledger.file(QStringLiteral("bare.db"));
+    ledger.bareSplitDb = ledger.file(QStringLiteral("bare-split.db"));
 
-    QElapsedTimer timer;
-    timer.start();
     std::fprintf(stderr, "generating a ledger of %d customers in %s ...", customers,
                  qPrintable(ledger.folder));
     std::fflush(stderr);
-    const bool ok = entry.dir->isValid() &&
-                    generateLedger(ledger.kvr, customers, std::max(1, customers / 200)) &&
-                    buildBareLedger(ledger.kvr, ledger.bareDb);
-    std::fprintf(stderr, " %s in %.1f s\n", ok ? "done" : "FAILED", timer.elapsed() / 1000.0);
+    QElapsedTimer timer;
+    timer.start();
+    bool ok =
+        entry.dir->isValid() && generateLedger(ledger.kvr, customers, std::max(1, customers / 200));
+    const double generated = timer.restart() / 1000.0;
+    ok = ok && buildBareLedgers(ledger.kvr, ledger.bareDb, ledger.bareSplitDb);
+    std::fprintf(stderr, " %s: engine %.1f s, bare copies %.1f s\n", ok ? "done" : "FAILED",
+                 generated, timer.elapsed() / 1000.0);
     if (!ok)
         std::abort();
     return cache.emplace(customers, std::move(entry)).first->second.ledger;

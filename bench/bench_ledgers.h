@@ -4,12 +4,14 @@
 
 namespace vt::bench {
 
-// A generated ledger with its bare SQLite copy, in a temporary folder of its own.
+// A generated ledger with its bare SQLite copies (bare_ledger.h), in a temporary folder of its
+// own.
 struct BenchLedger {
     int customers = 0;
     QString folder;
-    QString kvr;    // the engine's table
-    QString bareDb; // the same records as a plain SQLite table
+    QString kvr;         // the engine's table
+    QString bareDb;      // the same records as one plain SQLite table
+    QString bareSplitDb; // the same records, memos in a table of their own
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
 };
 

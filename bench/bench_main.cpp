@@ -76,26 +76,32 @@ private:
 
     void printRatios() const {
         std::printf("\nEngine against bare SQLite (real time per operation)\n");
-        std::printf("%-22s %8s %12s %12s %8s %8s\n", "operation", "N", "engine", "bare", "ratio",
-                    "target");
+        std::printf("%-18s %7s %-11s %11s %11s %8s  %s\n", "operation", "N", "baseline", "engine",
+                    "baseline", "ratio", "target");
         for (const auto& [key, byImpl] : times_) {
             const auto engine = byImpl.find("engine");
-            const auto bare = byImpl.find("bare");
-            if (engine == byImpl.end() || bare == byImpl.end())
+            if (engine == byImpl.end())
                 continue;
-            const double ratio = engine->second / bare->second;
-            const auto target = targets().find(key.operation);
-            std::string verdict = "";
-            if (target != targets().end()) {
-                char text[32];
-                std::snprintf(text, sizeof text, "<=%.1f %s", target->second,
-                              ratio <= target->second ? "ok" : "MISSED");
-                verdict = text;
+            for (const auto& [baseline, seconds] : byImpl) {
+                if (baseline == "engine")
+                    continue;
+                const double ratio = engine->second / seconds;
+                std::printf("%-18s %7ld %-11s %11s %11s %7.2fx  %s\n", key.operation.c_str(), key.n,
+                            baseline.c_str(), formatTime(engine->second).c_str(),
+                            formatTime(seconds).c_str(), ratio,
+                            verdict(key.operation, ratio).c_str());
             }
-            std::printf("%-22s %8ld %12s %12s %7.2fx %s\n", key.operation.c_str(), key.n,
-                        formatTime(engine->second).c_str(), formatTime(bare->second).c_str(), ratio,
-                        verdict.c_str());
         }
+    }
+
+    static std::string verdict(const std::string& operation, double ratio) {
+        const auto target = targets().find(operation);
+        if (target == targets().end())
+            return {};
+        char text[32];
+        std::snprintf(text, sizeof text, "<= %.1fx %s", target->second,
+                      ratio <= target->second ? "met" : "MISSED");
+        return text;
     }
 
     void printGrowth() const {

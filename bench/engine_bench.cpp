@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <initializer_list>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -59,11 +60,14 @@ private:
     TableEngine engine_;
 };
 
-// The bare copy of the ledger, open for one benchmark.
+enum class Layout { OneTable, Split };
+
+// A bare copy of the ledger, open for one benchmark.
 class BareLedger {
 public:
-    BareLedger(benchmark::State& state, int customers)
-        : ledger_(benchLedger(customers)), db_(openBare(ledger_.bareDb)) {
+    BareLedger(benchmark::State& state, int customers, Layout layout = Layout::OneTable)
+        : ledger_(benchLedger(customers)),
+          db_(openBare(layout == Layout::OneTable ? ledger_.bareDb : ledger_.bareSplitDb)) {
         if (db_ == nullptr)
             state.SkipWithError("bare SQLite cannot open the ledger");
     }
@@ -147,8 +151,8 @@ void engineScan5(benchmark::State& state, int customers) {
     state.SetItemsProcessed(state.iterations() * customers);
 }
 
-void bareScan5(benchmark::State& state, int customers) {
-    BareLedger open(state, customers);
+void bareScan5(benchmark::State& state, int customers, Layout layout) {
+    BareLedger open(state, customers, layout);
     Statement scan(state, open.db(), kBareScan);
     for (auto _ : state) {
         sqlite3_stmt* statement = scan.get();
@@ -186,8 +190,8 @@ void engineModifyCommit(benchmark::State& state, int customers) {
     }
 }
 
-void bareModifyCommit(benchmark::State& state, int customers) {
-    BareLedger open(state, customers);
+void bareModifyCommit(benchmark::State& state, int customers, Layout layout) {
+    BareLedger open(state, customers, layout);
     Statement update(state, open.db(), kBareUpdate);
     const std::vector<int> numbers = randomRecordNumbers(customers, 7);
     const QByteArray deadline = QStringLiteral("2008年10月20日").toUtf8();
@@ -207,6 +211,19 @@ void bareModifyCommit(benchmark::State& state, int customers) {
         }
         ++i;
     }
+}
+
+void bareScan5OneTable(benchmark::State& state, int customers) {
+    bareScan5(state, customers, Layout::OneTable);
+}
+void bareScan5Split(benchmark::State& state, int customers) {
+    bareScan5(state, customers, Layout::Split);
+}
+void bareModifyCommitOneTable(benchmark::State& state, int customers) {
+    bareModifyCommit(state, customers, Layout::OneTable);
+}
+void bareModifyCommitSplit(benchmark::State& state, int customers) {
+    bareModifyCommit(state, customers, Layout::Split);
 }
 
 // --- copy every 100th customer into a new table -------------------------------------------------
@@ -330,11 +347,18 @@ void add(const char* operation, const char* implementation, BenchFunction functi
         ->Unit(benchmark::kMicrosecond);
 }
 
-// Engine and bare side by side for every N.
-void addPair(const char* operation, BenchFunction engine, BenchFunction bare, double minTime) {
+struct Baseline {
+    const char* name;
+    BenchFunction function;
+};
+
+// The engine and its baselines side by side for every N.
+void addCompared(const char* operation, BenchFunction engine,
+                 std::initializer_list<Baseline> baselines, double minTime) {
     for (const int n : kSizes) {
         add(operation, "engine", engine, n, minTime);
-        add(operation, "bare", bare, n, minTime);
+        for (const Baseline& baseline : baselines)
+            add(operation, baseline.name, baseline.function, n, minTime);
     }
 }
 
@@ -346,11 +370,13 @@ void addEngineOnly(const char* operation, BenchFunction engine, double minTime) 
 bool registerEngineBenchmarks() {
     setRatioTarget("BM_Scan5", 2.0);
     setRatioTarget("BM_ModifyCommit", 1.5);
-    addPair("BM_Open", engineOpen, bareOpen, 0.3);
-    addPair("BM_Scan5", engineScan5, bareScan5, 0.5);
-    addPair("BM_ModifyCommit", engineModifyCommit, bareModifyCommit, 0.5);
-    addPair("BM_Copy1pct", engineCopy1pct, bareCopy1pct, 0.5);
-    addPair("BM_SortByName", engineSortByName, bareSortByName, 0.5);
+    addCompared("BM_Open", engineOpen, {{"bare", bareOpen}}, 0.3);
+    addCompared("BM_Scan5", engineScan5,
+                {{"bare", bareScan5OneTable}, {"bare-split", bareScan5Split}}, 0.5);
+    addCompared("BM_ModifyCommit", engineModifyCommit,
+                {{"bare", bareModifyCommitOneTable}, {"bare-split", bareModifyCommitSplit}}, 1.0);
+    addCompared("BM_Copy1pct", engineCopy1pct, {{"bare", bareCopy1pct}}, 0.5);
+    addCompared("BM_SortByName", engineSortByName, {{"bare", bareSortByName}}, 0.5);
     addEngineOnly("BM_GoTo", engineGoTo, 0.2);
     addEngineOnly("BM_Skip", engineSkip, 0.2);
     addEngineOnly("BM_GoToRead", engineGoToRead, 0.2);

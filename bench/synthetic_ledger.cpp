@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTime>
 #include <algorithm>
 #include <array>
@@ -61,7 +62,7 @@ double round2(double value) {
 }
 
 QString number(double value) {
-    return QString::number(value, 'g', 12);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 const QString kRule = QString(41, QLatin1Char('-')) + QStringLiteral("\r\n");
@@ -73,7 +74,10 @@ struct Customer {
     double share = 1, residentialPrice = 0, commercialPrice = 0;
     float minimumCharge = 0, monthlyLoss = 0;
     double previousValue = 0, currentValue = 0, settledValue = 0;
-    QDateTime previousDate, currentDate, settledDate, lastPaymentDate;
+    // Dates are kept as QDate and QTime while simulating: a local QDateTime costs a time-zone
+    // lookup each time one is made.
+    QDate previousDate, currentDate, settledDate, lastPaymentDay;
+    QTime lastPaymentTime;
     double balance = 0, carried = 0;
     std::array<double, 6> charges{};
     std::array<QString, 6> deadlines;
@@ -96,7 +100,7 @@ void readMeter(Customer& c, SplitMix64& rng, int month, double usage) {
     c.previousValue = c.currentValue;
     c.previousDate = c.currentDate;
     c.currentValue += volume;
-    c.currentDate = QDateTime(date, QTime(0, 0));
+    c.currentDate = date;
     c.lossSinceSettled += int(c.monthlyLoss);
     c.balance = round2(c.balance + charge);
     std::rotate(c.charges.rbegin(), c.charges.rbegin() + 1, c.charges.rend());
@@ -123,22 +127,25 @@ void readMeter(Customer& c, SplitMix64& rng, int month, double usage) {
 }
 
 void pay(Customer& c, SplitMix64& rng) {
-    const QDate day = c.currentDate.date().addDays(rng.between(3, 40));
-    const QDateTime when(day, QTime(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59)));
-    // Most pay the bill rounded up to the yuan, some leave a little owing, a few pay ahead.
-    double fee = std::ceil(c.balance);
+    const QDate day = c.currentDate.addDays(rng.between(3, 40));
+    const QTime time(rng.between(8, 17), rng.between(0, 59), rng.between(0, 59));
+    // Most pay the bill rounded up to the yuan, some leave a little owing, a few pay ahead;
+    // nobody comes to pay nothing.
+    const double owed = std::max(0.0, std::ceil(c.balance));
+    double fee = owed;
     if (rng.chance(0.15))
-        fee = std::max(0.0, std::floor(c.balance * rng.uniform(0.5, 0.95)));
+        fee = std::floor(owed * rng.uniform(0.5, 0.95));
     else if (rng.chance(0.1))
         fee += 50 * rng.between(1, 4);
+    if (fee < 1)
+        fee = 50 * rng.between(1, 2);
     const double lateFee = day.day() > kDeadlineDay && rng.chance(0.5)
                                ? round2(c.balance * 0.01 * (day.day() - kDeadlineDay))
                                : 0.0;
     const QString role = QString::fromUtf16(kRoles[rng.chance(0.7) ? 0 : rng.between(1, 2)]);
 
-    const bool sameMonth = !c.lastPaymentDate.isNull() &&
-                           c.lastPaymentDate.date().year() == day.year() &&
-                           c.lastPaymentDate.date().month() == day.month();
+    const bool sameMonth = c.lastPaymentDay.isValid() && c.lastPaymentDay.year() == day.year() &&
+                           c.lastPaymentDay.month() == day.month();
     c.paidInMonth = float(sameMonth ? c.paidInMonth + fee : fee);
     c.lateFeeInMonth = float(sameMonth ? c.lateFeeInMonth + lateFee : lateFee);
     c.paidOnDay = fee;
@@ -164,7 +171,8 @@ void pay(Customer& c, SplitMix64& rng) {
     c.lossSinceSettled = 0;
     c.settledValue = c.currentValue;
     c.settledDate = c.currentDate;
-    c.lastPaymentDate = when;
+    c.lastPaymentDay = day;
+    c.lastPaymentTime = time;
     c.role = role;
 }
 
@@ -191,7 +199,7 @@ Customer makeCustomer(SplitMix64& rng, const QString& group, int village, int gr
     const double usage = c.share * rng.uniform(8, 35) + (1 - c.share) * rng.uniform(80, 400);
 
     // The customer was added with a first reading the month before the history starts.
-    c.currentDate = c.settledDate = QDateTime(kFirstReadingMonth.addMonths(-1), QTime(0, 0));
+    c.currentDate = c.settledDate = kFirstReadingMonth.addMonths(-1);
     const bool skipsLastPayment = rng.chance(0.2);
     for (int month = 0; month < kReadings; ++month) {
         readMeter(c, rng, month, usage);
@@ -208,9 +216,9 @@ FieldValues fieldValues(const Customer& c, int recordNumber) {
         {用户名称, c.name},
         {用户编号, c.number},
         {上次数, c.previousValue},
-        {上次抄表日, c.previousDate},
+        {上次抄表日, QDateTime(c.previousDate, QTime(0, 0))},
         {本次表数, c.currentValue},
-        {本次日, c.currentDate},
+        {本次日, QDateTime(c.currentDate, QTime(0, 0))},
         {营占比, float(c.share)},
         {生价, float(c.residentialPrice)},
         {营价, float(c.commercialPrice)},
@@ -224,7 +232,7 @@ FieldValues fieldValues(const Customer& c, int recordNumber) {
         {照度, round2(c.residentialVolume)},
         {营度, round2(c.commercialVolume)},
         {已缴气费, c.paidInMonth},
-        {上次交费日, c.lastPaymentDate},
+        {上次交费日, QDateTime(c.lastPaymentDay, c.lastPaymentTime)},
         {经办员, c.role},
         {上次表数, c.settledValue},
         {缴滞纳金, c.lateFeeInMonth},
@@ -247,7 +255,7 @@ FieldValues fieldValues(const Customer& c, int recordNumber) {
         {交滞纳金, c.lateFeeOnDay},
         {id, float(recordNumber)},
         {月最低消费, c.minimumCharge},
-        {费起月, c.settledDate},
+        {费起月, QDateTime(c.settledDate, QTime(0, 0))},
         {月气损, c.monthlyLoss},
     };
 }
