@@ -172,21 +172,37 @@ void bareScan5(benchmark::State& state, int customers, Layout layout) {
 
 // --- one-record modify, committed ------------------------------------------------------------
 
+// Every modify of the run writes values never written before: SQLite leaves a page alone when
+// an update writes what is already there, and a commit without a changed page syncs nothing. A
+// benchmark function runs several times (to size its iterations, and per repetition), so the
+// values must not start over with it.
+quint64 modifySerial = 0;
+
+struct ModifyValues {
+    int recordNumber;
+    double reading;
+    double balance;
+};
+
+ModifyValues nextModify(const std::vector<int>& numbers) {
+    const quint64 serial = ++modifySerial;
+    return {numbers[serial % numbers.size()], 1000.0 + double(serial), double(serial) / 4};
+}
+
 void engineModifyCommit(benchmark::State& state, int customers) {
     EngineLedger open(state, customers);
     TableEngine& engine = open.engine();
     const std::vector<int> numbers = randomRecordNumbers(customers, 7);
-    std::size_t i = 0;
+    const QString deadline = QStringLiteral("2008年10月20日");
     for (auto _ : state) {
-        engine.goTo(numbers[i % numbers.size()]);
-        const double value = double(i % 1000);
-        if (!engine.modify({{ledger::本次表数, 1000.0 + value},
-                            {ledger::用户欠费, value / 4},
-                            {ledger::最后交款日, QStringLiteral("2008年10月20日")}})) {
+        const ModifyValues next = nextModify(numbers);
+        engine.goTo(next.recordNumber);
+        if (!engine.modify({{ledger::本次表数, next.reading},
+                            {ledger::用户欠费, next.balance},
+                            {ledger::最后交款日, deadline}})) {
             state.SkipWithError("the engine's modify failed");
             break;
         }
-        ++i;
     }
 }
 
@@ -195,21 +211,19 @@ void bareModifyCommit(benchmark::State& state, int customers, Layout layout) {
     Statement update(state, open.db(), kBareUpdate);
     const std::vector<int> numbers = randomRecordNumbers(customers, 7);
     const QByteArray deadline = QStringLiteral("2008年10月20日").toUtf8();
-    std::size_t i = 0;
     for (auto _ : state) {
+        const ModifyValues next = nextModify(numbers);
         sqlite3_stmt* statement = update.get();
-        const double value = double(i % 1000);
-        sqlite3_bind_double(statement, 1, 1000.0 + value);
-        sqlite3_bind_double(statement, 2, value / 4);
+        sqlite3_bind_double(statement, 1, next.reading);
+        sqlite3_bind_double(statement, 2, next.balance);
         sqlite3_bind_text(statement, 3, deadline.constData(), int(deadline.size()), SQLITE_STATIC);
-        sqlite3_bind_int(statement, 4, numbers[i % numbers.size()]);
-        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_bind_int(statement, 4, next.recordNumber);
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(open.db()) == 1;
         sqlite3_reset(statement);
         if (!ok) {
             state.SkipWithError("the bare update failed");
             break;
         }
-        ++i;
     }
 }
 
