@@ -9,7 +9,6 @@
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
 
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <initializer_list>
 #include <sqlite3.h>
