@@ -1,4 +1,5 @@
 #include "platform/cipher.h"
+#include "platform/codec.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
@@ -79,8 +80,9 @@ void expectLedgerLayout(const FieldList& fields) {
         const FieldDef& actual = fields.at(position - 1);
         EXPECT_EQ(actual.name, QString::fromUtf16(field.name));
         EXPECT_EQ(actual.type, field.type);
-        if (field.type == FieldType::Text || field.type == FieldType::Bytes)
+        if (field.type == FieldType::Text || field.type == FieldType::Bytes) {
             EXPECT_EQ(actual.width, field.width);
+        }
     }
 }
 
@@ -130,10 +132,12 @@ void appendSamples(TableEngine& engine, int count) {
             if (!isMemo(fields.at(position - 1)))
                 values.append({position, sampleValue(fields.at(position - 1), record)});
         ASSERT_TRUE(engine.append(values));
-        for (int position = 1; position <= fields.size(); ++position)
-            if (isMemo(fields.at(position - 1)))
+        for (int position = 1; position <= fields.size(); ++position) {
+            if (isMemo(fields.at(position - 1))) {
                 ASSERT_TRUE(engine.appendMemo(
                     position, {sampleValue(fields.at(position - 1), record).toString()}));
+            }
+        }
     }
 }
 
@@ -316,10 +320,11 @@ TEST_P(LedgerUpgrade, KeepsEveryValueByNameAndLeavesNewFieldsEmpty) {
     ASSERT_TRUE(engine.isOpen(kLedgerAlias));
     EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
     EXPECT_FALSE(engine.isOpen(kLedgerWorkAlias));
-    if (layout.records > 0)
+    if (layout.records > 0) {
         EXPECT_EQ(engine.recordNumber(), 1);
-    else
+    } else {
         EXPECT_TRUE(engine.atEnd());
+    }
     expectLedgerLayout(engine.fields());
     expectSamples(engine, old, layout.records);
 
