@@ -23,7 +23,8 @@ double textToNumber(const QString& text);
 // "0.0000001" and -0 gives "0". A float (single precision) is written with up to 7 significant
 // digits, so 3.55f gives "3.55". Beyond what those digits hold (a double from 1e15 on, a float
 // from 1e7 on) the shortest text that reads back as the same value is written instead, so whole
-// numbers are never cut. Infinity and NaN give "0".
+// numbers are never cut. Infinity and NaN give "0". Pass a single-precision value as a float:
+// widened to a double, 3.55f writes as "3.54999995231628".
 QString numberToText(double value);
 QString numberToText(float value);
 QString numberToText(int value);
@@ -37,7 +38,8 @@ QString numberToText(qint64 value);
 // rounded on the same text numberToText writes for them. Infinity and NaN are returned unchanged.
 double roundTo(double value, int decimals);
 double roundTo(float value, int decimals);
-// roundTo(value, 2): amounts in yuan to the fen.
+// roundTo(value, 2): amounts in yuan to the fen. The float form gives a double, so that
+// fee + round2(lateFee) is the exact sum of two 2-decimal amounts.
 double round2(double value);
 double round2(float value);
 
