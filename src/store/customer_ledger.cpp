@@ -1,0 +1,160 @@
+#include "store/customer_ledger.h"
+
+#include "platform/at_rest_password.h"
+#include "platform/cipher.h"
+#include "platform/files.h"
+
+#include <QDir>
+
+namespace vt {
+
+namespace {
+
+QString inFolder(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+const QString kLedgerMemoFile = QStringLiteral("xdgj.edt");
+
+// Builds the ledger of the current layout in the work table from the open, older ledger and
+// swaps it in. The old pair stays untouched until the new one is complete.
+PrepareLedgerResult upgradeLedger(TableEngine& engine, const QString& programFolder) {
+    const QString ledger = inFolder(programFolder, kLedgerFile);
+    const QString work = inFolder(programFolder, kLedgerWorkFile);
+
+    engine.setCurrent(kLedgerAlias);
+    const int recordCount = engine.recordCount();
+
+    if (!createLedger(work) || !engine.open(work, kLedgerWorkAlias)) {
+        engine.close(kLedgerAlias);
+        TableEngine::removePair(work);
+        return PrepareLedgerResult::CreateFailed;
+    }
+    engine.setCurrent(kLedgerWorkAlias);
+    const bool copied = engine.appendAllFrom(kLedgerAlias) && engine.recordCount() == recordCount;
+    engine.close(kLedgerWorkAlias);
+    engine.close(kLedgerAlias);
+    if (!copied) {
+        TableEngine::removePair(work);
+        return PrepareLedgerResult::CreateFailed;
+    }
+    // A failed replacement leaves the old or the new pair whole, and the next open finishes it.
+    if (!TableEngine::replacePair(ledger, work))
+        return PrepareLedgerResult::CreateFailed;
+
+    if (!engine.open(ledger, kLedgerAlias))
+        return PrepareLedgerResult::OpenFailed;
+    engine.first();
+    return PrepareLedgerResult::Ready;
+}
+
+} // namespace
+
+FieldList ledgerFields() {
+    const auto text = [](const char16_t* name, int width = 20) {
+        return FieldDef{QString::fromUtf16(name), FieldType::Text, width};
+    };
+    const auto typed = [](const char16_t* name, FieldType type) {
+        return FieldDef{QString::fromUtf16(name), type};
+    };
+    return {
+        text(u"用户名称"),
+        text(u"用户编号"),
+        typed(u"上次数", FieldType::Double),
+        typed(u"上次抄表日", FieldType::DateTime),
+        typed(u"本次表数", FieldType::Double),
+        typed(u"本次日", FieldType::DateTime),
+        typed(u"营占比", FieldType::Float),
+        typed(u"生价", FieldType::Float),
+        typed(u"营价", FieldType::Float),
+        typed(u"本费计", FieldType::Double),
+        typed(u"上欠", FieldType::Double),
+        typed(u"用户欠费", FieldType::Double),
+        typed(u"备", FieldType::Memo),
+        text(u"管户员"),
+        text(u"备2", 50),
+        typed(u"本年已交", FieldType::Double),
+        typed(u"照度", FieldType::Double),
+        typed(u"营度", FieldType::Double),
+        typed(u"已缴气费", FieldType::Float),
+        typed(u"上次交费日", FieldType::DateTime),
+        text(u"经办员"),
+        typed(u"上次表数", FieldType::Double),
+        typed(u"缴滞纳金", FieldType::Float),
+        text(u"最后交款日"),
+        typed(u"累交滞纳金", FieldType::Float),
+        typed(u"上一气费", FieldType::Double),
+        typed(u"上二气费", FieldType::Double),
+        typed(u"气损", FieldType::Int16),
+        text(u"最后交款日一"),
+        text(u"最后交款日二"),
+        text(u"用户地址", 30),
+        typed(u"上三气费", FieldType::Double),
+        typed(u"上四气费", FieldType::Double),
+        typed(u"上五气费", FieldType::Double),
+        text(u"最后交款日三"),
+        text(u"最后交款日四"),
+        text(u"最后交款日五"),
+        typed(u"分月止码", FieldType::Memo),
+        typed(u"已交气费", FieldType::Double),
+        typed(u"交滞纳金", FieldType::Float),
+        FieldDef{QStringLiteral("hd"), FieldType::Bytes, 128},
+        typed(u"id", FieldType::Float),
+        typed(u"月最低消费", FieldType::Float),
+        typed(u"费起月", FieldType::DateTime),
+        typed(u"月气损", FieldType::Float),
+    };
+}
+
+bool createLedger(const QString& kvrPath) {
+    return TableEngine::create(kvrPath, ledgerFields());
+}
+
+bool openLedger(TableEngine& engine, const QString& programFolder) {
+    const QString ledger = inFolder(programFolder, kLedgerFile);
+    if (engine.open(ledger, kLedgerAlias))
+        return true;
+    const QString password = atRestPassword(programFolder);
+    if (!decipherFile(ledger, password) ||
+        !decipherFile(inFolder(programFolder, kLedgerMemoFile), password))
+        return false;
+    return engine.open(ledger, kLedgerAlias);
+}
+
+PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFolder) {
+    const QString ledger = inFolder(programFolder, kLedgerFile);
+    // An upgrade or another replacement that a crash interrupted is finished first, so that a
+    // ledger in the middle of being swapped is never taken for a missing one.
+    TableEngine::finishPendingReplace(ledger);
+
+    if (!fileExists(ledger)) {
+        if (!createLedger(ledger))
+            return PrepareLedgerResult::CreateFailed;
+        if (!engine.open(ledger, kLedgerAlias))
+            return PrepareLedgerResult::OpenFailed;
+    } else if (!openLedger(engine, programFolder)) {
+        return PrepareLedgerResult::OpenFailed;
+    }
+
+    engine.setCurrent(kLedgerAlias);
+    engine.first();
+    if (engine.fieldCount() >= ledger::kFieldCount)
+        return PrepareLedgerResult::Ready;
+    return upgradeLedger(engine, programFolder);
+}
+
+bool encipherLedgerFiles(const QString& programFolder) {
+    const QString password = atRestPassword(programFolder);
+    const bool table = encipherFile(inFolder(programFolder, kLedgerFile), password);
+    const bool memos = encipherFile(inFolder(programFolder, kLedgerMemoFile), password);
+    return table && memos;
+}
+
+bool decipherLedgerFiles(const QString& programFolder) {
+    const QString password = atRestPassword(programFolder);
+    const bool table = decipherFile(inFolder(programFolder, kLedgerFile), password);
+    const bool memos = decipherFile(inFolder(programFolder, kLedgerMemoFile), password);
+    return table && memos;
+}
+
+} // namespace vt
