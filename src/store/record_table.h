@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <utility>
@@ -76,6 +75,12 @@ public:
     static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
     // Completes a replacement of `targetKvr` that a crash interrupted. Open calls it itself.
     static bool finishPendingReplace(const QString& targetKvr);
+    // The memo companion (.edt) of the table `kvrPath`.
+    static QString companionPath(const QString& kvrPath);
+    // For tests: called after each step of replacePair (1 intent written, 2 stale journals
+    // removed, 3 .kvr moved, 4 .edt moved, 5 folder synced, 6 intent removed); returning false
+    // stops the replacement there, as if the process had died. An empty hook removes it.
+    static void setReplaceStepHook(std::function<bool(int step)> hook);
 
     // Opens exclusively under `alias` (replacing nothing: an alias in use fails). The table
     // becomes current and its first record the current record. False for a file that is not a

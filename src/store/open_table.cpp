@@ -1,0 +1,235 @@
+#include "store/open_table.h"
+
+#include "store/field_codec.h"
+#include "store/table_file.h"
+
+#include <QMutex>
+#include <QSet>
+
+namespace vt::store {
+
+namespace {
+
+QMutex registryMutex;
+QSet<QString>& openPairs() {
+    static QSet<QString> pairs;
+    return pairs;
+}
+
+bool registerPair(const QString& kvr) {
+    QMutexLocker lock(&registryMutex);
+    if (openPairs().contains(kvr))
+        return false;
+    openPairs().insert(kvr);
+    return true;
+}
+
+void unregisterPair(const QString& kvr) {
+    QMutexLocker lock(&registryMutex);
+    openPairs().remove(kvr);
+}
+
+} // namespace
+
+bool pairOpenInProcess(const QString& kvrPath) {
+    QMutexLocker lock(&registryMutex);
+    return openPairs().contains(absolutePath(kvrPath));
+}
+
+std::unique_ptr<OpenTable> OpenTable::open(const QString& kvrPath, const QString& alias) {
+    const QString kvr = absolutePath(kvrPath);
+    const QString edt = companionOf(kvr);
+    // Nothing reaches SQLite that is not plainly one of our files: no journal, no companion and
+    // no page of a foreign or enciphered file is ever written by a failed open.
+    if (!looksLikeTableFile(kvr) || !looksLikeTableFile(edt))
+        return nullptr;
+    if (!registerPair(kvr))
+        return nullptr;
+    std::unique_ptr<OpenTable> table(new OpenTable);
+    table->path = kvr;
+    table->alias = alias;
+    Connection& db = table->db;
+    const bool ok = db.open(kvr, false) && setExclusiveLocking(db) && magicMatches(db, "main") &&
+                    attachCompanion(db, edt, false) && table->load() && setDurability(db) &&
+                    db.exec("BEGIN EXCLUSIVE") && db.exec("COMMIT");
+    if (!ok)
+        return nullptr; // the destructor closes and unregisters
+    table->opened_ = true;
+    return table;
+}
+
+OpenTable::~OpenTable() {
+    statements_.clear();
+    cursor_ = Statement();
+    if (db.isOpen()) {
+        if (db.inTransaction())
+            db.exec("ROLLBACK");
+        db.close();
+    }
+    if (opened_) {
+        // A journal that stays behind after a clean close still holds old page images in the
+        // clear; it goes, unless a failed rollback left it needed.
+        removeIdleJournal(path);
+        removeIdleJournal(companionOf(path));
+    }
+    if (!path.isEmpty())
+        unregisterPair(path);
+}
+
+bool OpenTable::load() {
+    const auto list = readFieldList(db);
+    if (!list)
+        return false;
+    fields = *list;
+    positions.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        positions.insert(fields.at(i).name, i + 1);
+
+    Statement rows(db.get(), "SELECT rid, del FROM main.records ORDER BY rid");
+    if (!rows.isValid())
+        return false;
+    int rc = SQLITE_ROW;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        rids.append(rows.intAt(0));
+        deleted.append(rows.intAt(1) != 0);
+    }
+    if (rc != SQLITE_DONE)
+        return false;
+    cursor_ = Statement(db.get(), "SELECT rid, del, " + columnList(int(fields.size())) +
+                                      " FROM main.records WHERE rid >= ? ORDER BY rid");
+    if (!cursor_.isValid() || !statement("SELECT 1 FROM memo.memos LIMIT 1"))
+        return false;
+    position = 1;
+    return true;
+}
+
+bool OpenTable::hasMemoFields() const {
+    for (const FieldDef& field : fields) {
+        if (field.type == FieldType::Memo)
+            return true;
+    }
+    return false;
+}
+
+sqlite3_stmt* OpenTable::currentRow() {
+    if (!hasRecord())
+        return nullptr;
+    const qint64 rid = rids.at(position - 1);
+    if (cursorPosition_ == position)
+        return cursor_.get();
+    // Moving on by one record steps the open cursor; anything else seeks.
+    if (cursorPosition_ > 0 && cursorPosition_ + 1 == position) {
+        if (cursor_.step() == SQLITE_ROW && cursor_.intAt(0) == rid) {
+            cursorPosition_ = position;
+            return cursor_.get();
+        }
+    }
+    sqlite3_reset(cursor_.get());
+    cursorPosition_ = 0;
+    if (!cursor_.bindInt(1, rid) || cursor_.step() != SQLITE_ROW || cursor_.intAt(0) != rid) {
+        sqlite3_reset(cursor_.get());
+        return nullptr;
+    }
+    cursorPosition_ = position;
+    return cursor_.get();
+}
+
+void OpenTable::resetCursor() {
+    if (cursorPosition_ != 0) {
+        sqlite3_reset(cursor_.get());
+        cursorPosition_ = 0;
+    }
+}
+
+QString OpenTable::memoText(qint64 rid, int fieldPosition) {
+    Statement* read = statement("SELECT body FROM memo.memos WHERE rid = ? AND position = ?");
+    if (!read)
+        return {};
+    QString text;
+    if (read->bindInt(1, rid) && read->bindInt(2, fieldPosition) && read->step() == SQLITE_ROW)
+        text = read->textAt(0);
+    read->reset();
+    return text;
+}
+
+bool OpenTable::addMemo(qint64 rid, int fieldPosition, const QString& text, bool replace) {
+    if (text.isEmpty() && !replace)
+        return true;
+    Statement* write =
+        text.isEmpty() ? statement("DELETE FROM memo.memos WHERE rid = ?1 AND position = ?2")
+        : replace      ? statement("INSERT INTO memo.memos(rid, position, body) VALUES(?1, ?2, ?3) "
+                                        "ON CONFLICT(rid, position) DO UPDATE SET body = excluded.body")
+                       : statement("INSERT INTO memo.memos(rid, position, body) VALUES(?1, ?2, ?3) "
+                                        "ON CONFLICT(rid, position) DO UPDATE SET body = body || "
+                                        "excluded.body");
+    if (!write || !write->bindInt(1, rid) || !write->bindInt(2, fieldPosition))
+        return false;
+    if (!text.isEmpty() && !write->bindText(3, text))
+        return false;
+    return write->run();
+}
+
+Statement* OpenTable::statement(const QByteArray& sql) {
+    auto found = statements_.constFind(sql);
+    if (found != statements_.constEnd())
+        return found->get();
+    auto prepared = std::make_shared<Statement>(db.get(), sql);
+    if (!prepared->isValid())
+        return nullptr;
+    if (statements_.size() >= 200)
+        statements_.clear();
+    statements_.insert(sql, prepared);
+    return prepared.get();
+}
+
+void OpenTable::saveSnapshot() {
+    snapshot_ = Snapshot{fields, positions, rids, deleted, position};
+}
+
+void OpenTable::restoreSnapshot() {
+    fields = snapshot_.fields;
+    positions = snapshot_.positions;
+    rids = snapshot_.rids;
+    deleted = snapshot_.deleted;
+    position = snapshot_.position;
+    snapshot_ = Snapshot{};
+    resetCursor();
+}
+
+void OpenTable::noteFailure() {
+    resetCursor();
+    if (stepOpen && !db.inTransaction()) {
+        restoreSnapshot();
+        stepBroken = true;
+    }
+}
+
+Savepoint::Savepoint(Connection& connection) : connection_(connection) {
+    active_ = connection_.exec("SAVEPOINT change");
+}
+
+Savepoint::~Savepoint() {
+    if (active_)
+        connection_.exec("ROLLBACK TO change; RELEASE change");
+}
+
+bool Savepoint::release() {
+    if (!active_ || !connection_.exec("RELEASE change"))
+        return false;
+    active_ = false;
+    return true;
+}
+
+} // namespace vt::store
+
+namespace vt {
+
+store::OpenTable* TableEngine::Impl::find(const QString& alias) const {
+    for (const auto& table : tables) {
+        if (table->alias == alias)
+            return table.get();
+    }
+    return nullptr;
+}
+
+} // namespace vt

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "store/record_table.h"
+#include "store/sqlite_handle.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace vt::store {
+
+// One table open in the engine: its connection (the .kvr with the .edt attached as "memo"), its
+// field list, the row ids in stored order and the current position.
+class OpenTable {
+public:
+    // Opens and locks the pair; nullptr when it is not a valid table or is locked elsewhere.
+    static std::unique_ptr<OpenTable> open(const QString& kvrPath, const QString& alias);
+    ~OpenTable();
+
+    QString path; // absolute path of the .kvr
+    QString alias;
+    Connection db;
+    FieldList fields;
+    QHash<QString, int> positions; // field name -> 1-based position
+    QList<qint64> rids;            // stored order
+    QList<bool> deleted;           // parallel to rids
+    int position = 0;              // 0 = at start, count()+1 = at end
+
+    int count() const { return int(rids.size()); }
+    bool hasRecord() const { return position >= 1 && position <= count(); }
+    qint64 currentRid() const { return hasRecord() ? rids.at(position - 1) : 0; }
+    bool validPosition(int fieldPosition) const {
+        return fieldPosition >= 1 && fieldPosition <= fields.size();
+    }
+    FieldType typeAt(int fieldPosition) const { return fields.at(fieldPosition - 1).type; }
+    bool hasMemoFields() const;
+
+    // The cursor row of the current record (column 0 rid, 1 del, k+1 field k), or nullptr.
+    sqlite3_stmt* currentRow();
+    // Must follow every write: the cursor is read again from the file.
+    void resetCursor();
+
+    QString memoText(qint64 rid, int fieldPosition);
+    // Puts `text` after the memo's text, or replaces the memo's text.
+    bool addMemo(qint64 rid, int fieldPosition, const QString& text, bool replace);
+
+    // Cached statements by their SQL text.
+    Statement* statement(const QByteArray& sql);
+
+    // --- steps ---
+    bool stepOpen = false;
+    bool stepBroken = false; // SQLite ended the step's transaction after an error
+    void saveSnapshot();
+    void restoreSnapshot();
+    // After a failed write: when SQLite rolled the whole step back, the memory follows.
+    void noteFailure();
+
+private:
+    OpenTable() = default;
+    bool load();
+
+    bool opened_ = false; // fully opened and locked: its journals are ours to tidy
+    Statement cursor_;
+    int cursorPosition_ = 0;
+    QHash<QByteArray, std::shared_ptr<Statement>> statements_;
+    struct Snapshot {
+        FieldList fields;
+        QHash<QString, int> positions;
+        QList<qint64> rids;
+        QList<bool> deleted;
+        int position = 0;
+    } snapshot_;
+};
+
+// A nested transaction around one multi-statement change: inside a step it joins the step, else
+// it commits on release. Rolled back unless released.
+class Savepoint {
+public:
+    explicit Savepoint(Connection& connection);
+    ~Savepoint();
+    bool isActive() const { return active_; }
+    bool release();
+
+private:
+    Connection& connection_;
+    bool active_ = false;
+};
+
+// Pairs open in this process, so that no pair open here is created, removed or replaced.
+bool pairOpenInProcess(const QString& kvrPath);
+
+} // namespace vt::store
+
+namespace vt {
+
+struct TableEngine::Impl {
+    std::vector<std::unique_ptr<store::OpenTable>> tables;
+    store::OpenTable* current = nullptr;
+    store::OpenTable* stepTable = nullptr; // the table of the open step, if any
+
+    store::OpenTable* find(const QString& alias) const;
+};
+
+} // namespace vt

@@ -1,0 +1,110 @@
+#include "store/sqlite_handle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+namespace vt::store {
+
+Statement::Statement(sqlite3* db, const QByteArray& sql) {
+    if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+void Statement::reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+bool Statement::bindInt(int index, qint64 value) {
+    return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+}
+
+bool Statement::bindText(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(stmt_, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8) == SQLITE_OK;
+}
+
+int Statement::step() {
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+bool Statement::run() {
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = step();
+    reset();
+    return rc == SQLITE_DONE;
+}
+
+QString Statement::textAt(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+}
+
+Connection::~Connection() {
+    close();
+}
+
+bool Connection::open(const QString& path, bool create) {
+    close();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI |
+                      (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(sqlitePath(path).constData(), &db_, flags, nullptr) != SQLITE_OK ||
+        sqlite3_db_readonly(db_, "main") != 0) {
+        close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 0);
+    return true;
+}
+
+void Connection::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool Connection::exec(const QByteArray& sql) {
+    return db_ && sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString Connection::queryText(const QByteArray& sql) {
+    Statement statement(db_, sql);
+    if (statement.step() != SQLITE_ROW)
+        return {};
+    return statement.textAt(0);
+}
+
+QByteArray sqlitePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QByteArray existingFileUri(const QString& path) {
+    const QByteArray absolute = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    return "file:" + absolute.toPercentEncoding("/") + "?mode=rw";
+}
+
+} // namespace vt::store

@@ -1,0 +1,268 @@
+#include "store/table_file.h"
+
+#include "platform/files.h"
+#include "store/field_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+namespace vt::store {
+
+namespace {
+
+const QByteArray tableMagic = "veltrane record table";
+const QByteArray memoMagic = "veltrane memo file";
+const QByteArray formatVersion = "1";
+constexpr int headerSize = 100;
+
+quint32 bigEndian(const QByteArray& bytes, int offset, int size) {
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(offset + i));
+    return value;
+}
+
+// A journal holds a pending rollback when it starts with the journal magic.
+bool journalIsHot(const QString& journal) {
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return file.read(8) == magic;
+}
+
+bool createSchema(Connection& connection, const FieldList& fields) {
+    const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QByteArray records = "CREATE TABLE main.records(rid INTEGER PRIMARY KEY, "
+                         "del INTEGER NOT NULL DEFAULT 0";
+    for (int i = 0; i < fields.size(); ++i)
+        records += ", c" + QByteArray::number(i + 1) + ' ' + columnType(fields.at(i).type);
+    records += ')';
+    if (!connection.exec("CREATE TABLE main.meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
+                         "CREATE TABLE main.fields(position INTEGER PRIMARY KEY, "
+                         "name TEXT NOT NULL, type TEXT NOT NULL, width INTEGER NOT NULL);"
+                         "CREATE TABLE memo.meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
+                         "CREATE TABLE memo.memos(rid INTEGER NOT NULL, position INTEGER NOT NULL,"
+                         " body TEXT NOT NULL, PRIMARY KEY(rid, position)) WITHOUT ROWID;") ||
+        !connection.exec(records))
+        return false;
+    for (const QByteArray& schema : {QByteArray("main"), QByteArray("memo")}) {
+        Statement meta(connection.get(), "INSERT INTO " + schema + ".meta VALUES(?, ?)");
+        const QByteArray magic = schema == "main" ? tableMagic : memoMagic;
+        for (const auto& [key, value] :
+             {std::pair{QByteArray("magic"), magic}, std::pair{QByteArray("format"), formatVersion},
+              std::pair{QByteArray("pair"), pairId}}) {
+            if (!meta.bindText(1, QString::fromLatin1(key)) ||
+                !meta.bindText(2, QString::fromLatin1(value)) || !meta.run())
+                return false;
+        }
+    }
+    Statement insert(connection.get(), "INSERT INTO main.fields VALUES(?, ?, ?, ?)");
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef& field = fields.at(i);
+        if (!insert.bindInt(1, i + 1) || !insert.bindText(2, field.name) ||
+            !insert.bindText(3, QString::fromLatin1(typeName(field.type))) ||
+            !insert.bindInt(4, field.width) || !insert.run())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString absolutePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString companionOf(const QString& kvrPath) {
+    if (kvrPath.endsWith(QStringLiteral(".kvr"), Qt::CaseInsensitive))
+        return kvrPath.chopped(4) + QStringLiteral(".edt");
+    return kvrPath + QStringLiteral(".edt");
+}
+
+QString journalOf(const QString& databasePath) {
+    return databasePath + QStringLiteral("-journal");
+}
+
+QString intentOf(const QString& kvrPath) {
+    return kvrPath + QStringLiteral(".swap");
+}
+
+bool looksLikeTableFile(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(headerSize);
+    if (header.size() < headerSize || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return false;
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    // 1 = rollback journal; 2 would be a write-ahead log, which tables never use.
+    if (header.at(18) != 1 || header.at(19) != 1)
+        return false;
+    if (journalIsHot(journalOf(path)))
+        return true; // SQLite restores the file from its journal first
+    const qint64 size = file.size();
+    if (size < pageSize || size % pageSize != 0)
+        return false;
+    const quint32 changeCounter = bigEndian(header, 24, 4);
+    const quint32 pages = bigEndian(header, 28, 4);
+    const quint32 validFor = bigEndian(header, 92, 4);
+    return validFor != changeCounter || size >= qint64(pages) * pageSize;
+}
+
+bool removeIdleJournal(const QString& databasePath) {
+    const QString journal = journalOf(databasePath);
+    if (!QFileInfo::exists(journal))
+        return true;
+    if (journalIsHot(journal))
+        return false;
+    return removeFile(journal);
+}
+
+QStringList pairFiles(const QString& kvrPath) {
+    const QString kvr = absolutePath(kvrPath);
+    const QString edt = companionOf(kvr);
+    QStringList files{kvr, edt, journalOf(kvr), journalOf(edt), intentOf(kvr)};
+    const QFileInfo info(kvr);
+    const QDir folder = info.dir();
+    const QStringList superJournals =
+        folder.entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : superJournals)
+        files << folder.filePath(name);
+    return files;
+}
+
+bool validFieldList(const FieldList& fields) {
+    if (fields.isEmpty())
+        return false;
+    QSet<QString> names;
+    for (const FieldDef& field : fields) {
+        if (field.name.trimmed().isEmpty() || names.contains(field.name))
+            return false;
+        names.insert(field.name);
+        const bool sized = field.type == FieldType::Text || field.type == FieldType::Bytes;
+        if (sized && (field.width < 1 || field.width > 65535))
+            return false;
+    }
+    return true;
+}
+
+QByteArray columnList(int count) {
+    QByteArray list;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            list += ", ";
+        list += 'c' + QByteArray::number(i);
+    }
+    return list;
+}
+
+bool setExclusiveLocking(Connection& connection) {
+    // Without a schema name this holds for every database attached later too.
+    return connection.exec("PRAGMA locking_mode=EXCLUSIVE");
+}
+
+bool setDurability(Connection& connection) {
+    for (const QByteArray& schema : {QByteArray("main"), QByteArray("memo")}) {
+        if (connection.queryText("PRAGMA " + schema + ".journal_mode=DELETE") !=
+                QStringLiteral("delete") ||
+            !connection.exec("PRAGMA " + schema + ".synchronous=FULL"))
+            return false;
+    }
+    return true;
+}
+
+bool attachCompanion(Connection& connection, const QString& edtPath, bool create) {
+    QByteArray uri = existingFileUri(edtPath);
+    if (create)
+        uri.replace("?mode=rw", "?mode=rwc");
+    Statement attach(connection.get(), "ATTACH DATABASE ? AS memo");
+    return attach.isValid() &&
+           sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK &&
+           attach.run();
+}
+
+bool magicMatches(Connection& connection, const QByteArray& schema) {
+    Statement meta(connection.get(), "SELECT value FROM " + schema + ".meta WHERE key = ?");
+    if (!meta.isValid() || !meta.bindText(1, QStringLiteral("magic")) || meta.step() != SQLITE_ROW)
+        return false;
+    return meta.textAt(0).toLatin1() == (schema == "main" ? tableMagic : memoMagic);
+}
+
+std::optional<FieldList> readFieldList(Connection& connection) {
+    if (!magicMatches(connection, "main") || !magicMatches(connection, "memo"))
+        return std::nullopt;
+    QString pairIds[2];
+    int index = 0;
+    for (const QByteArray& schema : {QByteArray("main"), QByteArray("memo")}) {
+        Statement meta(connection.get(), "SELECT key, value FROM " + schema + ".meta");
+        bool formatOk = false;
+        while (meta.step() == SQLITE_ROW) {
+            const QString key = meta.textAt(0);
+            if (key == QStringLiteral("format"))
+                formatOk = meta.textAt(1).toLatin1() == formatVersion;
+            else if (key == QStringLiteral("pair"))
+                pairIds[index] = meta.textAt(1);
+        }
+        if (!formatOk || pairIds[index].isEmpty())
+            return std::nullopt;
+        ++index;
+    }
+    if (pairIds[0] != pairIds[1])
+        return std::nullopt;
+
+    FieldList fields;
+    Statement list(connection.get(),
+                   "SELECT position, name, type, width FROM main.fields ORDER BY position");
+    if (!list.isValid())
+        return std::nullopt;
+    int rc = SQLITE_ROW;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        const auto type = typeFromName(list.textAt(2).toLatin1());
+        if (list.intAt(0) != fields.size() + 1 || !type)
+            return std::nullopt;
+        fields.append(FieldDef{list.textAt(1), *type, int(list.intAt(3))});
+    }
+    if (rc != SQLITE_DONE || !validFieldList(fields))
+        return std::nullopt;
+    return fields;
+}
+
+bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill) {
+    if (!validFieldList(fields))
+        return false;
+    const QString kvr = absolutePath(kvrPath);
+    for (const QString& file : pairFiles(kvr)) {
+        if (!removeFile(file))
+            return false;
+    }
+    bool ok = false;
+    {
+        Connection connection;
+        ok = connection.open(kvr, true) && setExclusiveLocking(connection) &&
+             connection.exec("PRAGMA main.journal_mode=DELETE") &&
+             attachCompanion(connection, companionOf(kvr), true) && setDurability(connection) &&
+             connection.exec("BEGIN EXCLUSIVE") && createSchema(connection, fields) &&
+             (!fill || fill(connection)) && connection.exec("COMMIT");
+        if (!ok && connection.isOpen())
+            connection.exec("ROLLBACK");
+    }
+    if (ok)
+        ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
+             syncFolder(QFileInfo(kvr).absolutePath());
+    if (!ok) {
+        for (const QString& file : pairFiles(kvr))
+            removeFile(file);
+    }
+    return ok;
+}
+
+} // namespace vt::store

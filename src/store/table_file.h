@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/record_table.h"
+#include "store/sqlite_handle.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vt::store {
+
+// The layout of a table pair on disk.
+//
+// NAME.kvr: meta(key, value) with the magic, the format version and the pair id;
+//           fields(position, name, type, width);
+//           records(rid INTEGER PRIMARY KEY, del, c1 .. cN), columns by field position.
+// NAME.edt: meta(key, value) with its own magic, the format version and the same pair id;
+//           memos(rid, position, body).
+// While a table is open its companion is attached under the schema name "memo", so that one
+// transaction commits both files.
+
+QString absolutePath(const QString& path);
+QString companionOf(const QString& kvrPath);
+QString journalOf(const QString& databasePath);
+// The intent file of an interrupted replacement of the pair `kvrPath`.
+QString intentOf(const QString& kvrPath);
+
+// A first look at a file before SQLite is let near it: a rollback-journal SQLite file made of
+// whole pages. Enciphered, foreign-format and truncated files fail here without being opened.
+bool looksLikeTableFile(const QString& path);
+// Removes the rollback journal of `databasePath` unless it holds a pending rollback.
+bool removeIdleJournal(const QString& databasePath);
+// Every file of the pair: both files, their journals, leftover super-journals and the intent.
+QStringList pairFiles(const QString& kvrPath);
+
+bool validFieldList(const FieldList& fields);
+// "c1, c2, ..., cN"
+QByteArray columnList(int count);
+
+// Exclusive locking, rollback journal, full sync, on the main file and the attached companion.
+bool setExclusiveLocking(Connection& connection);
+bool setDurability(Connection& connection);
+bool attachCompanion(Connection& connection, const QString& edtPath, bool create);
+
+// The field list of an open pair whose companion is attached; nullopt when either file is not
+// ours or the two files do not belong together.
+std::optional<FieldList> readFieldList(Connection& connection);
+bool magicMatches(Connection& connection, const QByteArray& schema);
+
+// Makes the pair `kvrPath` anew (replacing any old one) with `fields`, lets `fill` add records
+// through the connection, and commits everything as one transaction; the pair is durable when
+// this returns true. A failure leaves no pair behind.
+using PairFiller = std::function<bool(Connection&)>;
+bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill);
+
+} // namespace vt::store
