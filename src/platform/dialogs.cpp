@@ -26,11 +26,17 @@ QString kindName(Kind kind) {
         return QStringLiteral("openFile");
     case Kind::SaveFile:
         return QStringLiteral("saveFile");
+    case Kind::AskYesNoWarning:
+        return QStringLiteral("askYesNoWarning");
     }
     return {};
 }
 
 } // namespace
+
+bool Dialogs::askYesNoWarning(const QString& text, const QString& title) {
+    return askYesNo(text, title);
+}
 
 ScriptedDialogs& ScriptedDialogs::add(Scripted answer) {
     answers_.push_back(std::move(answer));
@@ -102,6 +108,7 @@ std::optional<ScriptedDialogs::Scripted> ScriptedDialogs::next(Kind kind, const 
     bool fits = false;
     switch (kind) {
     case Kind::AskYesNo:
+    case Kind::AskYesNoWarning:
         fits = type == Scripted::YesNo;
         break;
     case Kind::AskYesNoCancel:
@@ -145,6 +152,11 @@ void ScriptedDialogs::warn(const QString& text, const QString& title) {
 
 bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
     const std::optional<Scripted> answer = next(Kind::AskYesNo, text, title);
+    return answer && answer->yes;
+}
+
+bool ScriptedDialogs::askYesNoWarning(const QString& text, const QString& title) {
+    const std::optional<Scripted> answer = next(Kind::AskYesNoWarning, text, title);
     return answer && answer->yes;
 }
 

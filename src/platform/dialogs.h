@@ -24,6 +24,9 @@ public:
     // Yes/No with the question icon; true only for Yes.
     virtual bool askYesNo(const QString& text,
                           const QString& title = QStringLiteral("提醒询问：")) = 0;
+    // Yes/No with the warning icon, for a question of consequence (the terms of use); true only
+    // for Yes. Implementations without a warning-icon question ask it as askYesNo.
+    virtual bool askYesNoWarning(const QString& text, const QString& title);
     virtual Answer askYesNoCancel(const QString& text,
                                   const QString& title = QStringLiteral("提醒询问：")) = 0;
     // Input boxes; nullopt when cancelled.
@@ -53,7 +56,8 @@ public:
         InputNumber,
         InputInteger,
         OpenFile,
-        SaveFile
+        SaveFile,
+        AskYesNoWarning
     };
     struct Call {
         Kind kind;
@@ -61,7 +65,7 @@ public:
         QString title;
     };
 
-    // Yes and No fit both kinds of Yes/No question; cancel fits every question that has a cancel
+    // Yes and No fit every kind of Yes/No question; cancel fits every question that has a cancel
     // button (Yes/No/Cancel, the input boxes, the file dialogs).
     ScriptedDialogs& answerYes();
     ScriptedDialogs& answerNo();
@@ -81,6 +85,7 @@ public:
     void warn(const QString& text, const QString& title = QStringLiteral("警告：")) override;
     bool askYesNo(const QString& text,
                   const QString& title = QStringLiteral("提醒询问：")) override;
+    bool askYesNoWarning(const QString& text, const QString& title) override;
     Answer askYesNoCancel(const QString& text,
                           const QString& title = QStringLiteral("提醒询问：")) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,
