@@ -115,6 +115,8 @@ QString HelpWindow::aboutText() {
 }
 
 void HelpWindow::followHelpWindow() {
+    if (!isVisible())
+        return;
     const QRect outer = frameGeometry();
     // height / 1.6 is height * 5 / 8; integer arithmetic truncates exactly
     pictureWindow_->move(outer.left() + outer.width() / 2, outer.top() + outer.height() * 5 / 8);
