@@ -1,9 +1,95 @@
 #include "platform/dates.h"
 
+#include <QRegularExpression>
+
 namespace vt {
 
-QDateTime dayZero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+namespace {
 
-bool isDayZero(const QDateTime& value) { return !value.isValid() || value == dayZero(); }
+constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
+
+// An invalid date-time is an unset one and counts as day zero.
+QDateTime orDayZero(const QDateTime& value) {
+    return value.isValid() ? value : dayZero();
+}
+
+// Wall-clock milliseconds since the start of the Julian day count: the date and time of day as
+// the value shows them, whatever the time zone and its daylight-saving changes.
+qint64 wallClockMsecs(const QDateTime& value) {
+    const QDateTime v = orDayZero(value);
+    return v.date().toJulianDay() * kMsecsPerDay + v.time().msecsSinceStartOfDay();
+}
+
+int number(const QRegularExpressionMatch& match, int group) {
+    return match.captured(group).toInt();
+}
+
+} // namespace
+
+QDateTime dayZero() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+bool isDayZero(const QDateTime& value) {
+    return !value.isValid() || value == dayZero();
+}
+
+QString longDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+QString longDateTime(const QDateTime& value) {
+    if (!value.isValid())
+        return {};
+    const QTime time = value.time();
+    return longDate(value.date()) +
+           QStringLiteral("%1时%2分%3秒").arg(time.hour()).arg(time.minute()).arg(time.second());
+}
+
+// Only ASCII digits are read; the time of day is optional in the long form.
+std::optional<QDateTime> textToDate(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    static const QRegularExpression chinese(
+        QStringLiteral("^([0-9]{1,4})年([0-9]{1,2})月([0-9]{1,2})日"
+                       "(?:([0-9]{1,2})时([0-9]{1,2})分([0-9]{1,2})秒)?$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch match = digits.match(t);
+    if (!match.hasMatch())
+        match = chinese.match(t);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(number(match, 1), number(match, 2), number(match, 3));
+    QTime time(0, 0);
+    if (match.lastCapturedIndex() > 3)
+        time = QTime(number(match, 4), number(match, 5), number(match, 6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime value(date, time);
+    if (!value.isValid())
+        return std::nullopt; // a local time skipped by a daylight-saving change
+    return value;
+}
+
+double daysBetween(const QDateTime& from, const QDateTime& to) {
+    return double(wallClockMsecs(to) - wallClockMsecs(from)) / double(kMsecsPerDay);
+}
+
+int wholeDaysBetween(const QDateTime& from, const QDateTime& to) {
+    return int((wallClockMsecs(to) - wallClockMsecs(from)) / kMsecsPerDay);
+}
+
+int yearOf(const QDateTime& value) {
+    return orDayZero(value).date().year();
+}
+
+int monthOf(const QDateTime& value) {
+    return orDayZero(value).date().month();
+}
+
+int dayOf(const QDateTime& value) {
+    return orDayZero(value).date().day();
+}
 
 } // namespace vt

@@ -1,0 +1,103 @@
+#include "platform/compression.h"
+
+#include <algorithm>
+#include <limits>
+#include <zlib.h>
+
+namespace vt {
+
+namespace {
+
+constexpr int kLevel = 6;
+constexpr qsizetype kOutputStep = 64 * 1024;
+// zlib counts in 32-bit units: feed and drain in pieces no larger than this.
+constexpr qsizetype kMaxPiece = std::numeric_limits<uInt>::max() / 2;
+
+Bytef* bytesOf(const QByteArray& array) {
+    return reinterpret_cast<Bytef*>(const_cast<char*>(array.constData()));
+}
+
+} // namespace
+
+QByteArray compressBytes(const QByteArray& plain) {
+    if (plain.isEmpty())
+        return {};
+    z_stream stream{};
+    if (deflateInit(&stream, kLevel) != Z_OK)
+        return {};
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(std::min(plain.size(), kMaxPiece)))));
+    qsizetype fed = 0;
+    qsizetype written = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0 && fed < plain.size()) {
+            const qsizetype piece = std::min(plain.size() - fed, kMaxPiece);
+            stream.next_in = bytesOf(plain) + fed;
+            stream.avail_in = uInt(piece);
+            fed += piece;
+        }
+        if (written == out.size())
+            out.resize(out.size() + std::max(kOutputStep, out.size() / 2));
+        const qsizetype room = std::min(out.size() - written, kMaxPiece);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
+        stream.avail_out = uInt(room);
+        status = deflate(&stream, fed == plain.size() ? Z_FINISH : Z_NO_FLUSH);
+        written += room - qsizetype(stream.avail_out);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            deflateEnd(&stream);
+            return {};
+        }
+    }
+    deflateEnd(&stream);
+    out.truncate(written);
+    return out;
+}
+
+std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset) {
+    if (offset < 0 || offset >= buffer.size())
+        return std::nullopt;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    QByteArray out;
+    qsizetype fed = offset;
+    qsizetype written = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            if (fed == buffer.size())
+                break; // cut short
+            const qsizetype piece = std::min(buffer.size() - fed, kMaxPiece);
+            stream.next_in = bytesOf(buffer) + fed;
+            stream.avail_in = uInt(piece);
+            fed += piece;
+        }
+        if (written == out.size())
+            out.resize(out.size() + std::max(kOutputStep, out.size() / 2));
+        const qsizetype room = std::min(out.size() - written, kMaxPiece);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
+        stream.avail_out = uInt(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        written += room - qsizetype(stream.avail_out);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            break; // damaged data, or out of memory
+    }
+    const qsizetype consumed = fed - qsizetype(stream.avail_in) - offset;
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    return CompressedMember{std::move(out), consumed};
+}
+
+std::optional<QByteArray> decompressBytes(const QByteArray& compressed) {
+    if (compressed.isEmpty())
+        return QByteArray();
+    std::optional<CompressedMember> member = readCompressedMember(compressed, 0);
+    if (!member || member->consumed != compressed.size())
+        return std::nullopt;
+    return std::move(member->data);
+}
+
+} // namespace vt

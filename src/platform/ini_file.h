@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vt {
+
+// INI configuration files in GB18030. Section and key names are compared without regard to case
+// and to surrounding blanks; values are read without their surrounding blanks. Lines starting
+// with ';' are comments. Writes keep every other line of the file byte for byte and replace the
+// file atomically; new lines end in "\r\n".
+
+// The value, or `defaultValue` when the file, the section or the key is missing.
+QString iniRead(const QString& file, const QString& section, const QString& key,
+                const QString& defaultValue);
+
+// Sets the key, creating the file, the section (appended at the end of the file) or the key (after
+// the section's last key) as needed; an existing key is replaced where it stands. False, with the
+// file unchanged, when it cannot be read or written or when a name or value cannot be stored
+// (empty name, line breaks, '=' in a key, ']' in a section name).
+bool iniWrite(const QString& file, const QString& section, const QString& key,
+              const QString& value);
+
+// Removes the section with all its lines. True when the section is gone afterwards (also when the
+// file or the section was missing).
+bool iniDeleteSection(const QString& file, const QString& section);
+
+// The section names in file order, each once; empty when the file is missing.
+QStringList iniSections(const QString& file);
+
+} // namespace vt

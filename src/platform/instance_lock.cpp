@@ -1,0 +1,90 @@
+#include "platform/instance_lock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+
+namespace {
+
+int openLockFile(const QByteArray& path) {
+    // Never follow a link: the file may live in a folder that others can write to.
+    const int flags = O_CLOEXEC | O_NOFOLLOW;
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EACCES) {
+        do {
+            fd = ::open(path.constData(), O_RDONLY | flags);
+        } while (fd < 0 && errno == EINTR);
+    }
+    return fd;
+}
+
+} // namespace
+
+QString defaultLockPath() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/veltrane.lock");
+    return QStringLiteral("/tmp/veltrane-%1.lock").arg(::getuid());
+}
+
+InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
+
+InstanceLock::~InstanceLock() {
+    release();
+}
+
+bool InstanceLock::acquire() {
+    if (acquired_)
+        return true;
+    const int fd = openLockFile(QFile::encodeName(path_));
+    if (fd < 0) {
+        acquired_ = true; // no guard possible here: go on without one
+        return true;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        // Not a file of ours (someone else's file in a shared folder): do not let it block us.
+        ::close(fd);
+        acquired_ = true;
+        return true;
+    }
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const bool heldElsewhere = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (heldElsewhere)
+            return false;
+        acquired_ = true; // the file system has no locks: unguarded
+        return true;
+    }
+    if (st.st_size == 0) {
+        const char zero = 0;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &zero, 1);
+    }
+    fd_ = fd;
+    acquired_ = true;
+    return true;
+}
+
+void InstanceLock::release() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    acquired_ = false;
+}
+
+} // namespace vt

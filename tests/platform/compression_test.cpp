@@ -1,0 +1,92 @@
+#include "platform/compression.h"
+
+#include <QRandomGenerator>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+const QByteArray kSeparator("kvrrvk");
+
+TEST(Compression, RoundTripsExactly) {
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("a"),
+        QStringLiteral("张三 村组 100.50元").toUtf8(),
+        randomBytes(300 * 1024),
+        QByteArray(5 * 1024 * 1024, 'z'), // shrinks a lot, output grows a lot
+    };
+    for (const QByteArray& plain : cases) {
+        SCOPED_TRACE(plain.size());
+        const QByteArray packed = compressBytes(plain);
+        if (plain.isEmpty()) {
+            EXPECT_TRUE(packed.isEmpty());
+        } else {
+            EXPECT_TRUE(packed.startsWith("\x78\x9C")); // zlib stream, default level
+        }
+        const std::optional<QByteArray> unpacked = decompressBytes(packed);
+        ASSERT_TRUE(unpacked.has_value());
+        EXPECT_EQ(*unpacked, plain);
+    }
+}
+
+TEST(Compression, DamagedInputGivesNothing) {
+    const QByteArray good = compressBytes(randomBytes(10000));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"byte flipped",
+         [&] {
+             QByteArray b = good;
+             b[b.size() / 2] = char(b[b.size() / 2] ^ 0x40);
+             return b;
+         }()},
+        {"checksum flipped",
+         [&] {
+             QByteArray b = good;
+             b[b.size() - 1] = char(b[b.size() - 1] ^ 0x01);
+             return b;
+         }()},
+        {"cut short", good.left(good.size() - 1)},
+        {"only the header", good.left(2)},
+        {"trailing bytes", good + kSeparator},
+        {"separator", kSeparator},
+        {"not compressed", QByteArray("plain text that was never compressed")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(decompressBytes(bytes).has_value());
+    }
+}
+
+TEST(Compression, MembersBackToBackAreReadInTurn) {
+    const QByteArray first = randomBytes(70000);
+    const QByteArray second("second member");
+    const QByteArray archive =
+        compressBytes(first) + kSeparator + compressBytes(second) + kSeparator;
+
+    const std::optional<CompressedMember> a = readCompressedMember(archive, 0);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->data, first);
+    EXPECT_EQ(archive.mid(a->consumed, kSeparator.size()), kSeparator);
+
+    const qsizetype next = a->consumed + kSeparator.size();
+    const std::optional<CompressedMember> b = readCompressedMember(archive, next);
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->data, second);
+    EXPECT_EQ(next + b->consumed + kSeparator.size(), archive.size());
+
+    EXPECT_FALSE(readCompressedMember(archive, archive.size()).has_value());
+    EXPECT_FALSE(readCompressedMember(archive, -1).has_value());
+    EXPECT_FALSE(readCompressedMember(archive.left(next + 5), next).has_value()); // cut short
+}
+
+} // namespace
+} // namespace vt
