@@ -15,7 +15,9 @@ QString fromGbk(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-int gbkWidth(const QString& text) { return int(toGbk(text).size()); }
+int gbkWidth(const QString& text) {
+    return int(toGbk(text).size());
+}
 
 QString cutToGbkWidth(const QString& text, int maxBytes) {
     if (maxBytes <= 0)

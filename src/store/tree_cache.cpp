@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <zlib.h>
 
 namespace vt {
@@ -94,6 +95,12 @@ private:
 };
 
 } // namespace
+
+bool operator==(const TreeCacheItem& a, const TreeCacheItem& b) {
+    return a.text == b.text && a.picture == b.picture && a.selectedPicture == b.selectedPicture &&
+           a.value == b.value &&
+           std::equal(a.children.begin(), a.children.end(), b.children.begin(), b.children.end());
+}
 
 QByteArray serializeTree(const QList<TreeCacheItem>& items) {
     QByteArray out = kMagic;

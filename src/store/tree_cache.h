@@ -18,7 +18,8 @@ struct TreeCacheItem {
     qint32 value = 0; // the record number kept with the item
     QList<TreeCacheItem> children;
 
-    friend bool operator==(const TreeCacheItem&, const TreeCacheItem&) = default;
+    // Equal texts, pictures, values and children (compared the whole way down).
+    friend bool operator==(const TreeCacheItem& a, const TreeCacheItem& b);
 };
 
 // Items nested deeper than this are not stored (the village tree has three levels).

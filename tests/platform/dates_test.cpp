@@ -53,22 +53,22 @@ TEST(Dates, TextToDateRefusesEverythingElse) {
         QString(),
         QStringLiteral("   "),
         QStringLiteral("abc"),
-        QStringLiteral("20081345"),                // month 13
-        QStringLiteral("20080230"),                // 30 February
-        QStringLiteral("20070229"),                // not a leap year
-        QStringLiteral("2008080"),                 // seven digits
-        QStringLiteral("200808081"),               // nine digits
-        QStringLiteral("2008-08-08"),              //
-        QStringLiteral("２００８０８０８"),        // full-width digits
-        QStringLiteral("2008年2月30日"),           //
-        QStringLiteral("2008年13月1日"),           //
-        QStringLiteral("2008年9月8"),              // no 日
-        QStringLiteral("2008年9月"),               //
-        QStringLiteral("2008年9月8日14时5分"),     // time without seconds
-        QStringLiteral("2008年9月8日24时0分0秒"),  //
-        QStringLiteral("2008年9月8日12时60分0秒"), //
-        QStringLiteral("2008年9月8日x"),           //
-        QStringLiteral("0000年1月1日"),            // there is no year 0
+        QStringLiteral("20081345"),  // month 13
+        QStringLiteral("20080230"),  // 30 February
+        QStringLiteral("20070229"),  // not a leap year
+        QStringLiteral("2008080"),   // seven digits
+        QStringLiteral("200808081"), // nine digits
+        QStringLiteral("2008-08-08"),
+        QStringLiteral("２００８０８０８"), // full-width digits
+        QStringLiteral("2008年2月30日"),
+        QStringLiteral("2008年13月1日"),
+        QStringLiteral("2008年9月8"), // no 日
+        QStringLiteral("2008年9月"),
+        QStringLiteral("2008年9月8日14时5分"), // time without seconds
+        QStringLiteral("2008年9月8日24时0分0秒"),
+        QStringLiteral("2008年9月8日12时60分0秒"),
+        QStringLiteral("2008年9月8日x"),
+        QStringLiteral("0000年1月1日"), // there is no year 0
     };
     for (const QString& text : texts)
         EXPECT_FALSE(textToDate(text).has_value()) << text.toStdString();

@@ -1,4 +1,5 @@
 #include "platform/cipher.h"
+#include "platform/codec.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
@@ -79,8 +80,9 @@ void expectLedgerLayout(const FieldList& fields) {
         const FieldDef& actual = fields.at(position - 1);
         EXPECT_EQ(actual.name, QString::fromUtf16(field.name));
         EXPECT_EQ(actual.type, field.type);
-        if (field.type == FieldType::Text || field.type == FieldType::Bytes)
+        if (field.type == FieldType::Text || field.type == FieldType::Bytes) {
             EXPECT_EQ(actual.width, field.width);
+        }
     }
 }
 
@@ -130,10 +132,12 @@ void appendSamples(TableEngine& engine, int count) {
             if (!isMemo(fields.at(position - 1)))
                 values.append({position, sampleValue(fields.at(position - 1), record)});
         ASSERT_TRUE(engine.append(values));
-        for (int position = 1; position <= fields.size(); ++position)
-            if (isMemo(fields.at(position - 1)))
+        for (int position = 1; position <= fields.size(); ++position) {
+            if (isMemo(fields.at(position - 1))) {
                 ASSERT_TRUE(engine.appendMemo(
                     position, {sampleValue(fields.at(position - 1), record).toString()}));
+            }
+        }
     }
 }
 
@@ -292,6 +296,10 @@ struct OldLayoutCase {
     int records;
 };
 
+void PrintTo(const OldLayoutCase& layout, std::ostream* out) {
+    *out << layout.label;
+}
+
 class LedgerUpgrade : public ::testing::TestWithParam<OldLayoutCase> {};
 
 TEST_P(LedgerUpgrade, KeepsEveryValueByNameAndLeavesNewFieldsEmpty) {
@@ -316,10 +324,11 @@ TEST_P(LedgerUpgrade, KeepsEveryValueByNameAndLeavesNewFieldsEmpty) {
     ASSERT_TRUE(engine.isOpen(kLedgerAlias));
     EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
     EXPECT_FALSE(engine.isOpen(kLedgerWorkAlias));
-    if (layout.records > 0)
+    if (layout.records > 0) {
         EXPECT_EQ(engine.recordNumber(), 1);
-    else
+    } else {
         EXPECT_TRUE(engine.atEnd());
+    }
     expectLedgerLayout(engine.fields());
     expectSamples(engine, old, layout.records);
 
@@ -377,6 +386,56 @@ INSTANTIATE_TEST_SUITE_P(
                                     4},
                       OldLayoutCase{"emptyOldLedger", firstPositions(38), 0}),
     [](const ::testing::TestParamInfo<OldLayoutCase>& info) { return info.param.label; });
+
+TEST(CustomerLedger, UpgradeLeavesOutRecordsMarkedForDeletion) {
+    const FieldList old = ledgerFields().mid(0, 40);
+    TempFolder folder;
+    ASSERT_TRUE(TableEngine::create(folder.file(kLedgerFile), old));
+    {
+        TableEngine engine;
+        ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        appendSamples(engine, 3);
+        engine.goTo(3);
+        ASSERT_TRUE(engine.markDeleted()); // deleted, not yet packed
+    }
+    TableEngine engine;
+    ASSERT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::Ready);
+    expectLedgerLayout(engine.fields());
+    expectSamples(engine, old, 2);
+}
+
+// Stops every table replacement after a given step, as if the program died there.
+class ReplacementStoppedAfter {
+public:
+    explicit ReplacementStoppedAfter(int stop) {
+        TableEngine::setReplaceStepHook([stop](int step) { return step < stop; });
+    }
+    ~ReplacementStoppedAfter() { TableEngine::setReplaceStepHook({}); }
+};
+
+TEST(CustomerLedger, UpgradeInterruptedAtAnyStepIsCompletedByTheNextStart) {
+    const FieldList old = ledgerFields().mid(0, 40);
+    for (int stop = 1; stop <= 6; ++stop) {
+        SCOPED_TRACE(stop);
+        TempFolder folder;
+        ASSERT_TRUE(TableEngine::create(folder.file(kLedgerFile), old));
+        {
+            TableEngine engine;
+            ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+            appendSamples(engine, 2);
+        }
+        {
+            const ReplacementStoppedAfter crash(stop);
+            TableEngine engine;
+            EXPECT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::CreateFailed);
+        }
+        TableEngine engine;
+        ASSERT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::Ready);
+        expectLedgerLayout(engine.fields());
+        expectSamples(engine, old, 2);
+        EXPECT_TRUE(workFilesLeft(folder.path()).isEmpty());
+    }
+}
 
 } // namespace
 } // namespace vt

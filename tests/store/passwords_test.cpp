@@ -1,5 +1,6 @@
 #include "store/passwords.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace vt {

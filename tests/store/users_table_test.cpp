@@ -36,8 +36,9 @@ TEST(UsersTable, LayoutHasTheSevenFieldsWithWidePasswordFields) {
         const FieldDef& actual = fields.at(field.position - 1);
         EXPECT_EQ(actual.name, QString::fromUtf16(field.name));
         EXPECT_EQ(actual.type, field.type);
-        if (field.width > 0)
+        if (field.width > 0) {
             EXPECT_EQ(actual.width, field.width);
+        }
     }
     EXPECT_EQ(kUsersCreateFailedMessage, QStringLiteral("创建数据库失败,请重试"));
 }

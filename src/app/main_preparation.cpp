@@ -1,0 +1,132 @@
+#include "app/main_preparation.h"
+
+#include "app/login.h"
+#include "app/session.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+
+#include <QDir>
+#include <QVariant>
+
+namespace vt {
+
+namespace {
+
+// Fields of the two reminder lists, in order; the sixth differs.
+QStringList reminderFields(const QString& dateField) {
+    return {QStringLiteral("用户编号"),
+            QStringLiteral("用户名称"),
+            QStringLiteral("用户欠费"),
+            QStringLiteral("本年已交"),
+            dateField,
+            QStringLiteral("上次数"),
+            QStringLiteral("本次表数"),
+            QStringLiteral("管户员")};
+}
+
+bool readingDue(const QDateTime& lastReading, const QDateTime& now) {
+    const double days = daysBetween(lastReading, now);
+    return amountGt(days, 90) && amountLt(days, 1800);
+}
+
+// The current record of the current table, seen through the condition's interface.
+class CurrentRecord : public RecordView {
+public:
+    explicit CurrentRecord(const TableEngine& engine) : engine_(engine) {}
+    QVariant value(int position) const override { return engine_.read(position); }
+    QVariant value(const QString& name) const override { return engine_.read(name); }
+    QString memo(int position) const override { return engine_.readMemo(position); }
+
+private:
+    const TableEngine& engine_;
+};
+
+// Counts the records of the ledger that satisfy `condition` and, when there are any, copies them
+// with `fields` to the list "qd.kvr". The ledger is left current at its first record.
+int makeReminderList(Session& session, const RecordCondition& condition,
+                     const QStringList& fields) {
+    TableEngine& engine = session.engine;
+    if (!engine.setCurrent(kLedgerAlias))
+        return 0;
+    int count = 0;
+    for (engine.first(); !engine.atEnd(); engine.skip()) {
+        if (engine.isDeleted())
+            continue;
+        if (condition(CurrentRecord(engine)))
+            ++count;
+    }
+    if (count > 0)
+        engine.copyMatching(session.file(kReminderListFile), condition, fields);
+    engine.setCurrent(kLedgerAlias);
+    engine.first();
+    return count;
+}
+
+} // namespace
+
+QStringList operatorDisabledCommands() {
+    return {
+        // menus
+        QStringLiteral("新年结转"),
+        QStringLiteral("设置村组"),
+        QStringLiteral("添加用户"),
+        QStringLiteral("资料修改"),
+        QStringLiteral("删除用户"),
+        QStringLiteral("恢复数据"),
+        QStringLiteral("价格调整"),
+        QStringLiteral("管户变更"),
+        QStringLiteral("本月抄表"),
+        // the tree's context menu (本月抄表 as above)
+        QStringLiteral("修改资料"),
+        QStringLiteral("插入用户"),
+        QStringLiteral("取消抄表"),
+        QStringLiteral("取消交费"),
+        QStringLiteral("修改 ID"),
+        QStringLiteral("更换新表"),
+    };
+}
+
+QList<int> operatorDisabledToolbarButtons() {
+    return {2, 4};
+}
+
+bool isAdministrator(const Session& session) {
+    return session.roleName == kAdministratorRole;
+}
+
+QString mainWindowCaption(const Session& session) {
+    if (session.unitName.isEmpty())
+        return kStoredMainCaption;
+    return session.unitName + QStringLiteral("Veltrane系统");
+}
+
+void makeMonthFolders(const QString& programFolder) {
+    QDir folder(programFolder);
+    for (int month = 1; month <= 12; ++month)
+        folder.mkpath(QString::number(month));
+}
+
+PrepareLedgerResult openAndPrepareLedger(Session& session) {
+    // A login that checked the administrator's copy may have left the ledger open.
+    session.engine.close(kLedgerAlias);
+    return prepareLedger(session.engine, session.programFolder);
+}
+
+int makeReadingReminderList(Session& session, const QDateTime& now) {
+    const auto due = [now](const RecordView& record) {
+        return readingDue(record.value(ledger::上次抄表日).toDateTime(), now);
+    };
+    return makeReminderList(session, due, reminderFields(QStringLiteral("上次抄表日")));
+}
+
+int makeArrearsReminderList(Session& session) {
+    if (session.reminderAmount <= 0)
+        return 0;
+    const double amount = session.reminderAmount;
+    const auto owing = [amount](const RecordView& record) {
+        return amountGe(record.value(ledger::用户欠费).toDouble(), amount);
+    };
+    return makeReminderList(session, owing, reminderFields(QStringLiteral("上次交费日")));
+}
+
+} // namespace vt

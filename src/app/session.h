@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/record_table.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace vt {
+
+// The run-wide state: one instance for the whole run, created at program entry and reachable from
+// every window. Not copyable (it owns the open tables of the run).
+struct Session {
+    QString programFolder;
+
+    // Tells a window which command opened it; in the login window what OK performs (0 = log in).
+    qint16 windowMode = 0;
+    // "管理员", "操作员一" or "操作员二" after a successful login.
+    QString roleName;
+
+    // Settings of the users table, loaded at every OK of the login window.
+    QString unitName;
+    qint16 reminderAmount = 0; // yuan; 0 = no arrears reminder
+    QString deadlineDayText;   // "1" … "28" or empty
+    float monthlyGasLoss = 0;  // cubic metres
+
+    // The whole log text, read at login and appended to in memory (see appendLog).
+    QString logText;
+
+    // Window colours as 24-bit BGR values.
+    int backgroundColour = 0;
+    int textColour = 0;
+    // Font of all balloon tooltips.
+    QString tooltipFontName = QStringLiteral("宋体");
+
+    // The archive shown in history mode; empty when the current data is shown.
+    QString viewedBackupName;
+    // Record number the main window returns to after a command.
+    int returnPosition = 0;
+    // Late fee of the current customer, as last computed.
+    double currentLateFee = 0;
+    // Pause after a successful meter reading; tests set 0.
+    int readingPauseMs = 1000;
+
+    // The open tables of the run.
+    TableEngine engine;
+    // Set once the closing procedure has run, so that it never runs twice.
+    bool closingDone = false;
+
+    // Absolute path of a file (or folder) of the program folder.
+    QString file(const QString& name) const;
+};
+
+// Appends the log line of `event` at `now` to the in-memory log text and, durably, to "日志.txt",
+// so that a crash loses no line. The whole-text writes of the log stay where they are.
+void appendLog(Session& session, const QString& event, const QDateTime& now);
+
+} // namespace vt

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/instance_lock.h"
+
+#include <QString>
+
+namespace vt {
+
+struct Session;
+
+// The first-run terms-of-use question and the hint shown after it is accepted.
+inline const QString kTermsTitle = QStringLiteral("严正申明：");
+extern const QString kTermsText;
+inline const QString kFirstRunHint = QStringLiteral("第一次使用密码为空直接回车即可");
+inline const QString kFirstRunHintTitle = QStringLiteral("温馨提示：");
+inline const QString kAlreadyRunningMessage = QStringLiteral("该程序已经在运行");
+
+// The caption the login window is built with.
+inline const QString kStoredLoginCaption = QStringLiteral("Veltrane2008.9.8");
+// Tooltip of the login window's picture, prompt label and OK label.
+inline const QString kLoginWindowTooltip =
+    QStringLiteral("设置菜单下可以修改密码\r\n缴费结止日、欠费提醒等");
+
+enum class StartupResult { ShowLogin, End };
+
+// What happens before the login window waits for a password, in this order: the single-instance
+// lock (a running copy: "该程序已经在运行" and End; a lock that cannot be made at all: go on
+// unguarded), the users table (opened, deciphered when needed; on the first run the terms of use
+// are asked with the warning icon, any answer but Yes ends, Yes shows the first-run hint), and
+// the colours from peizi.ini. `lock` must stay alive for the whole run.
+StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs);
+
+// The login window's caption: the unit name of the open users table followed by "Veltrane", or
+// "Veltrane2008.9.8" when there is no unit name (or no users table yet).
+QString loginCaption(Session& session); // switches tables back as they were
+
+struct WindowGeometry {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The login window's remembered place and size in peizi.ini of `programFolder`; defaults
+// 100, 100, 454, 404.
+WindowGeometry loginGeometry(const QString& programFolder);
+// After a move: left and top.
+void saveLoginPosition(const QString& programFolder, int left, int top);
+// After a resize: width, height, then left and top.
+void saveLoginGeometry(const QString& programFolder, const WindowGeometry& geometry);
+
+// The main window's remembered left and top (0 when not saved); width and height are 0, the
+// window sizes itself from the screen.
+WindowGeometry mainWindowPosition(const QString& programFolder);
+void saveMainWindowPosition(const QString& programFolder, int left, int top);
+
+} // namespace vt
