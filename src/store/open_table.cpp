@@ -51,7 +51,7 @@ std::unique_ptr<OpenTable> OpenTable::open(const QString& kvrPath, const QString
     Connection& db = table->db;
     const bool ok = db.open(kvr, false) && setExclusiveLocking(db) && magicMatches(db, "main") &&
                     attachCompanion(db, edt, false) && table->load() && setDurability(db) &&
-                    db.exec("BEGIN EXCLUSIVE") && db.exec("COMMIT");
+                    takeExclusiveLocks(db);
     if (!ok)
         return nullptr; // the destructor closes and unregisters
     table->opened_ = true;

@@ -46,7 +46,7 @@ bool createSchema(Connection& connection, const FieldList& fields) {
                          "name TEXT NOT NULL, type TEXT NOT NULL, width INTEGER NOT NULL);"
                          "CREATE TABLE memo.meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
                          "CREATE TABLE memo.memos(rid INTEGER NOT NULL, position INTEGER NOT NULL,"
-                         " body TEXT NOT NULL, PRIMARY KEY(rid, position)) WITHOUT ROWID;") ||
+                         " body TEXT NOT NULL, UNIQUE(rid, position));") ||
         !connection.exec(records))
         return false;
     for (const QByteArray& schema : {QByteArray("main"), QByteArray("memo")}) {
@@ -167,6 +167,12 @@ QByteArray columnList(int count) {
 bool setExclusiveLocking(Connection& connection) {
     // Without a schema name this holds for every database attached later too.
     return connection.exec("PRAGMA locking_mode=EXCLUSIVE");
+}
+
+bool takeExclusiveLocks(Connection& connection) {
+    // In exclusive locking mode the locks taken by the transaction stay after it ends; ending it
+    // without a commit spares the syncs of a two-file commit.
+    return connection.exec("BEGIN EXCLUSIVE") && connection.exec("ROLLBACK");
 }
 
 bool setDurability(Connection& connection) {

@@ -41,6 +41,8 @@ QByteArray columnList(int count);
 // Exclusive locking, rollback journal, full sync, on the main file and the attached companion.
 bool setExclusiveLocking(Connection& connection);
 bool setDurability(Connection& connection);
+// Takes the exclusive locks of both files now, so that a second open anywhere is refused.
+bool takeExclusiveLocks(Connection& connection);
 bool attachCompanion(Connection& connection, const QString& edtPath, bool create);
 
 // The field list of an open pair whose companion is attached; nullopt when either file is not
