@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace vt {
+
+class PictureWindow;
+
+// The help window: a large read-only text box with the user guide or the about text, and the
+// picture window floating beside it.
+//
+// Modes, as the opening commands give them: 1 and 54 show the user guide (the file "使用说明.txt"
+// in the program folder), 2 shows the about text with the about picture beside it.
+class HelpWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int userGuideMode = 1;
+    static constexpr int loginUserGuideMode = 54;
+    static constexpr int aboutMode = 2;
+
+    // Colours are 24-bit BGR values (blue * 65536 + green * 256 + red).
+    HelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
+               QWidget* parent = nullptr);
+
+    // The user guide of the program folder (GB18030); a missing file gives an empty text.
+    static QString loadUserGuide(const QString& programFolder);
+    static QString aboutText();
+
+    QPlainTextEdit* textBox() const { return text_; }
+    // The about picture beside the text, or nullptr in the user-guide modes.
+    QLabel* pictureLabel() const { return picture_; }
+    PictureWindow* pictureWindow() const { return pictureWindow_; }
+    // Places the picture window at the help window's left + width / 2 and top + height / 1.6
+    // (truncated) and shows it.
+    void followHelpWindow();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPlainTextEdit* text_ = nullptr;
+    QLabel* picture_ = nullptr;
+    PictureWindow* pictureWindow_ = nullptr;
+};
+
+// Fills the help window for the mode and shows it modally over the parent.
+void showHelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
+                    QWidget* parent);
+
+} // namespace vt
