@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vt {
+
+// The nine files of the program folder a backup archive holds, always in this order.
+inline const QStringList kArchiveMembers = {
+    QStringLiteral("daik.kvr"), QStringLiteral("daik.edt"), QStringLiteral("xdgj.kvr"),
+    QStringLiteral("xdgj.edt"), QStringLiteral("pz.ini"),   QStringLiteral("peizi.ini"),
+    QStringLiteral("编号.txt"), QStringLiteral("日志.txt"), QStringLiteral("sxk"),
+};
+
+// The six bytes that follow every member, the last one included.
+inline const QByteArray kArchiveSeparator = QByteArrayLiteral("kvrrvk");
+
+// Archive layout: no header, no counts; for each member in order its zlib-compressed bytes
+// (an empty file compresses to zero bytes), then the separator.
+//
+// The layout has no escape, and compressed bytes may contain the separator by chance. The reader
+// therefore never searches for separators: it inflates one zlib stream at a time, lets zlib say
+// where the stream ends, and only then expects the separator. An empty member is recognised by
+// the separator standing where a stream would start (a zlib stream never starts with "k").
+
+// The archive bytes of the given member contents, in member order; entries missing from the end
+// of the list count as empty files, entries beyond the ninth are ignored.
+QByteArray packArchive(const QList<QByteArray>& members);
+
+// The member contents of archive bytes, in order; nullopt unless the bytes are exactly nine
+// well-formed members each followed by the separator (damaged, cut short, or bytes left over).
+std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive);
+
+// Packs the nine member files of `programFolder` (a missing file counts as zero bytes) and writes
+// the archive to `targetPath` (relative paths lie in the program folder), replacing a file of that
+// name atomically. The caller closes the tables first. Before writing, the packed bytes are read
+// back in memory and compared with the files, so that an archive that would not restore exactly
+// is never written. False, with nothing written, when a member file exists but cannot be read,
+// the check fails or the archive cannot be written.
+bool writeBackupArchive(const QString& programFolder, const QString& targetPath);
+
+// Reads the archive at `archivePath` and writes its nine members into `programFolder`, or into
+// its folder `subfolder` (created when needed) when that is not empty, replacing the files there.
+// An archive that is not nine well-formed members is refused whole: false, and nothing is written
+// or created. All members are written to staging files beside their targets before the first one
+// is renamed into place, so that a failed write leaves the old files as they were.
+bool readBackupArchive(const QString& archivePath, const QString& programFolder,
+                       const QString& subfolder);
+
+} // namespace vt

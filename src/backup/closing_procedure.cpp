@@ -1,0 +1,78 @@
+#include "backup/closing_procedure.h"
+
+#include "backup/backup_archive.h"
+#include "platform/codec.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+#include "store/customer_ledger.h"
+#include "store/log_file.h"
+#include "store/tree_cache.h"
+
+#include <QDir>
+
+namespace vt {
+
+namespace {
+
+const QString kExitEvent = QStringLiteral("退出系统");
+const QStringList kListTables = {QStringLiteral("qd.kvr"), QStringLiteral("qd1.kvr"),
+                                 QStringLiteral("qd2.kvr")};
+
+// Writes today's archive into the folder of the month and notes it. False when no archive was
+// written.
+bool writeDailyArchive(const Session& session, const QDateTime& now) {
+    const QString month = QString::number(monthOf(now));
+    if (!QDir().mkpath(session.file(month)))
+        return false;
+    const QString name = longDate(now.date()) + QStringLiteral(".bf");
+    if (!writeBackupArchive(session.programFolder, QDir(month).filePath(name)))
+        return false;
+    const QString note = longDateTime(now) +
+                         QStringLiteral(" 已保存在以该日期为名称的压缩文件中请到名为") + month +
+                         QStringLiteral("的文件夹中查找");
+    writeFileAtomic(session.file(kLastBackupNoteFile), toGbk(note));
+    return true;
+}
+
+void offerDailyArchive(Session& session, const std::optional<QByteArray>& treeContent,
+                       Dialogs& dialogs, const QDateTime& now) {
+    if (treeContent)
+        writeFileAtomic(session.file(kTreeCacheFile), *treeContent);
+    if (dialogs.askYesNo(kDailyArchiveQuestion, QStringLiteral("提醒询问："))) {
+        if (!writeDailyArchive(session, now))
+            dialogs.warn(kDailyArchiveFailedMessage);
+    }
+    dialogs.inform(kFarewellMessage);
+}
+
+} // namespace
+
+void closingProcedure(Session& session, bool viaCloseCommand,
+                      const std::optional<QByteArray>& treeContent, Dialogs& dialogs,
+                      const Clock& clock) {
+    if (session.closingDone)
+        return;
+    session.closingDone = true;
+
+    if (viaCloseCommand && !session.engine.currentAlias().isEmpty())
+        session.engine.pack();
+    session.engine.closeAll();
+
+    for (const QString& table : kListTables)
+        TableEngine::removePair(session.file(table));
+
+    const QDateTime now = clock.now();
+    appendLog(session, kExitEvent, now);
+    saveLog(session.programFolder, session.logText);
+
+    if (session.viewedBackupName.isEmpty())
+        offerDailyArchive(session, treeContent, dialogs, now);
+
+    removeTree(session.file(kScratchFolder));
+
+    // Enciphering an open table would pull the files away from under it.
+    if (session.engine.currentAlias().isEmpty())
+        encipherLedgerFiles(session.programFolder);
+}
+
+} // namespace vt
