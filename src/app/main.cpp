@@ -15,7 +15,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(vt::appIcon());
 

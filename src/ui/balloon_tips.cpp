@@ -5,7 +5,7 @@ namespace vt {
 QString balloonTipStyle(const QString& fontFamily, int pointSize) {
     return QStringLiteral("QToolTip { font-family: \"%1\"; font-size: %2pt; color: #000000; "
                           "background-color: #ffffe1; border: 1px solid #767676; "
-                          "border-radius: 8px; padding: 4px 8px; }")
+                          "padding: 4px 8px; }")
         .arg(fontFamily)
         .arg(pointSize);
 }

@@ -53,8 +53,8 @@ QLineEdit* box(QWidget* parent, const QRect& rect, const QString& name) {
     return edit;
 }
 
-bool isEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyRelease)
+bool isEnter(const QEvent* event, QEvent::Type type) {
+    if (event->type() != type)
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -312,10 +312,18 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
         ok();
         return true;
     }
-    if (watched == oldPassword_ && isEnter(event))
-        password_->setFocus();
-    else if (watched == password_ && isEnter(event))
-        confirm_->setFocus();
+    // Releasing Enter moves on to the next box; a release whose press went elsewhere (the Enter
+    // that chose a menu command) does not count.
+    if (isEnter(event, QEvent::KeyPress)) {
+        enterPressedIn_ = watched;
+    } else if (isEnter(event, QEvent::KeyRelease)) {
+        const bool pressedHere = enterPressedIn_ == watched;
+        enterPressedIn_ = nullptr;
+        if (pressedHere && watched == oldPassword_)
+            password_->setFocus();
+        else if (pressedHere && watched == password_)
+            confirm_->setFocus();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

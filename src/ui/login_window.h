@@ -98,6 +98,8 @@ private:
     QLineEdit* confirm_ = nullptr;
     ColourPicker* colourPicker_ = nullptr;
 
+    // The box that saw the last press of Enter.
+    QObject* enterPressedIn_ = nullptr;
     int colourSelection_ = kBackgroundColourSelection;
     int pictureClicks_ = 0;
     bool ended_ = false;

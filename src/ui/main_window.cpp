@@ -169,6 +169,11 @@ void MainWindow::buildControls() {
     grid_->setGeometry(gridRect);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
+    // The table fills its area, as the receipt fills its page.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->setWordWrap(true);
+    grid_->setTextElideMode(Qt::ElideNone);
     grid_->setAccessibleName(QStringLiteral("气费预览"));
 
     remarks_ = new QLabel(surface_);
