@@ -64,9 +64,8 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
     return StartupResult::ShowLogin;
 }
 
-QString loginCaption(const Session& session) {
-    // The engine is not changed by reading; the const Session holds it by value.
-    auto& engine = const_cast<TableEngine&>(session.engine);
+QString loginCaption(Session& session) {
+    TableEngine& engine = session.engine;
     if (engine.isOpen(kUsersAlias)) {
         const QString previous = engine.currentAlias();
         engine.setCurrent(kUsersAlias);

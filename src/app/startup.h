@@ -33,7 +33,7 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
 
 // The login window's caption: the unit name of the open users table followed by "Veltrane", or
 // "Veltrane2008.9.8" when there is no unit name (or no users table yet).
-QString loginCaption(const Session& session);
+QString loginCaption(Session& session); // switches tables back as they were
 
 struct WindowGeometry {
     int left = 0;

@@ -16,6 +16,15 @@ QString inFolder(const QString& folder, const QString& name) {
 
 const QString kLedgerMemoFile = QStringLiteral("xdgj.edt");
 
+// Records of the current table not marked for deletion (the ones appendAllFrom copies).
+int liveRecordCount(TableEngine& engine) {
+    int count = 0;
+    for (engine.first(); !engine.atEnd(); engine.skip())
+        count += engine.isDeleted() ? 0 : 1;
+    engine.first();
+    return count;
+}
+
 // Builds the ledger of the current layout in the work table from the open, older ledger and
 // swaps it in. The old pair stays untouched until the new one is complete.
 PrepareLedgerResult upgradeLedger(TableEngine& engine, const QString& programFolder) {
@@ -23,7 +32,7 @@ PrepareLedgerResult upgradeLedger(TableEngine& engine, const QString& programFol
     const QString work = inFolder(programFolder, kLedgerWorkFile);
 
     engine.setCurrent(kLedgerAlias);
-    const int recordCount = engine.recordCount();
+    const int recordCount = liveRecordCount(engine);
 
     if (!createLedger(work) || !engine.open(work, kLedgerWorkAlias)) {
         engine.close(kLedgerAlias);
@@ -125,7 +134,8 @@ PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFol
     const QString ledger = inFolder(programFolder, kLedgerFile);
     // An upgrade or another replacement that a crash interrupted is finished first, so that a
     // ledger in the middle of being swapped is never taken for a missing one.
-    TableEngine::finishPendingReplace(ledger);
+    if (!TableEngine::finishPendingReplace(ledger))
+        return PrepareLedgerResult::OpenFailed;
 
     if (!fileExists(ledger)) {
         if (!createLedger(ledger))

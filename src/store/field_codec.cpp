@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/dates.h"
 
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -203,9 +204,20 @@ qint64 encodeDateTime(const QDateTime& value) {
 }
 
 QDateTime decodeDateTime(qint64 stored) {
+    // Making a local date-time asks the C library for the zone's offset, which costs several
+    // microseconds when TZ is unset; ledgers repeat the same few dates over and over, so the
+    // decoded values are remembered.
+    thread_local QHash<qint64, QDateTime> decoded;
+    const auto found = decoded.constFind(stored);
+    if (found != decoded.constEnd())
+        return *found;
     const qint64 day = stored / msecsPerDay;
     const int msecs = int(stored % msecsPerDay);
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
+    const QDateTime value(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
+    if (decoded.size() >= 4096)
+        decoded.clear();
+    decoded.insert(stored, value);
+    return value;
 }
 
 QByteArray typeName(FieldType type) {

@@ -60,7 +60,8 @@ std::unique_ptr<OpenTable> OpenTable::open(const QString& kvrPath, const QString
 
 OpenTable::~OpenTable() {
     statements_.clear();
-    cursor_ = Statement();
+    cursor_ = nullptr;
+    cursorStatements_.clear();
     if (db.isOpen()) {
         if (db.inTransaction())
             db.exec("ROLLBACK");
@@ -95,10 +96,12 @@ bool OpenTable::load() {
     }
     if (rc != SQLITE_DONE)
         return false;
-    cursor_ = Statement(db.get(), "SELECT rid, del, " + columnList(int(fields.size())) +
-                                      " FROM main.records WHERE rid >= ? ORDER BY rid");
-    if (!cursor_.isValid() || !statement("SELECT 1 FROM memo.memos LIMIT 1"))
+    // every column must be there, even if a scan never asks for all of them
+    if (!statement("SELECT rid, del, " + columnList(int(fields.size())) +
+                   " FROM main.records LIMIT 1") ||
+        !statement("SELECT 1 FROM memo.memos LIMIT 1"))
         return false;
+    narrowCursor();
     position = 1;
     return true;
 }
@@ -111,34 +114,70 @@ bool OpenTable::hasMemoFields() const {
     return false;
 }
 
-sqlite3_stmt* OpenTable::currentRow() {
-    if (!hasRecord())
+sqlite3_stmt* OpenTable::currentRow(int fieldPosition, int* column) {
+    if (!hasRecord() || !validPosition(fieldPosition))
         return nullptr;
+    if (cursorColumn_.at(fieldPosition) == 0) {
+        // widen the cursor by this field
+        resetCursor();
+        QList<int> selected;
+        for (int p = 1; p <= fields.size(); ++p) {
+            if (cursorColumn_.at(p) != 0 || p == fieldPosition)
+                selected.append(p);
+        }
+        QByteArray key, columns;
+        for (int i = 0; i < selected.size(); ++i) {
+            key += QByteArray::number(selected.at(i)) + ',';
+            columns += ", c" + QByteArray::number(selected.at(i));
+        }
+        auto found = cursorStatements_.find(key);
+        if (found == cursorStatements_.end()) {
+            if (cursorStatements_.size() >= 64)
+                cursorStatements_.clear();
+            found = cursorStatements_.insert(
+                key, std::make_shared<Statement>(db.get(), "SELECT rid" + columns +
+                                                               " FROM main.records WHERE rid >= ? "
+                                                               "ORDER BY rid"));
+        }
+        if (!(*found)->isValid()) {
+            narrowCursor();
+            return nullptr;
+        }
+        cursor_ = found->get();
+        for (int i = 0; i < selected.size(); ++i)
+            cursorColumn_[selected.at(i)] = i + 1;
+    }
+    *column = cursorColumn_.at(fieldPosition);
     const qint64 rid = rids.at(position - 1);
     if (cursorPosition_ == position)
-        return cursor_.get();
+        return cursor_->get();
     // Moving on by one record steps the open cursor; anything else seeks.
     if (cursorPosition_ > 0 && cursorPosition_ + 1 == position) {
-        if (cursor_.step() == SQLITE_ROW && cursor_.intAt(0) == rid) {
+        if (cursor_->step() == SQLITE_ROW && cursor_->intAt(0) == rid) {
             cursorPosition_ = position;
-            return cursor_.get();
+            return cursor_->get();
         }
     }
-    sqlite3_reset(cursor_.get());
+    sqlite3_reset(cursor_->get());
     cursorPosition_ = 0;
-    if (!cursor_.bindInt(1, rid) || cursor_.step() != SQLITE_ROW || cursor_.intAt(0) != rid) {
-        sqlite3_reset(cursor_.get());
+    if (!cursor_->bindInt(1, rid) || cursor_->step() != SQLITE_ROW || cursor_->intAt(0) != rid) {
+        sqlite3_reset(cursor_->get());
         return nullptr;
     }
     cursorPosition_ = position;
-    return cursor_.get();
+    return cursor_->get();
+}
+
+void OpenTable::narrowCursor() {
+    resetCursor();
+    cursor_ = nullptr;
+    cursorColumn_ = QList<int>(fields.size() + 1, 0);
 }
 
 void OpenTable::resetCursor() {
-    if (cursorPosition_ != 0) {
-        sqlite3_reset(cursor_.get());
-        cursorPosition_ = 0;
-    }
+    if (cursorPosition_ != 0 && cursor_)
+        sqlite3_reset(cursor_->get());
+    cursorPosition_ = 0;
 }
 
 QString OpenTable::memoText(qint64 rid, int fieldPosition) {

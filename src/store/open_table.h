@@ -37,8 +37,16 @@ public:
     FieldType typeAt(int fieldPosition) const { return fields.at(fieldPosition - 1).type; }
     bool hasMemoFields() const;
 
-    // The cursor row of the current record (column 0 rid, 1 del, k+1 field k), or nullptr.
-    sqlite3_stmt* currentRow();
+    // The cursor row of the current record holding field `fieldPosition` (not a memo), with
+    // the column it is in; nullptr when there is no current record.
+    //
+    // The cursor selects only the fields read since the last narrowCursor(), since SQLite
+    // extracts every selected column at each step: a scan that reads five of 45 fields pays
+    // for five. A field read for the first time widens the cursor (a cached statement) and
+    // seeks once.
+    sqlite3_stmt* currentRow(int fieldPosition, int* column);
+    // Forgets which fields were read (a new scan starts).
+    void narrowCursor();
     // Must follow every write: the cursor is read again from the file.
     void resetCursor();
 
@@ -62,8 +70,10 @@ private:
     bool load();
 
     bool opened_ = false; // fully opened and locked: its journals are ours to tidy
-    Statement cursor_;
-    int cursorPosition_ = 0;
+    Statement* cursor_ = nullptr;
+    int cursorPosition_ = 0;  // the record the cursor stands on; 0 = none
+    QList<int> cursorColumn_; // by field position: column in the cursor, 0 = not selected
+    QHash<QByteArray, std::shared_ptr<Statement>> cursorStatements_; // by selected fields
     QHash<QByteArray, std::shared_ptr<Statement>> statements_;
     struct Snapshot {
         FieldList fields;

@@ -190,8 +190,10 @@ int TableEngine::fieldPosition(const QString& name) const {
 }
 
 void TableEngine::first() {
-    if (d_->current)
-        d_->current->position = 1;
+    if (OpenTable* table = d_->current) {
+        table->position = 1;
+        table->narrowCursor(); // a scan starts: it selects what it reads
+    }
 }
 
 void TableEngine::skip(int count) {
@@ -233,10 +235,11 @@ QVariant TableEngine::read(int position) const {
         return store::emptyValue(type);
     if (type == FieldType::Memo)
         return table->memoText(table->currentRid(), position);
-    sqlite3_stmt* row = table->currentRow();
+    int column = 0;
+    sqlite3_stmt* row = table->currentRow(position, &column);
     if (!row)
         return store::emptyValue(type);
-    return store::decodeColumn(row, position + 1, type);
+    return store::decodeColumn(row, column, type);
 }
 
 QVariant TableEngine::read(const QString& fieldName) const {

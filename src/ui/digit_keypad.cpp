@@ -41,8 +41,11 @@ QStringList DigitKeypad::keyCaptions() {
 }
 
 DigitKeypad::DigitKeypad(QLineEdit* target, QPoint mouse)
-    : QWidget(target ? target->window() : nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    // Kept on top: the boxes it serves are in modal windows, which some window managers stack
+    // above their own tool windows.
+    : QWidget(target ? target->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                       Qt::WindowDoesNotAcceptFocus |
+                                                       Qt::WindowStaysOnTopHint),
       target_(target) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QMoveEvent>
 #include <QPixmap>
+#include <QTimer>
 
 namespace vt {
 
@@ -46,7 +47,13 @@ HelpWindow::HelpWindow(int mode, const QString& programFolder, int backgroundBgr
     text_->setReadOnly(true);
     text_->setAccessibleName(windowTitle());
     QFont font = text_->font();
-    font.setFamilies(pictureFontFamilies());
+    if (about) {
+        font.setFamilies(pictureFontFamilies());
+    } else {
+        // the guide lines its columns up with blanks, a Chinese character being two wide
+        font.setFamilies({u"Noto Sans Mono CJK SC"_s, u"NSimSun"_s, u"新宋体"_s, u"宋体"_s});
+        font.setStyleHint(QFont::TypeWriter);
+    }
     font.setPointSize(12);
     text_->setFont(font);
     QPalette colours = text_->palette();
@@ -108,10 +115,13 @@ QString HelpWindow::aboutText() {
 }
 
 void HelpWindow::followHelpWindow() {
+    if (!isVisible())
+        return;
     const QRect outer = frameGeometry();
     // height / 1.6 is height * 5 / 8; integer arithmetic truncates exactly
     pictureWindow_->move(outer.left() + outer.width() / 2, outer.top() + outer.height() * 5 / 8);
     pictureWindow_->show();
+    pictureWindow_->raise();
 }
 
 void HelpWindow::moveEvent(QMoveEvent* event) {
@@ -121,7 +131,8 @@ void HelpWindow::moveEvent(QMoveEvent* event) {
 
 void HelpWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    followHelpWindow();
+    // once the help window itself is up, so that the picture stays in front of it
+    QTimer::singleShot(0, this, &HelpWindow::followHelpWindow);
 }
 
 void showHelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,

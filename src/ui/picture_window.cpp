@@ -8,7 +8,9 @@
 namespace vt {
 
 PictureWindow::PictureWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    // Kept on top: some window managers stack a modal owner above its own tool windows.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                         Qt::WindowStaysOnTopHint),
       picture_(shapedDecoration()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAccessibleName(QStringLiteral("装饰图片"));

@@ -183,14 +183,14 @@ QIcon iconFromDesign(const std::function<void(QPainter&)>& draw,
     return icon;
 }
 
-void arrowHead(QPainter& p, QPointF tip, qreal angleDegrees, qreal length, const QColor& colour) {
-    const qreal a = qDegreesToRadians(angleDegrees);
-    const QPointF back(-qCos(a) * length, qSin(a) * length);
-    const QPointF side(-qSin(a) * length * 0.6, -qCos(a) * length * 0.6);
+// A filled arrow head with its tip at `tip`, pointing along `direction` (a unit vector).
+void arrowHead(QPainter& p, QPointF tip, QPointF direction, qreal length, const QColor& colour) {
+    const QPointF back = tip - direction * length;
+    const QPointF side(-direction.y() * length * 0.65, direction.x() * length * 0.65);
     QPainterPath head;
     head.moveTo(tip);
-    head.lineTo(tip + back + side);
-    head.lineTo(tip + back - side);
+    head.lineTo(back + side);
+    head.lineTo(back - side);
     head.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -199,20 +199,22 @@ void arrowHead(QPainter& p, QPointF tip, qreal angleDegrees, qreal length, const
 
 void drawRefresh(QPainter& p) {
     const QColor green(40, 150, 60);
+    const QPointF centre(16, 16);
+    const qreal radius = 10;
     p.setPen(QPen(green, 3.4, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
-    const QRectF ring(6, 6, 20, 20);
-    p.drawArc(ring, 100 * 16, 150 * 16);
-    p.drawArc(ring, 280 * 16, 150 * 16);
-    // the heads point along the turning direction (counter-clockwise on screen)
-    arrowHead(p,
-              QPointF(16 + 10 * qCos(qDegreesToRadians(250.0)) - 1.5,
-                      16 - 10 * qSin(qDegreesToRadians(250.0)) + 3.5),
-              -20, 8, green);
-    arrowHead(p,
-              QPointF(16 + 10 * qCos(qDegreesToRadians(70.0)) + 1.5,
-                      16 - 10 * qSin(qDegreesToRadians(70.0)) - 3.5),
-              160, 8, green);
+    // two arcs turning counter-clockwise, each ending in a head
+    for (qreal start : {105.0, 285.0}) {
+        const qreal span = 125.0;
+        p.setPen(QPen(green, 3.4, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+                  int(start * 16), int(span * 16));
+        const qreal end = qDegreesToRadians(start + span);
+        const QPointF at = centre + QPointF(qCos(end) * radius, -qSin(end) * radius);
+        const QPointF along(-qSin(end), -qCos(end)); // the way the arc turns, on screen
+        arrowHead(p, at + along * 6.0, along, 8.0, green);
+    }
 }
 
 void drawPerson(QPainter& p, QPointF headCentre, qreal scale, const QColor& colour) {
@@ -531,9 +533,13 @@ QImage loginPicture() {
 
     drawOutlinedText(p, QPointF(168, 122), title, pictureFont(29), QColor(255, 255, 255),
                      QColor(20, 60, 130), 4.5);
-    const QFont small = pictureFont(13, QFont::Medium);
-    drawOutlinedText(p, QPointF(236, 150), u"Veltrane  抄表 · 收费 · 账务"_s, small,
-                     QColor(255, 250, 215), QColor(20, 60, 130, 200), 2.5);
+    const QFont small = pictureFont(14, QFont::Bold);
+    const QString motto = u"Veltrane  抄表 · 收费 · 账务"_s;
+    p.setFont(small);
+    p.setPen(QColor(15, 45, 100, 170));
+    p.drawText(QPointF(237, 152), motto);
+    p.setPen(QColor(255, 252, 230));
+    p.drawText(QPointF(236, 151), motto);
     p.end();
     return image.convertToFormat(QImage::Format_RGB32);
 }

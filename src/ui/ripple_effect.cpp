@@ -185,13 +185,11 @@ void RippleEffect::render() {
             const int sx = std::clamp(x + ((slopeX * depth_) >> 8), 0, lastX);
             const int sy = std::clamp(y + ((slopeY * depth_) >> 8), 0, lastY);
             QRgb pixel = reinterpret_cast<const QRgb*>(source_.constScanLine(sy))[sx];
-            if (light_ > 0) {
-                // light from the upper left: slopes facing it brighten, the others darken
-                const int shade = std::clamp(((slopeX + slopeY) * light_) >> 6, -96, 96);
-                pixel = qRgb(std::clamp(qRed(pixel) + shade, 0, 255),
-                             std::clamp(qGreen(pixel) + shade, 0, 255),
-                             std::clamp(qBlue(pixel) + shade, 0, 255));
-            }
+            // light from the upper left: slopes facing it brighten, the others darken
+            const int shade = std::clamp(((slopeX + slopeY) * (2 + light_)) >> 4, -80, 80);
+            pixel = qRgb(std::clamp(qRed(pixel) + shade, 0, 255),
+                         std::clamp(qGreen(pixel) + shade, 0, 255),
+                         std::clamp(qBlue(pixel) + shade, 0, 255));
             out[x] = pixel;
         }
     }

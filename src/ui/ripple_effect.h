@@ -17,8 +17,9 @@ namespace vt {
 //
 // The parameters keep the meaning the login window gives them:
 //  - initialise(picture, depth, light): `depth` is how strongly a slope bends the picture (the
-//    offset in pixels is slope * depth / 256; the login window uses 10), `light` adds a highlight
-//    on slopes facing the light (0 = refraction only, as the login window uses; 1..16 = stronger).
+//    offset in pixels is slope * depth / 256; the login window uses 10); `light` strengthens the
+//    soft highlight on slopes facing the light (0 = the natural sheen the login window uses,
+//    up to 16 = glossy).
 //  - dropRipple(point, radius, strength): raises a round bump of `radius` pixels and `strength`
 //    height units at the point (in this widget's coordinates). The mouse drops 2 / 256.
 //  - startPreset(interval, radius, strength): rain. Every `interval` steps (a step is about 33 ms)

@@ -296,6 +296,10 @@ struct OldLayoutCase {
     int records;
 };
 
+void PrintTo(const OldLayoutCase& layout, std::ostream* out) {
+    *out << layout.label;
+}
+
 class LedgerUpgrade : public ::testing::TestWithParam<OldLayoutCase> {};
 
 TEST_P(LedgerUpgrade, KeepsEveryValueByNameAndLeavesNewFieldsEmpty) {
@@ -382,6 +386,56 @@ INSTANTIATE_TEST_SUITE_P(
                                     4},
                       OldLayoutCase{"emptyOldLedger", firstPositions(38), 0}),
     [](const ::testing::TestParamInfo<OldLayoutCase>& info) { return info.param.label; });
+
+TEST(CustomerLedger, UpgradeLeavesOutRecordsMarkedForDeletion) {
+    const FieldList old = ledgerFields().mid(0, 40);
+    TempFolder folder;
+    ASSERT_TRUE(TableEngine::create(folder.file(kLedgerFile), old));
+    {
+        TableEngine engine;
+        ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        appendSamples(engine, 3);
+        engine.goTo(3);
+        ASSERT_TRUE(engine.markDeleted()); // deleted, not yet packed
+    }
+    TableEngine engine;
+    ASSERT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::Ready);
+    expectLedgerLayout(engine.fields());
+    expectSamples(engine, old, 2);
+}
+
+// Stops every table replacement after a given step, as if the program died there.
+class ReplacementStoppedAfter {
+public:
+    explicit ReplacementStoppedAfter(int stop) {
+        TableEngine::setReplaceStepHook([stop](int step) { return step < stop; });
+    }
+    ~ReplacementStoppedAfter() { TableEngine::setReplaceStepHook({}); }
+};
+
+TEST(CustomerLedger, UpgradeInterruptedAtAnyStepIsCompletedByTheNextStart) {
+    const FieldList old = ledgerFields().mid(0, 40);
+    for (int stop = 1; stop <= 6; ++stop) {
+        SCOPED_TRACE(stop);
+        TempFolder folder;
+        ASSERT_TRUE(TableEngine::create(folder.file(kLedgerFile), old));
+        {
+            TableEngine engine;
+            ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+            appendSamples(engine, 2);
+        }
+        {
+            const ReplacementStoppedAfter crash(stop);
+            TableEngine engine;
+            EXPECT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::CreateFailed);
+        }
+        TableEngine engine;
+        ASSERT_EQ(prepareLedger(engine, folder.path()), PrepareLedgerResult::Ready);
+        expectLedgerLayout(engine.fields());
+        expectSamples(engine, old, 2);
+        EXPECT_TRUE(workFilesLeft(folder.path()).isEmpty());
+    }
+}
 
 } // namespace
 } // namespace vt

@@ -134,6 +134,30 @@ TEST_F(RecordTableTest, MovesByRecordNumber) {
     EXPECT_EQ(namesOf(engine), names({"r1", "r2", "r3", "r4", "r5"}));
 }
 
+TEST_F(RecordTableTest, ReadsAnyFieldsInAnyOrderDuringAScan) {
+    openTable();
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(
+            engine.append({{1, QStringLiteral("r%1").arg(i)}, {2, double(i)}, {4, i * 10}}));
+    // each record reads another set of fields, so the scan keeps widening its cursor
+    const QList<QList<int>> reads = {{1}, {2}, {4, 1}, {1, 2, 4}, {4}, {2, 1}};
+    int number = 0;
+    for (engine.first(); !engine.atEnd(); engine.skip()) {
+        ++number;
+        for (int position : reads.at(number - 1)) {
+            const QVariant expected = position == 1   ? QVariant(QStringLiteral("r%1").arg(number))
+                                      : position == 2 ? QVariant(double(number))
+                                                      : QVariant(number * 10);
+            EXPECT_EQ(engine.read(position), expected) << number << " " << position;
+        }
+    }
+    EXPECT_EQ(number, 6);
+    for (int back = 6; back >= 1; --back) {
+        engine.goTo(back);
+        EXPECT_EQ(engine.read(4).toInt(), back * 10);
+    }
+}
+
 TEST_F(RecordTableTest, ScanSeesWritesMadeDuringIt) {
     openTable();
     appendNamed(4);
@@ -352,7 +376,12 @@ TEST_F(RecordTableTest, SecondOpenOfTheSamePairIsRefused) {
         int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
-        _exit(rc == SQLITE_BUSY ? 0 : 1);
+        sqlite3* memo = nullptr;
+        int memoRc = sqlite3_open_v2(TableEngine::companionPath(path).toUtf8().constData(), &memo,
+                                     SQLITE_OPEN_READONLY, nullptr);
+        if (memoRc == SQLITE_OK)
+            memoRc = sqlite3_exec(memo, "SELECT count(*) FROM memos", nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_BUSY && memoRc == SQLITE_BUSY ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -361,6 +390,39 @@ TEST_F(RecordTableTest, SecondOpenOfTheSamePairIsRefused) {
     engine.closeAll();
     ASSERT_TRUE(other.open(path, QStringLiteral("t")));
     EXPECT_EQ(other.recordCount(), 1);
+}
+
+TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {
+    openTable();
+    appendNamed(3);
+    engine.goTo(2);
+    ASSERT_TRUE(engine.appendMemo(6, {QStringLiteral("旧")}));
+    engine.closeAll();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // a step big enough that SQLite writes pages into the files before it commits
+        TableEngine crashing;
+        bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
+        crashing.goTo(2);
+        ok = ok && crashing.modify({{1, QStringLiteral("改了")}, {6, QStringLiteral("新")}});
+        const QString filler(30, QChar(u'x'));
+        for (int i = 0; ok && i < 40000; ++i)
+            ok = crashing.append({{1, filler}, {6, filler}});
+        _exit(ok ? 0 : 1); // dies without commit or close
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
+
+    openTable();
+    EXPECT_EQ(namesOf(engine), names({"r1", "r2", "r3"}));
+    engine.goTo(2);
+    EXPECT_EQ(engine.readMemo(6), QStringLiteral("旧"));
+    engine.closeAll();
+    EXPECT_TRUE(test::journalsIn(folder.path()).isEmpty());
 }
 
 // Writes `bytes` over a file, as a cipher or a damage would.
