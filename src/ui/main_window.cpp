@@ -207,11 +207,11 @@ void MainWindow::buildControls() {
     nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
     connect(owing_, &QPushButton::clicked, this, [this] {
         session_.windowMode = kOwingListMode;
-        openTableBrowser(kOwingListMode);
+        openReminderList(kOwingListMode);
     });
     connect(prepaid_, &QPushButton::clicked, this, [this] {
         session_.windowMode = kPrepaidListMode;
-        openTableBrowser(kPrepaidListMode);
+        openReminderList(kPrepaidListMode);
     });
 }
 
@@ -502,7 +502,7 @@ void MainWindow::showReminders() {
     if (due > 0) {
         session_.windowMode = kReadingReminderMode;
         dialogs_.inform(kReadingReminderMessage);
-        openTableBrowser(kReadingReminderMode);
+        openReminderList(kReadingReminderMode);
     }
     // Arrears reminder.
     report_->clear();
@@ -512,11 +512,11 @@ void MainWindow::showReminders() {
     if (owing > 0) {
         dialogs_.inform(kArrearsReminderMessage, kArrearsReminderTitle);
         session_.windowMode = kArrearsReminderMode;
-        openTableBrowser(kArrearsReminderMode);
+        openReminderList(kArrearsReminderMode);
     }
 }
 
-void MainWindow::openTableBrowser(qint16 mode) {
+void MainWindow::openReminderList(qint16 mode) {
     Q_UNUSED(mode);
 }
 

@@ -131,9 +131,10 @@ private:
     void loadTree();
     void putSearchHints();
     void clearGrid();
-    // Opens the table browser on the list the window mode names. The table browser is a window of
-    // its own that is not part of the program yet; until it is, the list stays in its file.
-    void openTableBrowser(qint16 mode);
+    // Opens the table browser on the list the window mode names (the reading and arrears
+    // reminders, the owing and prepaid lists). The table browser is a window of its own that is
+    // not part of the program yet; until it is, the list stays in its file.
+    void openReminderList(qint16 mode);
     void showHelp(int mode);
     void runClosingProcedure(bool viaCloseCommand);
     void endProgram();

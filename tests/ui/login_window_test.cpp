@@ -93,6 +93,11 @@ private Q_SLOTS:
                  QStringLiteral("单位名称设置,-,管理员密码,操作员一密码,操作员二密码,-,"
                                 "缴费结止日,月气损度数,欠费提醒额度,-,背景颜色,文本颜色"));
         QVERIFY(window.menuCommand(QStringLiteral("使用说明")));
+
+        // Every control of the window can be found by its accessible name.
+        for (QWidget* control :
+             window.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
     }
 
     void passwordBoxTakesAtMostThirtyBytes() {

@@ -19,10 +19,12 @@
 #include "ui/main_window.h"
 #endif
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace vt;
@@ -117,6 +119,18 @@ private Q_SLOTS:
                     ->isEnabled());
         QVERIFY(window.menuCommand({QStringLiteral("关于软件"), QStringLiteral("软件说明")})
                     ->isEnabled());
+
+        // Every control of the window, and every toolbar button, has an accessible name.
+        for (QWidget* control :
+             window.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+        for (QToolButton* button : window.toolbar()->findChildren<QToolButton*>()) {
+            if (QAction* action = button->defaultAction()) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+                QVERIFY(accessible);
+                QCOMPARE(accessible->text(QAccessible::Name), action->text());
+            }
+        }
     }
 
     void operatorsLoseTheRestrictedCommands() {
