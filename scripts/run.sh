@@ -12,5 +12,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target veltrane
 mkdir -p "$folder"
 install -m 755 "$build/veltrane" "$folder/veltrane"
+# The program's own files beside it: the animated cursor and the user guide.
+for asset in 123.ani 使用说明.txt; do
+  if [ -f "$root/assets/$asset" ]; then
+    install -m 644 "$root/assets/$asset" "$folder/$asset"
+  fi
+done
 echo "Veltrane installed in $folder"
 exec "$folder/veltrane"

@@ -1,0 +1,20 @@
+#include "app/village_groups.h"
+
+#include "platform/ini_file.h"
+
+#include <QDir>
+
+namespace vt {
+
+QStringList villageGroupNames(const QString& programFolder) {
+    const QString file = QDir(programFolder).filePath(QStringLiteral("pz.ini"));
+    QStringList names;
+    for (const QString& section : iniSections(file)) {
+        const QString name = iniRead(file, section, QStringLiteral("yy"), QString());
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+} // namespace vt

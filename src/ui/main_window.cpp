@@ -1,0 +1,662 @@
+#include "ui/main_window.h"
+
+#include "app/login.h"
+#include "app/main_preparation.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/village_groups.h"
+#include "backup/closing_procedure.h"
+#include "store/customer_ledger.h"
+#include "store/tree_cache.h"
+#include "ui/ani_cursor.h"
+#include "ui/balloon_tips.h"
+#include "ui/colors.h"
+#include "ui/help_window.h"
+#include "ui/pictures.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace vt {
+
+namespace {
+
+const int kTooltipPointSize = 18;
+
+const QString kLoadingText = QStringLiteral("正在载入数据请稍候......");
+const QString kGridTooltip =
+    QStringLiteral("用户名称或用户编号栏输入相应内容后\r\n敲回车或在旁边点鼠标可找到相关客户");
+const QString kTreeTooltip = QStringLiteral("右击用户姓名可插入用户、取消抄表、取消交费");
+const QString kNameSearchHint = QStringLiteral("小提示:本栏具有查找功能");
+const QString kNumberSearchHint = QStringLiteral("本栏有查找功能");
+constexpr int kSearchHintColour = 12632256;
+const QString kAnimatedCursorFile = QStringLiteral("123.ani");
+
+const QString kTrayTooltip = QStringLiteral("请双击鼠标");
+const QString kTrayBalloonTitle = QStringLiteral("亲爱的用户");
+const QString kTrayBalloonText = QStringLiteral("请记住我在这儿,叫醒我请双击");
+
+// The list the hidden buttons of the general ledger open.
+constexpr qint16 kOwingListMode = 2403;
+constexpr qint16 kPrepaidListMode = 2404;
+
+// The remarks and late-fee labels stand out from the background: dark grey on the two light
+// backgrounds, light grey on any other.
+int contrastColour(int background) {
+    return background == 16777215 || background == 15527148 ? 6316128 : 15527148;
+}
+
+void setColours(QWidget* widget, std::optional<int> background, std::optional<int> text) {
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (background) {
+            const QColor colour = colorFromBgr(*background);
+            palette.setColor(group, QPalette::Window, colour);
+            palette.setColor(group, QPalette::Base, colour);
+            palette.setColor(group, QPalette::Button, colour);
+        }
+        if (text) {
+            const QColor colour = colorFromBgr(*text);
+            palette.setColor(group, QPalette::WindowText, colour);
+            palette.setColor(group, QPalette::Text, colour);
+            palette.setColor(group, QPalette::ButtonText, colour);
+        }
+    }
+    widget->setPalette(palette);
+    if (background)
+        widget->setAutoFillBackground(true);
+}
+
+// A label that shows a result keeps its text as its accessible name.
+void setResultText(QLabel* label, const QString& text, const QString& nameWhenEmpty) {
+    label->setText(text);
+    label->setAccessibleName(text.isEmpty() ? nameWhenEmpty : text);
+}
+
+QIcon treeItemIcon(int picture, int selectedPicture) {
+    const auto pixmap = [](int index) {
+        return treeIcon(TreeIcon(qBound(0, index, 3))).pixmap(16, 16);
+    };
+    QIcon icon;
+    icon.addPixmap(pixmap(picture), QIcon::Normal);
+    icon.addPixmap(pixmap(selectedPicture), QIcon::Selected);
+    return icon;
+}
+
+// Tree items keep the record number and their two picture numbers.
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kPictureRole = Qt::UserRole + 1;
+constexpr int kSelectedPictureRole = Qt::UserRole + 2;
+
+QTreeWidgetItem* makeTreeItem(const TreeCacheItem& cached) {
+    auto* item = new QTreeWidgetItem(QStringList{cached.text});
+    item->setData(0, kValueRole, cached.value);
+    item->setData(0, kPictureRole, cached.picture);
+    item->setData(0, kSelectedPictureRole, cached.selectedPicture);
+    item->setIcon(0, treeItemIcon(cached.picture, cached.selectedPicture));
+    for (const TreeCacheItem& child : cached.children)
+        item->addChild(makeTreeItem(child));
+    return item;
+}
+
+TreeCacheItem cacheItem(const QTreeWidgetItem* item) {
+    TreeCacheItem cached;
+    cached.text = item->text(0);
+    cached.value = item->data(0, kValueRole).toInt();
+    cached.picture = item->data(0, kPictureRole).toInt();
+    cached.selectedPicture = item->data(0, kSelectedPictureRole).toInt();
+    for (int i = 0; i < item->childCount(); ++i)
+        cached.children << cacheItem(item->child(i));
+    return cached;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget* loginWindow)
+    : QMainWindow(nullptr), session_(session), dialogs_(dialogs), clock_(clock),
+      loginWindow_(loginWindow) {
+    setWindowTitle(kStoredMainCaption);
+    setAccessibleName(windowTitle());
+    setWindowIcon(appIcon());
+    setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize));
+    buildControls();
+    buildToolbar();
+    buildMenus();
+    buildTreeMenu();
+}
+
+MainWindow::~MainWindow() = default;
+
+// ---- controls and commands ----
+
+void MainWindow::buildControls() {
+    surface_ = new QWidget(this);
+    setCentralWidget(surface_);
+
+    banner_ = new QLabel(surface_);
+    banner_->setGeometry(bannerRect);
+    banner_->setPixmap(QPixmap::fromImage(bannerPicture(bannerRect.width())));
+    banner_->setAccessibleName(QStringLiteral("横幅图片"));
+
+    toolbar_ = new QToolBar(surface_);
+    toolbar_->setGeometry(toolbarRect);
+    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->setAccessibleName(QStringLiteral("工具栏"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+
+    tree_ = new QTreeWidget(surface_);
+    tree_->setGeometry(treeRect);
+    tree_->setHeaderHidden(true);
+    tree_->setColumnCount(1);
+    tree_->setAccessibleName(QStringLiteral("村组"));
+    tree_->viewport()->installEventFilter(this);
+
+    report_ = new QTextEdit(surface_);
+    report_->setGeometry(reportRect);
+    report_->setAcceptRichText(false);
+    report_->setAccessibleName(QStringLiteral("报表"));
+
+    // The grid lies above the report text box.
+    grid_ = new QTableWidget(gridRows, gridColumns, surface_);
+    grid_->setGeometry(gridRect);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    // The table fills its area, as the receipt fills its page.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->setWordWrap(true);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->setAccessibleName(QStringLiteral("气费预览"));
+
+    remarks_ = new QLabel(surface_);
+    remarks_->setGeometry(remarksRect);
+    setResultText(remarks_, QString(), QStringLiteral("备注"));
+
+    loading_ = new QLabel(surface_);
+    loading_->setGeometry(loadingRect);
+    loading_->setAlignment(Qt::AlignCenter);
+    setResultText(loading_, kLoadingText, kLoadingText);
+    loading_->hide();
+
+    lateFee_ = new QLabel(surface_);
+    lateFee_->setGeometry(lateFeeRect);
+    lateFee_->setWordWrap(true);
+    lateFee_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lateFee_->setAttribute(Qt::WA_TranslucentBackground);
+    // It lies over the grid; while it shows nothing, clicks go through to the grid.
+    lateFee_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setResultText(lateFee_, QString(), QStringLiteral("滞纳金说明"));
+
+    const auto button = [this](const QString& caption, const QRect& rect) {
+        auto* b = new QPushButton(caption, surface_);
+        b->setGeometry(rect);
+        b->setAccessibleName(caption);
+        b->hide();
+        return b;
+    };
+    owing_ = button(QStringLiteral("欠费户"), owingButtonRect);
+    prepaid_ = button(QStringLiteral("预存户"), prepaidButtonRect);
+    nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
+    connect(owing_, &QPushButton::clicked, this, [this] {
+        session_.windowMode = kOwingListMode;
+        openReminderList(kOwingListMode);
+    });
+    connect(prepaid_, &QPushButton::clicked, this, [this] {
+        session_.windowMode = kPrepaidListMode;
+        openReminderList(kPrepaidListMode);
+    });
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, Handler handler) {
+    QAction* action = menu->addAction(caption);
+    Command command;
+    command.available = bool(handler);
+    commands_.insert(action, command);
+    if (handler)
+        connect(action, &QAction::triggered, this, std::move(handler));
+    updateEnabled(action);
+    return action;
+}
+
+QAction* MainWindow::addToolbarButton(int index, const QString& caption, const QIcon& icon,
+                                      Handler handler) {
+    while (toolbarSlots_.size() < index)
+        toolbarSlots_ << toolbar_->addSeparator();
+    QAction* action = toolbar_->addAction(icon, caption);
+    action->setToolTip(caption);
+    toolbarSlots_ << action;
+    Command command;
+    command.available = bool(handler);
+    commands_.insert(action, command);
+    if (handler)
+        connect(action, &QAction::triggered, this, std::move(handler));
+    updateEnabled(action);
+    return action;
+}
+
+void MainWindow::updateEnabled(QAction* command) {
+    const Command c = commands_.value(command);
+    command->setEnabled(c.available && !c.roleDenied);
+}
+
+void MainWindow::buildToolbar() {
+    addToolbarButton(RefreshButton, QStringLiteral("刷新显示"), toolbarIcon(ToolbarIcon::Refresh));
+    addToolbarButton(AddCustomerButton, QStringLiteral("添加用户"),
+                     toolbarIcon(ToolbarIcon::AddCustomer));
+    addToolbarButton(MonthReadingButton, QStringLiteral("本月抄表"),
+                     toolbarIcon(ToolbarIcon::MonthReading));
+    addToolbarButton(PaymentButton, QStringLiteral("交纳气费"), toolbarIcon(ToolbarIcon::Payment));
+    addToolbarButton(PrintButton, QStringLiteral("打印"), toolbarIcon(ToolbarIcon::Print));
+    addToolbarButton(FullListButton, QStringLiteral("全部清单"),
+                     toolbarIcon(ToolbarIcon::FullList));
+    addToolbarButton(TemporaryBackupButton, QStringLiteral("临时备份"),
+                     toolbarIcon(ToolbarIcon::TemporaryBackup));
+    addToolbarButton(CloseButton, QStringLiteral("关闭程序"), toolbarIcon(ToolbarIcon::Close),
+                     [this] { closeProgram(); });
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* run = bar->addMenu(QStringLiteral("程序运行"));
+    addCommand(run, QStringLiteral("刷新显示"));
+    addCommand(run, QStringLiteral("查阅数据"));
+    addCommand(run, QStringLiteral("恢复数据"));
+    run->addSeparator();
+    addCommand(run, QStringLiteral("关闭程序"), [this] { closeProgram(); });
+
+    QMenu* write = bar->addMenu(QStringLiteral("写入资料"));
+    addCommand(write, QStringLiteral("设置村组"));
+    write->addSeparator();
+    addCommand(write, QStringLiteral("添加用户"));
+    addCommand(write, QStringLiteral("资料修改"));
+    addCommand(write, QStringLiteral("删除用户"));
+    write->addSeparator();
+    addCommand(write, QStringLiteral("价格调整"));
+    addCommand(write, QStringLiteral("管户变更"));
+    write->addSeparator();
+    addCommand(write, QStringLiteral("本月抄表"));
+
+    QMenu* pay = bar->addMenu(QStringLiteral("用户交费"));
+    addCommand(pay, QStringLiteral("交纳气费"));
+    addCommand(pay, QStringLiteral("本日小结"));
+    pay->addSeparator();
+    addCommand(pay, QStringLiteral("打印票据"));
+
+    QMenu* print = bar->addMenu(QStringLiteral("资料打印"));
+    QMenu* lists = print->addMenu(QStringLiteral("列出清单"));
+    addCommand(lists, QStringLiteral("用户信息"));
+    addCommand(lists, QStringLiteral("全部清单"));
+    addCommand(lists, QStringLiteral("欠费清单"));
+    lists->addSeparator();
+    addCommand(lists, QStringLiteral("地址排列"));
+    QMenu* notices = print->addMenu(QStringLiteral("催收通知"));
+    addCommand(notices, QStringLiteral("一户"));
+    addCommand(notices, QStringLiteral("多户"));
+    print->addSeparator();
+    addCommand(print, QStringLiteral("打印设置"));
+    addCommand(print, QStringLiteral("打印开始"));
+
+    QMenu* other = bar->addMenu(QStringLiteral("其他功能"));
+    addCommand(other, QStringLiteral("项目查找"));
+    other->addSeparator();
+    QMenu* records = other->addMenu(QStringLiteral("交费记录"));
+    addCommand(records, QStringLiteral("本户"));
+    records->addSeparator();
+    addCommand(records, QStringLiteral("本日"));
+    addCommand(records, QStringLiteral("本月"));
+    records->addSeparator();
+    addCommand(records, QStringLiteral("全部"));
+    addCommand(other, QStringLiteral("抄表记录"));
+    other->addSeparator();
+    addCommand(other, QStringLiteral("查看总帐"));
+    addCommand(other, QStringLiteral("新年结转"));
+    other->addSeparator();
+    QMenu* backups = other->addMenu(QStringLiteral("资料备份"));
+    addCommand(backups, QStringLiteral("U 盘备份"));
+    addCommand(backups, QStringLiteral("临时备份"));
+
+    QMenu* about = bar->addMenu(QStringLiteral("关于软件"));
+    addCommand(about, QStringLiteral("软件说明"), [this] { showHelp(HelpWindow::userGuideMode); });
+    addCommand(about, QStringLiteral("软件作者"), [this] { showHelp(HelpWindow::aboutMode); });
+}
+
+void MainWindow::buildTreeMenu() {
+    treeMenu_ = new QMenu(this);
+    treeMenu_->setAccessibleName(QStringLiteral("用户菜单"));
+    addCommand(treeMenu_, QStringLiteral("交纳气费"));
+    addCommand(treeMenu_, QStringLiteral("本月抄表"));
+    treeMenu_->addSeparator();
+    addCommand(treeMenu_, QStringLiteral("修改资料"));
+    addCommand(treeMenu_, QStringLiteral("修改 ID"));
+    addCommand(treeMenu_, QStringLiteral("插入用户"));
+    treeMenu_->addSeparator();
+    addCommand(treeMenu_, QStringLiteral("取消交费"));
+    addCommand(treeMenu_, QStringLiteral("取消抄表"));
+    addCommand(treeMenu_, QStringLiteral("更换新表"));
+    treeMenu_->addSeparator();
+    addCommand(treeMenu_, QStringLiteral("本村汇总"));
+    addCommand(treeMenu_, QStringLiteral("注销村名"));
+}
+
+QAction* MainWindow::toolbarButton(int index) const {
+    if (index < 0 || index >= toolbarSlots_.size() || toolbarSlots_[index]->isSeparator())
+        return nullptr;
+    return toolbarSlots_[index];
+}
+
+QAction* MainWindow::menuCommand(const QStringList& path) const {
+    QList<QAction*> actions = menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* action : actions) {
+            if (!action->isSeparator() && action->text() == caption) {
+                found = action;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+bool MainWindow::roleAllows(const QAction* command) const {
+    return !commands_.value(command).roleDenied;
+}
+
+// ---- preparation ----
+
+void MainWindow::prepare() {
+    // 1. Tooltips take the balloon style (set with the window); the grid's search tip.
+    setBalloonTip(grid_, kGridTooltip);
+    // 2. The animated cursor of the program folder.
+    loadAnimatedCursor();
+    // 3.–5. Colours (the print settings come with the grid's printing).
+    applyColours();
+    // 7. Role restrictions.
+    applyRoleRestrictions();
+    // 8. Month folders for the daily archives.
+    makeMonthFolders(session_.programFolder);
+    // 9.–10. Size, place and layout.
+    layOutControls();
+    const WindowGeometry place = mainWindowPosition(session_.programFolder);
+    move(place.left, place.top);
+    // 11. Caption.
+    setWindowTitle(mainWindowCaption(session_));
+    setAccessibleName(windowTitle());
+    // 12. The login window's part is over.
+    if (loginWindow_)
+        loginWindow_->hide();
+    // 6., 13. The ledger: created when missing, upgraded when older.
+    if (openAndPrepareLedger(session_) == PrepareLedgerResult::CreateFailed) {
+        dialogs_.inform(kLedgerCreateFailedMessage);
+        endProgram();
+        return;
+    }
+    // 14.
+    show();
+    report_->clear();
+    prepared_ = true;
+    // 15.–16.
+    showReminders();
+    // 17.–18.
+    showTreeAndPreview();
+    setBalloonTip(tree_, kTreeTooltip);
+    setBalloonTip(remarks_, remarks_->text());
+}
+
+void MainWindow::applyColours() {
+    const int background = session_.backgroundColour;
+    const int text = session_.textColour;
+    setColours(surface_, background, std::nullopt);
+    setColours(toolbar_, background, std::nullopt);
+    for (QWidget* w : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(grid_),
+                       static_cast<QWidget*>(loading_), static_cast<QWidget*>(report_)})
+        setColours(w, background, text);
+    setColours(remarks_, background, contrastColour(background));
+    setColours(lateFee_, std::nullopt, contrastColour(background));
+    clearGrid();
+}
+
+void MainWindow::clearGrid() {
+    const QColor text = colorFromBgr(session_.textColour);
+    grid_->clearContents();
+    for (int row = 0; row < gridRows; ++row) {
+        for (int column = 0; column < gridColumns; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setForeground(text);
+            grid_->setItem(row, column, item);
+        }
+    }
+}
+
+void MainWindow::loadAnimatedCursor() {
+    const std::optional<AnimatedCursor> cursor =
+        vt::loadAnimatedCursor(session_.file(kAnimatedCursorFile));
+    if (!cursor)
+        return; // the platform's cursor stays
+    cursorPlayer_ = new AnimatedCursorPlayer(*cursor, this);
+    if (loginWindow_)
+        cursorPlayer_->addWidget(loginWindow_);
+    for (QWidget* w : {static_cast<QWidget*>(lateFee_), static_cast<QWidget*>(grid_),
+                       static_cast<QWidget*>(tree_), static_cast<QWidget*>(toolbar_),
+                       static_cast<QWidget*>(report_), static_cast<QWidget*>(owing_),
+                       static_cast<QWidget*>(prepaid_), static_cast<QWidget*>(nextPage_)})
+        cursorPlayer_->addWidget(w);
+    cursorPlayer_->start();
+}
+
+void MainWindow::layOutControls() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    const double w = size.width();
+    const double h = size.height();
+    resize(int(w * 0.85), int(h * 0.85));
+
+    const int treeWidth = int(w * 0.2);
+    const int listHeight = int(h * 0.7);
+    tree_->setGeometry(0, treeRect.top(), treeWidth, listHeight);
+    // The grid keeps to the window: 70 % of the screen's width would reach past its right edge.
+    const int gridWidth = qMin(int(w * 0.7), width() - treeWidth);
+    grid_->setGeometry(treeWidth, gridRect.top(), gridWidth, listHeight);
+    report_->setGeometry(treeWidth, grid_->y(), listHeight, listHeight);
+    banner_->setGeometry(0, 0, width(), bannerRect.height());
+    banner_->setPixmap(QPixmap::fromImage(bannerPicture(width())));
+    toolbar_->setGeometry(toolbarRect.left(), toolbarRect.top(), width(), toolbarRect.height());
+}
+
+void MainWindow::applyRoleRestrictions() {
+    if (isAdministrator(session_))
+        return;
+    const QStringList denied = operatorDisabledCommands();
+    for (auto it = commands_.begin(); it != commands_.end(); ++it) {
+        if (denied.contains(it.key()->text()))
+            it->roleDenied = true;
+    }
+    for (int index : operatorDisabledToolbarButtons()) {
+        if (QAction* button = toolbarButton(index))
+            commands_[button].roleDenied = true;
+    }
+    for (auto it = commands_.begin(); it != commands_.end(); ++it)
+        updateEnabled(const_cast<QAction*>(it.key()));
+}
+
+void MainWindow::showReminders() {
+    // Reading reminder.
+    const int due = makeReadingReminderList(session_, clock_.now());
+    grid_->hide();
+    clearGrid();
+    report_->hide();
+    if (due > 0) {
+        session_.windowMode = kReadingReminderMode;
+        dialogs_.inform(kReadingReminderMessage);
+        openReminderList(kReadingReminderMode);
+    }
+    // Arrears reminder.
+    report_->clear();
+    report_->hide();
+    const int owing = makeArrearsReminderList(session_);
+    grid_->hide();
+    if (owing > 0) {
+        dialogs_.inform(kArrearsReminderMessage, kArrearsReminderTitle);
+        session_.windowMode = kArrearsReminderMode;
+        openReminderList(kArrearsReminderMode);
+    }
+}
+
+void MainWindow::openReminderList(qint16 mode) {
+    Q_UNUSED(mode);
+}
+
+void MainWindow::showTreeAndPreview() {
+    report_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    report_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->show();
+    report_->show();
+    grid_->show();
+    grid_->raise();
+    lateFee_->raise();
+    nextPage_->hide();
+    loadTree();
+    putSearchHints();
+}
+
+void MainWindow::loadTree() {
+    loading_->show();
+    loading_->raise();
+    tree_->clear();
+    if (const auto cached = readTreeCache(session_.file(kTreeCacheFile))) {
+        for (const TreeCacheItem& item : *cached)
+            tree_->addTopLevelItem(makeTreeItem(item));
+    } else {
+        for (const QString& name : villageGroupNames(session_.programFolder)) {
+            TreeCacheItem village;
+            village.text = name;
+            village.picture = int(TreeIcon::VillageClosed);
+            village.selectedPicture = int(TreeIcon::VillageOpen);
+            village.value = -1;
+            tree_->addTopLevelItem(makeTreeItem(village));
+        }
+    }
+    loading_->hide();
+}
+
+void MainWindow::putSearchHints() {
+    const QColor hint = colorFromBgr(kSearchHintColour);
+    grid_->item(2, 1)->setText(kNameSearchHint);
+    grid_->item(2, 1)->setForeground(hint);
+    grid_->item(3, 1)->setText(kNumberSearchHint);
+    grid_->item(3, 1)->setForeground(hint);
+}
+
+std::optional<QByteArray> MainWindow::treeContent() const {
+    if (tree_->topLevelItemCount() == 0)
+        return std::nullopt;
+    QList<TreeCacheItem> items;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        items << cacheItem(tree_->topLevelItem(i));
+    return serializeTree(items);
+}
+
+void MainWindow::showHelp(int mode) {
+    session_.windowMode = qint16(mode);
+    showHelpWindow(mode, session_.programFolder, session_.backgroundColour, session_.textColour,
+                   this);
+}
+
+// ---- tray, place, closing ----
+
+void MainWindow::minimiseToTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // without a notification area the window just stays minimised
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>(windowIcon());
+        tray_->setToolTip(kTrayTooltip);
+        connect(tray_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::DoubleClick)
+                        restoreFromTray();
+                });
+    }
+    tray_->show();
+    tray_->showMessage(kTrayBalloonTitle, kTrayBalloonText, QSystemTrayIcon::Information);
+    hide();
+}
+
+void MainWindow::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+    tray_.reset();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (prepared_ && !isMinimized() && isVisible())
+        saveMainWindowPosition(session_.programFolder, x(), y());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    banner_->setGeometry(0, 0, width(), bannerRect.height());
+    banner_->setPixmap(QPixmap::fromImage(bannerPicture(width())));
+    toolbar_->setGeometry(toolbarRect.left(), toolbarRect.top(), width(), toolbarRect.height());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !tray_)
+        // Hiding inside the state change confuses some window managers: after it.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                minimiseToTray();
+        });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        treeMenu_->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::runClosingProcedure(bool viaCloseCommand) {
+    if (closed_)
+        return;
+    closed_ = true;
+    closingProcedure(session_, viaCloseCommand, treeContent(), dialogs_, clock_);
+}
+
+void MainWindow::closeProgram() {
+    runClosingProcedure(true);
+    endProgram();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    runClosingProcedure(false);
+    event->accept();
+    endProgram();
+}
+
+void MainWindow::endProgram() {
+    tray_.reset();
+    hide();
+    Q_EMIT endRequested();
+    QCoreApplication::exit(0);
+}
+
+} // namespace vt
