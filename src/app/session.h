@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/print_settings.h"
 #include "store/record_table.h"
 
 #include <QDateTime>
@@ -39,6 +40,8 @@ struct Session {
     int returnPosition = 0;
     // Late fee of the current customer, as last computed.
     double currentLateFee = 0;
+    // Page settings of the main window's grid, read from peizi.ini when the main window opens.
+    PrintSettings printSettings;
     // Pause after a successful meter reading; tests set 0.
     int readingPauseMs = 1000;
 

@@ -382,7 +382,9 @@ void MainWindow::prepare() {
     setBalloonTip(grid_, kGridTooltip);
     // 2. The animated cursor of the program folder.
     loadAnimatedCursor();
-    // 3.–5. Colours (the print settings come with the grid's printing).
+    // 4. The page settings the grid prints with.
+    session_.printSettings = readPrintSettings(session_.programFolder);
+    // 5. Colours.
     applyColours();
     // 7. Role restrictions.
     applyRoleRestrictions();
