@@ -16,4 +16,9 @@ void appendLog(Session& session, const QString& event, const QDateTime& now) {
     appendLogLineDurably(session.programFolder, line);
 }
 
+void appendLogText(Session& session, const QString& line) {
+    session.logText += line;
+    appendLogLineDurably(session.programFolder, line);
+}
+
 } // namespace vt

@@ -50,6 +50,20 @@ struct Session {
     // Set once the closing procedure has run, so that it never runs twice.
     bool closingDone = false;
 
+    // --- the customer window's run-wide values ---
+    // The customer last read successfully in this stay of the customer window; empty otherwise.
+    QString lastReadCustomerName;
+    // The customer last submitted with "确认添加": only the two duplicate checks of adding use it.
+    QString lastAddedName;
+    QString lastAddedNumber;
+    QString lastAddedAddress;
+    // What changed in names, numbers or addresses since the customer window opened, so that the
+    // main window's search lists and tree are rebuilt on the way back.
+    enum class CustomerListChange { None, Modified, Added, Deleted };
+    CustomerListChange customerListChange = CustomerListChange::None;
+    // The village of the customer before whom an insertion goes.
+    QString insertionVillage;
+
     // Absolute path of a file (or folder) of the program folder.
     QString file(const QString& name) const;
 };
@@ -57,5 +71,7 @@ struct Session {
 // Appends the log line of `event` at `now` to the in-memory log text and, durably, to "日志.txt",
 // so that a crash loses no line. The whole-text writes of the log stay where they are.
 void appendLog(Session& session, const QString& event, const QDateTime& now);
+// Appends `line` (already complete with its "\r\n") as it stands, in memory and durably.
+void appendLogText(Session& session, const QString& line);
 
 } // namespace vt

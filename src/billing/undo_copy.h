@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace vt {
+
+struct Session;
+
+// Undo copies: one-record tables with the ledger's layout, one per customer name, made before a
+// reading and before a counter payment.
+inline const QString kReadingUndoFolder = QStringLiteral("抄表备份");
+inline const QString kPaymentUndoFolder = QStringLiteral("交费备份");
+
+// The file name of a customer's copy: the name followed by "xdgj.kvr". A name that a file name
+// cannot hold as it stands ("/", "\\", "..", a leading dot, control characters, characters
+// GB18030 cannot write, an over-long name) is mapped to a safe name that stays inside the folder;
+// writing and reading use the same mapping.
+QString undoCopyFileName(const QString& customerName);
+// The copy's .kvr path in `folder` (kReadingUndoFolder or kPaymentUndoFolder) of the program folder.
+QString undoCopyPath(const Session& session, const QString& folder, const QString& customerName);
+
+// Copies every ledger record with the current record's name and number into the customer's copy
+// in `folder` (made and hidden when missing), replacing an older copy of that name. The current
+// record stays current. False when it could not be made; the caller goes on all the same.
+bool makeUndoCopy(Session& session, const QString& folder);
+
+} // namespace vt
