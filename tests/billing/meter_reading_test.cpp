@@ -2,6 +2,7 @@
 #include "billing/meter_reading.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
+#include "platform/dates.h"
 #include "platform/files.h"
 #include "store/log_file.h"
 
@@ -146,7 +147,7 @@ TEST(MeterReading, ChargeMinimumGasLossAndDeadline) {
         EXPECT_EQ(reading.value(ledger::最后交款日).toString(), c.deadline);
         EXPECT_EQ(reading.value(ledger::上次数).toDouble(), 100.0);
         EXPECT_EQ(reading.value(ledger::本次表数).toDouble(), c.newReading.toDouble());
-        EXPECT_EQ(reading.value(ledger::本次日).toDateTime(), textToDate(c.date));
+        EXPECT_EQ(reading.value(ledger::本次日).toDateTime(), *textToDate(c.date));
     }
 }
 
