@@ -28,7 +28,7 @@ bool gb18030CanWrite(const QString& text) {
 bool plainFileName(const QString& name) {
     if (name.isEmpty() || name.startsWith(u'.') || name.startsWith(u'~') ||
         name.contains(QStringLiteral("..")) || name.endsWith(u' ') ||
-        name.toUtf8().size() > kMaxNameBytes || !gb18030CanWrite(name))
+        name.toUtf8().size() > kMaxNameBytes || !name.isValidUtf16() || !gb18030CanWrite(name))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))

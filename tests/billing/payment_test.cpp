@@ -173,8 +173,9 @@ TEST(Payment, ReceiptNumberMissingFileAnd123) {
     for (const char* text : {"", "123"}) {
         SCOPED_TRACE(text);
         Counter counter;
-        if (*text)
+        if (*text) {
             ASSERT_TRUE(writeFileAtomic(counter.folder.file(kReceiptNumberFile), text));
+        }
         const PaymentOutcome outcome = counter.pay(QStringLiteral("60"), QStringLiteral("60"));
         ASSERT_EQ(outcome.result, Result::Posted);
         const QString shown = *text ? QStringLiteral("00000123") : QStringLiteral("00000000");
@@ -327,8 +328,9 @@ TEST(Payment, CrashAtAnyStepIsAllOrNothingAndNumbersNeverRepeat) {
         // The next payment takes a number the crashed one did not show on a booked receipt.
         const PaymentOutcome again = counter.pay(QStringLiteral("1"), QStringLiteral("1"));
         ASSERT_EQ(again.result, Result::Posted);
-        if (booked)
+        if (booked) {
             EXPECT_NE(again.receipt.text(2, 5).right(8), QStringLiteral("00000041"));
+        }
     }
 }
 

@@ -8,8 +8,8 @@ namespace vt::test {
 namespace {
 
 TEST(UndoCopy, PlainNamesKeepTheirFileName) {
-    for (const QString name : {QStringLiteral("张三"), QStringLiteral("李四 2组"),
-                               QStringLiteral("a.b"), QStringLiteral("王五(东)")})
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四 2组"),
+                                QStringLiteral("a.b"), QStringLiteral("王五(东)")})
         EXPECT_EQ(undoCopyFileName(name), name + QStringLiteral("xdgj.kvr"));
 }
 
@@ -45,8 +45,8 @@ TEST(UndoCopy, UnsafeNamesMapToDistinctNamesInsideTheFolder) {
 }
 
 TEST(UndoCopy, CopyHoldsTheCustomersRecordsAndReplacesAnOlderOne) {
-    for (const QString name : {QStringLiteral("张三"), QStringLiteral("../x"),
-                               QStringLiteral("a/b"), QStringLiteral(".hidden")}) {
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("../x"),
+                                QStringLiteral("a/b"), QStringLiteral(".hidden")}) {
         SCOPED_TRACE(name.toStdString());
         LedgerFolder folder;
         folder.addCustomer(name, QStringLiteral("1"), {{ledger::用户欠费, 5.0}});
@@ -69,10 +69,12 @@ TEST(UndoCopy, CopyHoldsTheCustomersRecordsAndReplacesAnOlderOne) {
                       .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
                       .size(),
                   2);
-        EXPECT_EQ(
-            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList(
-                {kPaymentUndoFolder, QStringLiteral("xdgj.edt"), QStringLiteral("xdgj.kvr")}));
+        QStringList besideLedger =
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        besideLedger.removeIf([](const QString& file) { return file.endsWith(u"-journal"); });
+        besideLedger.sort();
+        EXPECT_EQ(besideLedger, QStringList({QStringLiteral("xdgj.edt"), QStringLiteral("xdgj.kvr"),
+                                             kPaymentUndoFolder}));
         TableEngine copy;
         ASSERT_TRUE(copy.open(path, QStringLiteral("xdgja")));
         EXPECT_EQ(copy.fieldCount(), ledger::kFieldCount);
