@@ -293,6 +293,16 @@ TEST(MeterReading, RefusalsChangeNothing) {
     }
 }
 
+TEST(MeterReading, AFailedUndoCopyDoesNotStopTheReading) {
+    Reading reading;
+    // A file where the folder should be: the copy cannot be made.
+    ASSERT_TRUE(writeFileAtomic(reading.folder.file(kReadingUndoFolder), "x"));
+    EXPECT_EQ(reading.post(QStringLiteral("20080920"), QStringLiteral("110")).result,
+              Result::Posted);
+    EXPECT_TRUE(reading.dialogs.calls().isEmpty());
+    EXPECT_EQ(reading.value(ledger::本次表数).toDouble(), 110.0);
+}
+
 TEST(MeterReading, EarlierDayOfTheLatestMonthPasses) {
     Reading reading;
     EXPECT_EQ(reading.post(QStringLiteral("20080901"), QStringLiteral("110")).result,

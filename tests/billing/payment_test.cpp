@@ -278,6 +278,14 @@ TEST(Payment, RefusalsChangeNothing) {
     }
 }
 
+TEST(Payment, AFailedUndoCopyDoesNotStopThePayment) {
+    Counter counter;
+    ASSERT_TRUE(writeFileAtomic(counter.folder.file(kPaymentUndoFolder), "x"));
+    EXPECT_EQ(counter.pay(QStringLiteral("60"), QStringLiteral("60")).result, Result::Posted);
+    EXPECT_TRUE(counter.dialogs.calls().isEmpty());
+    EXPECT_EQ(counter.value(ledger::用户欠费).toDouble(), 40.0);
+}
+
 TEST(Payment, UnwritableReceiptNumberRefusesThePayment) {
     Counter counter;
     const QList<QVariant> before = counter.folder.record(1);
