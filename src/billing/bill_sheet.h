@@ -3,6 +3,7 @@
 #include "reports/sheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace vt {
@@ -27,5 +28,37 @@ inline constexpr int kSearchHintColour = 12632256;
 
 // A village item was clicked: the value cells emptied, the hints back.
 void blankPreviewValues(Sheet& sheet);
+
+// What a receipt shows. "Before" values are those read when the posting started; the others are
+// read after the fee was booked and before the charge history was cleared.
+struct ReceiptValues {
+    QString receiptNumber; // the eight characters after "№: "
+    bool enteredInCashBox = false;
+    QString name;
+    QString number;
+    QString address;
+    double settledReading = 0; // 上次表数
+    double latestReading = 0;  // 本次表数
+    float residentialShare = 0;
+    float residentialPrice = 0;
+    float commercialPrice = 0;
+    int gasLoss = 0;
+    float monthlyMinimum = 0;
+    QDateTime periodStart;       // 费起月
+    QDateTime latestReadingDate; // 本次日
+    double arrearsBefore = 0;    // 上欠
+    double balanceBefore = 0;    // 用户欠费
+    double balanceAfter = 0;
+    QString feeText; // the fee box as typed
+    double fee = 0;
+    float lateFee = 0;
+    QDate today;
+};
+
+// The receipt of a posted payment in the bill layout.
+Sheet receiptSheet(const ReceiptValues& values);
+
+// "气费月份 08.9.1 - 08.10.1": the unpaid period from `start` to `end`.
+QString billingPeriodText(const QDateTime& start, const QDateTime& end);
 
 } // namespace vt

@@ -16,7 +16,8 @@ inline const QString kPaymentUndoFolder = QStringLiteral("交费备份");
 // GB18030 cannot write, an over-long name) is mapped to a safe name that stays inside the folder;
 // writing and reading use the same mapping.
 QString undoCopyFileName(const QString& customerName);
-// The copy's .kvr path in `folder` (kReadingUndoFolder or kPaymentUndoFolder) of the program folder.
+// The copy's .kvr path in `folder` (kReadingUndoFolder or kPaymentUndoFolder) of the program
+// folder.
 QString undoCopyPath(const Session& session, const QString& folder, const QString& customerName);
 
 // Copies every ledger record with the current record's name and number into the customer's copy

@@ -4,6 +4,7 @@
 #include "platform/dates.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,13 +19,14 @@ std::optional<qint64> toInt16(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Float:
     case QMetaType::Double: {
+        // A fraction (a gas-loss sum of fractional monthly losses) is rounded half away from
+        // zero and brought into the field's range, as the old engine stored such sums.
         const double number = value.toDouble();
-        if (!std::isfinite(number) || number != std::trunc(number))
+        if (std::isnan(number))
             return std::nullopt;
-        if (number < std::numeric_limits<qint16>::min() ||
-            number > std::numeric_limits<qint16>::max())
-            return std::nullopt;
-        return qint64(number);
+        const double whole = std::round(number);
+        return qint64(std::clamp(whole, double(std::numeric_limits<qint16>::min()),
+                                 double(std::numeric_limits<qint16>::max())));
     }
     default:
         break;

@@ -92,7 +92,7 @@ TEST(FieldCodec, ValuesThatDoNotFitAreRefused) {
     const std::pair<FieldType, QVariant> cases[] = {
         {FieldType::Int16, 32768},
         {FieldType::Int16, -32769},
-        {FieldType::Int16, 2.5},
+        {FieldType::Int16, std::numeric_limits<double>::quiet_NaN()},
         {FieldType::Int16, QStringLiteral("十二")},
         {FieldType::Float, QStringLiteral("abc")},
         {FieldType::Float, 1e300},
@@ -104,6 +104,21 @@ TEST(FieldCodec, ValuesThatDoNotFitAreRefused) {
     for (const auto& [type, value] : cases)
         EXPECT_FALSE(encodeValue(FieldDef{QStringLiteral("n"), type, 10}, value).has_value())
             << typeName(type).constData() << " " << value.toString().toStdString();
+}
+
+// A gas-loss sum of fractional monthly losses must still fit the 16-bit field.
+TEST(FieldCodec, FractionsIntoInt16RoundHalfAwayFromZeroAndClamp) {
+    const std::pair<QVariant, int> cases[] = {
+        {2.5, 3},        {-2.5, -3},      {2.4999, 2},           {-0.4, 0},
+        {7.5f, 8},       {0.5f, 1},       {32767.4, 32767},      {32767.6, 32767},
+        {40000.0, 32767}, {-1e9, -32768}, {-32768.5, -32768},
+        {std::numeric_limits<double>::infinity(), 32767},
+    };
+    const FieldDef field{QStringLiteral("气损"), FieldType::Int16};
+    for (const auto& [written, expected] : cases) {
+        SCOPED_TRACE(written.toString().toStdString());
+        EXPECT_EQ(roundTrip(field, written), QVariant(expected));
+    }
 }
 
 TEST(FieldCodec, TypeNamesRoundTrip) {

@@ -1,0 +1,82 @@
+#include "billing/late_fee.h"
+
+#include "app/session.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+
+#include <array>
+
+namespace vt {
+
+namespace {
+
+struct Term {
+    ledger::Field amount;
+    ledger::Field deadline; // the deadline text; 0 for the carried arrears
+    const char16_t* label;
+};
+
+// In the order the terms are worked out; the explanation lists them the other way round.
+constexpr std::array<Term, 7> kTerms = {{
+    {ledger::上欠, ledger::Field(0), u"上  期欠费产生滞纳金 "},
+    {ledger::本费计, ledger::最后交款日, u"本  次抄表产生滞纳金 "},
+    {ledger::上一气费, ledger::最后交款日一, u"上一次抄表产生滞纳金 "},
+    {ledger::上二气费, ledger::最后交款日二, u"上二次抄表产生滞纳金 "},
+    {ledger::上三气费, ledger::最后交款日三, u"上三次抄表产生滞纳金 "},
+    {ledger::上四气费, ledger::最后交款日四, u"上四次抄表产生滞纳金 "},
+    {ledger::上五气费, ledger::最后交款日五, u"上五次抄表产生滞纳金 "},
+}};
+
+// Whole days from `from` to `now`; a clock set back before `from` counts as no day.
+int overdueDays(const QDateTime& from, const QDateTime& now) {
+    return qMax(0, wholeDaysBetween(from, now));
+}
+
+// The days a term is charged for; nullopt when it earns nothing.
+std::optional<int> termDays(const TableEngine& engine, const Term& term, const QDateTime& now) {
+    if (term.deadline == 0) {
+        const double arrears = engine.read(ledger::上欠).toDouble();
+        const QDateTime paid = engine.read(ledger::上次交费日).toDateTime();
+        if (!amountGe(arrears, 1) || yearOf(paid) < 2007)
+            return std::nullopt;
+        return overdueDays(paid, now);
+    }
+    const QString text = engine.read(term.deadline).toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto deadline = textToDate(text);
+    if (!deadline || !amountGe(daysBetween(*deadline, now), 1))
+        return std::nullopt;
+    return overdueDays(*deadline, now);
+}
+
+} // namespace
+
+LateFee computeLateFee(Session& session, const QDateTime& now) {
+    LateFee result;
+    TableEngine& engine = session.engine;
+    if (engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd()) {
+        float sum = 0;
+        for (const Term& term : kTerms) {
+            const auto days = termDays(engine, term, now);
+            if (!days)
+                continue;
+            const double amount = engine.read(term.amount).toDouble();
+            const float value = float(amount * *days * 0.01);
+            sum += value;
+            if (value > kTolerance)
+                result.explanation.prepend(QString::fromUtf16(term.label) + numberToText(amount) +
+                                           QStringLiteral(" X 0.01 X ") + numberToText(*days) +
+                                           QStringLiteral(" = ") + numberToText(round2(value)) +
+                                           QStringLiteral("\r\n"));
+        }
+        result.fee = float(round2(sum));
+    }
+    if (!(result.fee > kTolerance))
+        result.explanation.clear();
+    session.currentLateFee = result.fee;
+    return result;
+}
+
+} // namespace vt

@@ -1,0 +1,210 @@
+#include "billing/payment.h"
+
+#include "app/session.h"
+#include "billing/bill_sheet.h"
+#include "billing/step_hook.h"
+#include "billing/undo_copy.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+#include "store/receipt_number.h"
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+using Result = PaymentOutcome::Result;
+
+// No counter payment comes near a hundred million yuan; a larger amount is a typing error.
+constexpr double kLargestAmount = 1e8;
+
+const QString kRule = QStringLiteral("-----------------------------------------");
+
+PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
+    PaymentOutcome outcome;
+    outcome.result = result;
+    outcome.focusFeeBox = focusFeeBox;
+    return outcome;
+}
+
+bool saneAmount(double amount) {
+    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
+}
+
+// Step 5: the fee off the balance, the late fee into the late-fee totals.
+bool bookPayment(TableEngine& engine, const Session& session, double fee, float lateFee,
+                 const QDateTime& now) {
+    const QDateTime lastPaid = engine.read(ledger::上次交费日).toDateTime();
+    const double balance = round2(engine.read(ledger::用户欠费).toDouble() - fee);
+    const double lateFee2 = round2(lateFee);
+    const QDateTime today = now.date().startOfDay();
+    const bool sameMonth = yearOf(lastPaid) == yearOf(now) && monthOf(lastPaid) == monthOf(now);
+    const bool sameDay = sameMonth && dayOf(lastPaid) == dayOf(now);
+    auto plus = [&](ledger::Field field, double amount) {
+        return engine.read(field).toDouble() + amount;
+    };
+    return engine.modify({
+        {ledger::上欠, balance},
+        {ledger::用户欠费, balance},
+        {ledger::本年已交, plus(ledger::本年已交, fee)},
+        {ledger::已缴气费, sameMonth ? plus(ledger::已缴气费, fee) : fee},
+        {ledger::上次交费日, today},
+        {ledger::经办员, session.roleName},
+        {ledger::缴滞纳金, sameMonth ? plus(ledger::缴滞纳金, lateFee2) : lateFee2},
+        {ledger::已交气费, sameDay ? plus(ledger::已交气费, fee) : fee},
+        {ledger::交滞纳金, sameDay ? plus(ledger::交滞纳金, lateFee) : double(lateFee)},
+    });
+}
+
+// Step 6: the journal entry, with the balance just booked.
+QString journalEntry(const TableEngine& engine, const Session& session, const QString& feeText,
+                     float lateFee, const QDate& today) {
+    const double balance = engine.read(ledger::用户欠费).toDouble();
+    const bool owing = amountGe(balance, 0);
+    return longDate(today) + QStringLiteral("交气费:") + feeText + QStringLiteral("元 滞纳金:") +
+           numberToText(round2(lateFee)) + QStringLiteral(" 气表数 ") +
+           numberToText(engine.read(ledger::上次表数).toDouble()) + u'-' +
+           numberToText(engine.read(ledger::本次表数).toDouble()) +
+           (owing ? QStringLiteral(" 本次交费后尚结欠") + numberToText(round2(balance))
+                  : QStringLiteral(" 本次交费后尚预存") + numberToText(round2(-balance))) +
+           QStringLiteral("元 经办人:") + session.roleName + QStringLiteral("\r\n") + kRule +
+           QStringLiteral("\r\n");
+}
+
+// Steps 10 to 12: what is still owed lives on in 上欠 only.
+bool clearCharges(TableEngine& engine, float lateFee, PaymentTrigger trigger) {
+    const QString none;
+    if (!engine.modify({
+            {ledger::累交滞纳金, engine.read(ledger::累交滞纳金).toDouble() + round2(lateFee)},
+            {ledger::上一气费, 0.0},
+            {ledger::上二气费, 0.0},
+            {ledger::气损, 0},
+            {ledger::最后交款日一, none},
+            {ledger::最后交款日二, none},
+            {ledger::上三气费, 0.0},
+            {ledger::上四气费, 0.0},
+            {ledger::上五气费, 0.0},
+            {ledger::最后交款日三, none},
+            {ledger::最后交款日四, none},
+            {ledger::最后交款日五, none},
+        }))
+        return false;
+    if (!engine.modify({{ledger::本费计, 0.0},
+                        {ledger::上次表数, engine.read(ledger::本次表数)},
+                        {ledger::最后交款日, none}}) ||
+        !engine.write(ledger::费起月, engine.read(ledger::本次日)))
+        return false;
+    const bool separate =
+        trigger == PaymentTrigger::EnterInCashBox || !engine.readMemo(ledger::分月止码).isEmpty();
+    return !separate || engine.appendMemo(ledger::分月止码, {kRule + QStringLiteral("\r\n")});
+}
+
+ReceiptValues receiptValues(const TableEngine& engine) {
+    ReceiptValues v;
+    v.name = engine.read(ledger::用户名称).toString();
+    v.number = engine.read(ledger::用户编号).toString();
+    v.address = engine.read(ledger::用户地址).toString();
+    v.settledReading = engine.read(ledger::上次表数).toDouble();
+    v.latestReading = engine.read(ledger::本次表数).toDouble();
+    v.residentialShare = engine.read(ledger::营占比).toFloat();
+    v.residentialPrice = engine.read(ledger::生价).toFloat();
+    v.commercialPrice = engine.read(ledger::营价).toFloat();
+    v.gasLoss = engine.read(ledger::气损).toInt();
+    v.monthlyMinimum = engine.read(ledger::月最低消费).toFloat();
+    v.periodStart = engine.read(ledger::费起月).toDateTime();
+    v.latestReadingDate = engine.read(ledger::本次日).toDateTime();
+    v.balanceAfter = engine.read(ledger::用户欠费).toDouble();
+    return v;
+}
+
+} // namespace
+
+PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentTrigger trigger,
+                           Dialogs& dialogs, const Clock& clock) {
+    TableEngine& engine = session.engine;
+    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd()) {
+        dialogs.inform(QStringLiteral("您还没有选中待交费用户"));
+        return outcomeOf(Result::Refused);
+    }
+    // 1. The values before, and the number of this receipt.
+    const double arrearsBefore = engine.read(ledger::上欠).toDouble();
+    const double balanceBefore = engine.read(ledger::用户欠费).toDouble();
+    const qint64 receiptNumber = readReceiptNumber(session.programFolder);
+
+    // 2. and 3. The amounts; an amount that is no sensible sum of money is refused.
+    if (boxes.fee.isEmpty()) {
+        dialogs.inform(QStringLiteral("您还未填入实收气费数目"));
+        return outcomeOf(Result::Refused, true);
+    }
+    const double fee = textToNumber(boxes.fee);
+    if (!saneAmount(fee)) {
+        dialogs.inform(QStringLiteral("实收气费金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused, true);
+    }
+    const double cash = textToNumber(boxes.cash);
+    if (!saneAmount(cash)) {
+        dialogs.inform(QStringLiteral("实收现金金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused);
+    }
+    const float lateFee = float(session.currentLateFee);
+    if (amountLt(cash, round2(fee + lateFee))) {
+        dialogs.inform(QStringLiteral("实收现金不能小于实收气费加滞纳金,否则你要短款了"));
+        return outcomeOf(Result::Refused);
+    }
+
+    // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
+    if (boxes.cash.isEmpty())
+        return outcomeOf(Result::NothingDone);
+    makeUndoCopy(session, kPaymentUndoFolder);
+    engine.setCurrent(kLedgerAlias);
+    billingStep(1);
+
+    // 5. to 12. in one step. The next receipt number is on disk before the step commits, so that
+    // a booked payment's number is never handed out again.
+    const QDateTime now = clock.now();
+    ReceiptValues receipt;
+    bool booked = engine.beginStep() && bookPayment(engine, session, fee, lateFee, now) &&
+                  engine.appendMemo(
+                      ledger::备, {journalEntry(engine, session, boxes.fee, lateFee, now.date())});
+    if (booked) {
+        receipt = receiptValues(engine);
+        booked = clearCharges(engine, lateFee, trigger);
+    }
+    if (!booked) {
+        engine.rollbackStep();
+        dialogs.inform(QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"));
+        return outcomeOf(Result::Failed);
+    }
+    billingStep(2);
+    if (!writeReceiptNumber(session.programFolder, receiptNumber + 1)) {
+        engine.rollbackStep();
+        dialogs.inform(QStringLiteral("收据编号文件编号.txt无法写入,本次交费无效,请检查后重试"));
+        return outcomeOf(Result::Failed);
+    }
+    billingStep(3);
+    if (!engine.commitStep()) {
+        dialogs.inform(QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"));
+        return outcomeOf(Result::Failed);
+    }
+    billingStep(4);
+
+    appendLog(session, QStringLiteral("用户") + receipt.name + QStringLiteral("交纳气费"), now);
+    billingStep(5);
+
+    receipt.receiptNumber = receiptNumberDisplay(QString::number(receiptNumber));
+    receipt.enteredInCashBox = trigger == PaymentTrigger::EnterInCashBox;
+    receipt.arrearsBefore = arrearsBefore;
+    receipt.balanceBefore = balanceBefore;
+    receipt.feeText = boxes.fee;
+    receipt.fee = fee;
+    receipt.lateFee = lateFee;
+    receipt.today = now.date();
+    PaymentOutcome outcome = outcomeOf(Result::Posted);
+    outcome.receipt = receiptSheet(receipt);
+    session.currentLateFee = 0;
+    return outcome;
+}
+
+} // namespace vt

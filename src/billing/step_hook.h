@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace vt {
+
+// For crash tests: called between the steps of a meter reading and of a payment, so that a test
+// can end the process at any of them. An empty hook removes it.
+//   reading: 1 undo copy made, 2 ledger changed (step not yet committed), 3 committed,
+//            4 log line written
+//   payment: 1 undo copy made, 2 ledger changed (step not yet committed), 3 receipt number
+//            written, 4 committed, 5 log line written
+void setBillingStepHook(std::function<void(int step)> hook);
+
+// Runs the hook, if any, with `step`.
+void billingStep(int step);
+
+} // namespace vt
