@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/print_settings.h"
+#include "platform/instance_lock.h"
 #include "store/record_table.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 namespace vt {
 
@@ -44,6 +46,10 @@ struct Session {
     PrintSettings printSettings;
     // Pause after a successful meter reading; tests set 0.
     int readingPauseMs = 1000;
+
+    // The lock on "veltrane.lock" of the program folder, held from startProgram to the end of the
+    // run, so that only one copy (of any user) works on the program folder's files.
+    std::unique_ptr<InstanceLock> folderLock;
 
     // The open tables of the run.
     TableEngine engine;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/session.h"
+#include "backup/restore_swap.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
@@ -46,6 +47,17 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
         dialogs.inform(kAlreadyRunningMessage);
         return StartupResult::End;
     }
+    // The machine-wide lock is per user; this one keeps a second user (or a copy started with
+    // another runtime folder) off the same program folder.
+    session.folderLock =
+        std::make_unique<InstanceLock>(folderLockPath(session.programFolder), LockSharing::AnyUser);
+    if (!session.folderLock->acquire()) {
+        dialogs.inform(kAlreadyRunningMessage);
+        return StartupResult::End;
+    }
+    // A restore that a crash cut short is finished (all nine files new, or all old) before any
+    // table is opened; one that cannot be finished now is tried again at the next start.
+    finishPendingRestore(session.programFolder);
 
     if (fileExists(session.file(kUsersFile))) {
         // A table that cannot be opened even after deciphering is not reported here.

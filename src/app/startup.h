@@ -25,10 +25,12 @@ inline const QString kLoginWindowTooltip =
 enum class StartupResult { ShowLogin, End };
 
 // What happens before the login window waits for a password, in this order: the single-instance
-// lock (a running copy: "该程序已经在运行" and End; a lock that cannot be made at all: go on
-// unguarded), the users table (opened, deciphered when needed; on the first run the terms of use
-// are asked with the warning icon, any answer but Yes ends, Yes shows the first-run hint), and
-// the colours from peizi.ini. `lock` must stay alive for the whole run.
+// locks, first the machine-wide `lock`, then "veltrane.lock" in the program folder, kept in
+// session.folderLock (either held by a running copy: "该程序已经在运行" and End; a lock that
+// cannot be made at all: go on unguarded), a restore interrupted by a crash is finished
+// (finishPendingRestore), the users table (opened, deciphered when needed; on the first run the
+// terms of use are asked with the warning icon, any answer but Yes ends, Yes shows the first-run
+// hint), and the colours from peizi.ini. `lock` must stay alive for the whole run.
 StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs);
 
 // The login window's caption: the unit name of the open users table followed by "Veltrane", or

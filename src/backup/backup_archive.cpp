@@ -1,7 +1,9 @@
 #include "backup/backup_archive.h"
 
+#include "backup/restore_swap.h"
 #include "platform/compression.h"
 #include "platform/files.h"
+#include "store/record_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +11,6 @@
 namespace vt {
 
 namespace {
-
-const QString kStagingSuffix = QStringLiteral(".vt-restore");
 
 bool separatorAt(const QByteArray& bytes, qsizetype offset) {
     return bytes.size() - offset >= kArchiveSeparator.size() &&
@@ -76,7 +76,11 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
 }
 
 bool writeBackupArchive(const QString& programFolder, const QString& targetPath) {
-    if (programFolder.isEmpty() || targetPath.isEmpty())
+    // Reading an open table's files through another descriptor would drop its locks.
+    const QDir dir(programFolder);
+    if (programFolder.isEmpty() || targetPath.isEmpty() ||
+        TableEngine::isPairOpen(dir.filePath(QStringLiteral("daik.kvr"))) ||
+        TableEngine::isPairOpen(dir.filePath(QStringLiteral("xdgj.kvr"))))
         return false;
     const std::optional<QList<QByteArray>> members = readMemberFiles(programFolder);
     if (!members)
@@ -91,6 +95,11 @@ bool readBackupArchive(const QString& archivePath, const QString& programFolder,
                        const QString& subfolder) {
     if (programFolder.isEmpty() || !isPlainFolderName(subfolder))
         return false;
+    const QString folder =
+        subfolder.isEmpty() ? programFolder : QDir(programFolder).filePath(subfolder);
+    // A swap of an earlier read that was cut short is finished before anything else.
+    if (QFileInfo(folder).isDir() && !finishPendingRestore(folder))
+        return false;
     const std::optional<QByteArray> archive = readWholeFile(archivePath);
     if (!archive)
         return false;
@@ -98,32 +107,10 @@ bool readBackupArchive(const QString& archivePath, const QString& programFolder,
     if (!members)
         return false;
 
-    const QString folder =
-        subfolder.isEmpty() ? programFolder : QDir(programFolder).filePath(subfolder);
     if (!QDir().mkpath(folder))
         return false;
-    const QDir dir(folder);
-
-    // Every member is on disk in full before the first old file is replaced.
-    QStringList staged;
-    for (qsizetype i = 0; i < kArchiveMembers.size(); ++i) {
-        const QString staging = dir.filePath(kArchiveMembers[i] + kStagingSuffix);
-        if (!writeFileAtomic(staging, (*members)[i])) {
-            for (const QString& path : staged)
-                removeFile(path);
-            removeFile(staging);
-            return false;
-        }
-        staged.append(staging);
-    }
-    bool ok = true;
-    for (qsizetype i = 0; i < kArchiveMembers.size(); ++i) {
-        if (!moveReplacing(staged[i], dir.filePath(kArchiveMembers[i]))) {
-            removeFile(staged[i]);
-            ok = false;
-        }
-    }
-    return ok;
+    // All nine members are swapped in as one change (see restore_swap.h).
+    return swapInMembers(folder, *members);
 }
 
 } // namespace vt

@@ -36,17 +36,21 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive);
 
 // Packs the nine member files of `programFolder` (a missing file counts as zero bytes) and writes
 // the archive to `targetPath` (relative paths lie in the program folder), replacing a file of that
-// name atomically. The caller closes the tables first. Before writing, the packed bytes are read
-// back in memory and compared with the files, so that an archive that would not restore exactly
-// is never written. False, with nothing written, when a member file exists but cannot be read,
-// the check fails or the archive cannot be written.
+// name atomically. The caller closes the tables first: while the users table or the ledger of the
+// folder is open in this process nothing is read and the result is false. Before writing, the
+// packed bytes are read back in memory and compared with the files, so that an archive that would
+// not restore exactly is never written. False, with nothing written, when a member file exists but
+// cannot be read, the check fails or the archive cannot be written.
 bool writeBackupArchive(const QString& programFolder, const QString& targetPath);
 
 // Reads the archive at `archivePath` and writes its nine members into `programFolder`, or into
 // its folder `subfolder` (created when needed) when that is not empty, replacing the files there.
 // An archive that is not nine well-formed members is refused whole: false, and nothing is written
-// or created. All members are written to staging files beside their targets before the first one
-// is renamed into place, so that a failed write leaves the old files as they were.
+// or created. The members are swapped in as one change (swapInMembers, restore_swap.h): the folder
+// ends with all nine old files or all nine new ones, and a swap that a crash interrupted is
+// finished at the next call or at the next start. True when the new members are in place. The
+// caller closes the tables first: while a table of the target folder is open here, nothing is
+// touched and the result is false.
 bool readBackupArchive(const QString& archivePath, const QString& programFolder,
                        const QString& subfolder);
 

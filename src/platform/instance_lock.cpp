@@ -1,5 +1,6 @@
 #include "platform/instance_lock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -12,12 +13,12 @@ namespace vt {
 
 namespace {
 
-int openLockFile(const QByteArray& path) {
+int openLockFile(const QByteArray& path, mode_t mode) {
     // Never follow a link: the file may live in a folder that others can write to.
     const int flags = O_CLOEXEC | O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0600);
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EACCES) {
         do {
@@ -36,7 +37,12 @@ QString defaultLockPath() {
     return QStringLiteral("/tmp/veltrane-%1.lock").arg(::getuid());
 }
 
-InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
+QString folderLockPath(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("veltrane.lock"));
+}
+
+InstanceLock::InstanceLock(QString path, LockSharing sharing)
+    : path_(std::move(path)), sharing_(sharing) {}
 
 InstanceLock::~InstanceLock() {
     release();
@@ -45,13 +51,16 @@ InstanceLock::~InstanceLock() {
 bool InstanceLock::acquire() {
     if (acquired_)
         return true;
-    const int fd = openLockFile(QFile::encodeName(path_));
+    const bool anyUser = sharing_ == LockSharing::AnyUser;
+    const int fd = openLockFile(QFile::encodeName(path_), anyUser ? 0644 : 0600);
     if (fd < 0) {
         acquired_ = true; // no guard possible here: go on without one
         return true;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    const bool usable =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (anyUser || st.st_uid == ::getuid());
+    if (!usable) {
         // Not a file of ours (someone else's file in a shared folder): do not let it block us.
         ::close(fd);
         acquired_ = true;
@@ -69,6 +78,10 @@ bool InstanceLock::acquire() {
         acquired_ = true; // the file system has no locks: unguarded
         return true;
     }
+    // Every user of the program folder must be able to open the file to take the lock, whatever
+    // the umask of the one who made it.
+    if (anyUser && st.st_uid == ::getuid() && (st.st_mode & 0444) != 0444)
+        ::fchmod(fd, (st.st_mode & 07777) | 0444);
     if (st.st_size == 0) {
         const char zero = 0;
         [[maybe_unused]] const ssize_t written = ::write(fd, &zero, 1);

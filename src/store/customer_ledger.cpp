@@ -123,6 +123,10 @@ bool openLedger(TableEngine& engine, const QString& programFolder) {
     const QString ledger = inFolder(programFolder, kLedgerFile);
     if (engine.open(ledger, kLedgerAlias))
         return true;
+    // Open already (here or by another engine of this process): the files are plain and locked,
+    // and a decipher attempt would open them through a second handle and drop those locks.
+    if (TableEngine::isPairOpen(ledger))
+        return false;
     const QString password = atRestPassword(programFolder);
     if (!decipherFile(ledger, password) ||
         !decipherFile(inFolder(programFolder, kLedgerMemoFile), password))
@@ -154,6 +158,8 @@ PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFol
 }
 
 bool encipherLedgerFiles(const QString& programFolder) {
+    if (TableEngine::isPairOpen(inFolder(programFolder, kLedgerFile)))
+        return false;
     const QString password = atRestPassword(programFolder);
     const bool table = encipherFile(inFolder(programFolder, kLedgerFile), password);
     const bool memos = encipherFile(inFolder(programFolder, kLedgerMemoFile), password);
@@ -161,6 +167,8 @@ bool encipherLedgerFiles(const QString& programFolder) {
 }
 
 bool decipherLedgerFiles(const QString& programFolder) {
+    if (TableEngine::isPairOpen(inFolder(programFolder, kLedgerFile)))
+        return false;
     const QString password = atRestPassword(programFolder);
     const bool table = decipherFile(inFolder(programFolder, kLedgerFile), password);
     const bool memos = decipherFile(inFolder(programFolder, kLedgerMemoFile), password);

@@ -77,7 +77,8 @@ bool createLedger(const QString& kvrPath);
 
 // Opens the existing ledger of `programFolder` under "xdgj". When the open fails (the files are
 // enciphered at rest), deciphers "xdgj.kvr" and then "xdgj.edt" in place and opens once more.
-// True when the ledger is open. The alias must not be in use.
+// True when the ledger is open. The alias must not be in use. A ledger open elsewhere in this
+// process gives false without its files being touched.
 bool openLedger(TableEngine& engine, const QString& programFolder);
 
 enum class PrepareLedgerResult {
@@ -94,7 +95,8 @@ enum class PrepareLedgerResult {
 PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFolder);
 
 // Apply the at-rest cipher in place to "xdgj.kvr" and then "xdgj.edt" (tables closed). Each is
-// a no-op on a file already in the wanted state; true when both files end in that state.
+// a no-op on a file already in the wanted state; true when both files end in that state. False,
+// touching nothing, while the ledger is open in this process.
 bool encipherLedgerFiles(const QString& programFolder);
 bool decipherLedgerFiles(const QString& programFolder);
 

@@ -3,51 +3,103 @@
 #include "store/field_codec.h"
 #include "store/table_file.h"
 
+#include <QFile>
 #include <QMutex>
-#include <QSet>
+#include <sys/stat.h>
 
 namespace vt::store {
 
 namespace {
 
+// A file as the system knows it, whatever path names it (links included); {0, 0} when missing.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool isValid() const { return inode != 0; }
+    friend bool operator==(const FileId& a, const FileId& b) {
+        return a.device == b.device && a.inode == b.inode;
+    }
+};
+
+// stat() opens no descriptor, so it is safe on the files of an open pair.
+FileId fileIdOf(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+// The files of one pair: both paths and what they stood for when the pair was registered.
+struct PairFiles {
+    QString kvr;
+    QString edt;
+    FileId kvrId;
+    FileId edtId;
+
+    static PairFiles of(const QString& kvrPath) {
+        const QString kvr = absolutePath(kvrPath);
+        const QString edt = companionOf(kvr);
+        return {kvr, edt, fileIdOf(kvr), fileIdOf(edt)};
+    }
+    bool shares(const QString& path, const FileId& id) const {
+        return path == kvr || path == edt || (id.isValid() && (id == kvrId || id == edtId));
+    }
+    bool overlaps(const PairFiles& other) const {
+        return shares(other.kvr, other.kvrId) || shares(other.edt, other.edtId);
+    }
+};
+
 QMutex registryMutex;
-QSet<QString>& openPairs() {
-    static QSet<QString> pairs;
+QList<PairFiles>& openPairs() {
+    static QList<PairFiles> pairs;
     return pairs;
 }
 
-bool registerPair(const QString& kvr) {
+bool overlapsOpenPair(const PairFiles& files) {
+    for (const PairFiles& open : openPairs()) {
+        if (open.overlaps(files))
+            return true;
+    }
+    return false;
+}
+
+bool registerPair(const PairFiles& files) {
     QMutexLocker lock(&registryMutex);
-    if (openPairs().contains(kvr))
+    if (overlapsOpenPair(files))
         return false;
-    openPairs().insert(kvr);
+    openPairs().append(files);
     return true;
 }
 
 void unregisterPair(const QString& kvr) {
     QMutexLocker lock(&registryMutex);
-    openPairs().remove(kvr);
+    openPairs().removeIf([&](const PairFiles& files) { return files.kvr == kvr; });
 }
 
 } // namespace
 
 bool pairOpenInProcess(const QString& kvrPath) {
+    const PairFiles files = PairFiles::of(kvrPath);
     QMutexLocker lock(&registryMutex);
-    return openPairs().contains(absolutePath(kvrPath));
+    return overlapsOpenPair(files);
 }
 
 std::unique_ptr<OpenTable> OpenTable::open(const QString& kvrPath, const QString& alias) {
-    const QString kvr = absolutePath(kvrPath);
-    const QString edt = companionOf(kvr);
-    // Nothing reaches SQLite that is not plainly one of our files: no journal, no companion and
-    // no page of a foreign or enciphered file is ever written by a failed open.
-    if (!looksLikeTableFile(kvr) || !looksLikeTableFile(edt))
-        return nullptr;
-    if (!registerPair(kvr))
+    const PairFiles files = PairFiles::of(kvrPath);
+    const QString& kvr = files.kvr;
+    const QString& edt = files.edt;
+    // A pair open here is refused before any of its files is touched: on Linux closing any
+    // descriptor of a file (even one opened only for a peek) drops every POSIX lock this process
+    // holds on it, SQLite's exclusive locks included.
+    if (!registerPair(files))
         return nullptr;
     std::unique_ptr<OpenTable> table(new OpenTable);
     table->path = kvr;
     table->alias = alias;
+    // Nothing reaches SQLite that is not plainly one of our files: no journal, no companion and
+    // no page of a foreign or enciphered file is ever written by a failed open.
+    if (!looksLikeTableFile(kvr) || !looksLikeTableFile(edt))
+        return nullptr; // the destructor unregisters
     Connection& db = table->db;
     const bool ok = db.open(kvr, false) && setExclusiveLocking(db) && magicMatches(db, "main") &&
                     attachCompanion(db, edt, false) && table->load() && setDurability(db) &&

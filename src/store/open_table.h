@@ -98,7 +98,9 @@ private:
     bool active_ = false;
 };
 
-// Pairs open in this process, so that no pair open here is created, removed or replaced.
+// Pairs open in this process, so that no pair open here is created, removed, replaced or even
+// peeked at: true when either file of the pair `kvrPath` is a file of a pair open here, by path or
+// (through links) by identity.
 bool pairOpenInProcess(const QString& kvrPath);
 
 } // namespace vt::store

@@ -110,6 +110,10 @@ bool TableEngine::exists(const QString& kvrPath) {
     return !kvrPath.isEmpty() && fileExists(kvrPath) && fileExists(store::companionOf(kvrPath));
 }
 
+bool TableEngine::isPairOpen(const QString& kvrPath) {
+    return !kvrPath.isEmpty() && store::pairOpenInProcess(kvrPath);
+}
+
 QString TableEngine::companionPath(const QString& kvrPath) {
     return store::companionOf(kvrPath);
 }
@@ -117,7 +121,8 @@ QString TableEngine::companionPath(const QString& kvrPath) {
 bool TableEngine::open(const QString& kvrPath, const QString& alias) {
     if (alias.isEmpty() || kvrPath.isEmpty() || d_->find(alias))
         return false;
-    if (!store::pairOpenInProcess(kvrPath) && !finishPendingReplace(kvrPath))
+    // A second open of a pair open here is refused before anything touches its files.
+    if (store::pairOpenInProcess(kvrPath) || !finishPendingReplace(kvrPath))
         return false;
     auto table = OpenTable::open(kvrPath, alias);
     if (!table)

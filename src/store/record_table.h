@@ -75,6 +75,11 @@ public:
     static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
     // Completes a replacement of `targetKvr` that a crash interrupted. Open calls it itself.
     static bool finishPendingReplace(const QString& targetKvr);
+    // True when a pair open in this process (by any engine, under any alias) uses either file of
+    // the pair `kvrPath`. Such files must not be opened through another handle, not even to peek
+    // or to decipher: on Linux closing any descriptor of a file drops the process's POSIX locks
+    // on it, and with them the exclusive lock of the open table.
+    static bool isPairOpen(const QString& kvrPath);
     // The memo companion (.edt) of the table `kvrPath`.
     static QString companionPath(const QString& kvrPath);
     // For tests: called after each step of replacePair (1 intent written, 2 stale journals

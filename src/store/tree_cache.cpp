@@ -11,7 +11,9 @@ namespace vt {
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("VTSX");
-constexpr quint16 kVersion = 1;
+// Version 1 files hold the village names only (written before the tree held its customers); a
+// reader of this build takes none of them, so that such a tree is rebuilt rather than shown.
+constexpr quint16 kVersion = 2;
 constexpr qsizetype kHeaderSize = 6;   // magic + version
 constexpr qsizetype kTrailerSize = 4;  // CRC-32
 constexpr qsizetype kMinItemSize = 20; // text length, three numbers, child count

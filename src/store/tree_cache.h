@@ -25,13 +25,14 @@ struct TreeCacheItem {
 // Items nested deeper than this are not stored (the village tree has three levels).
 inline constexpr int kMaxTreeDepth = 64;
 
-// Format, little-endian: magic "VTSX", 16-bit version 1, the item list, CRC-32 of everything
+// Format, little-endian: magic "VTSX", 16-bit version 2, the item list, CRC-32 of everything
 // before it. An item list is a 32-bit count and the items; an item is its text (32-bit length,
 // UTF-8 bytes), picture, selected picture and value (32-bit each) and its child list.
 QByteArray serializeTree(const QList<TreeCacheItem>& items);
 
-// The items of bytes made by serializeTree; nullopt for anything else (wrong magic or version,
-// damage, truncation, bytes left over, nesting beyond kMaxTreeDepth).
+// The items of bytes made by serializeTree; nullopt for anything else (wrong magic, any other
+// version, version 1 of older builds included, damage, truncation, bytes left over, nesting beyond
+// kMaxTreeDepth).
 std::optional<QList<TreeCacheItem>> deserializeTree(const QByteArray& bytes);
 
 // Replaces the file at `path` atomically. False (nothing written) for a tree nested deeper than

@@ -35,6 +35,10 @@ bool openUsersTable(TableEngine& engine, const QString& programFolder) {
     if (!fileExists(table))
         return false;
     if (!engine.open(table, kUsersAlias)) {
+        // Open already: deciphering would reach its files through a second handle and drop the
+        // open table's locks.
+        if (TableEngine::isPairOpen(table))
+            return false;
         const QString password = atRestPassword(programFolder);
         if (!decipherFile(table, password) ||
             !decipherFile(inFolder(programFolder, kUsersMemoFile), password) ||
@@ -70,6 +74,9 @@ bool createUsersTable(TableEngine& engine, const QString& programFolder) {
 
 bool sealUsersTable(TableEngine& engine, const QString& programFolder) {
     engine.closeAll();
+    // Still open through another engine of this process: its files stay as they are.
+    if (TableEngine::isPairOpen(inFolder(programFolder, kUsersFile)))
+        return false;
     const QString password = atRestPassword(programFolder);
     const bool table = encipherFile(inFolder(programFolder, kUsersFile), password);
     const bool memos = encipherFile(inFolder(programFolder, kUsersMemoFile), password);

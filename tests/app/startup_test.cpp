@@ -1,7 +1,10 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app_test_support.h"
+#include "backup/backup_archive.h"
+#include "backup/restore_swap.h"
 #include "platform/ini_file.h"
+#include "support/lock_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,64 @@ TEST(Startup, ASecondCopyIsRefused) {
     EXPECT_TRUE(dialogs.calls().at(0).title.isEmpty());
     EXPECT_FALSE(program.session.engine.isOpen(kUsersAlias));
     EXPECT_TRUE(program.usersTableSealed()); // untouched
+}
+
+TEST(Startup, OneCopyPerProgramFolderWhateverItsMachineWideLock) {
+    ProgramFolder program;
+    program.writeUsersTable({});
+    TempFolder lockFolder;
+    const QString otherUsersLock = lockFolder.file(QStringLiteral("other user.lock"));
+    // Another process, started afresh with a machine-wide lock of its own (as another user's
+    // copy would be), on this program folder.
+    const auto otherCopy = [&] {
+        return test::runLockProbe({QStringLiteral("start"), program.path(), otherUsersLock});
+    };
+    ASSERT_EQ(otherCopy(), test::kProbeGotThrough);
+
+    InstanceLock lock(lockFolder.file(QStringLiteral("veltrane.lock")));
+    ScriptedDialogs dialogs;
+    ASSERT_EQ(startProgram(program.session, lock, dialogs), StartupResult::ShowLogin);
+    EXPECT_TRUE(fileExists(program.file(QStringLiteral("veltrane.lock"))));
+    EXPECT_EQ(otherCopy(), test::kProbeLockedOut); // refused with "该程序已经在运行"
+
+    // In this process too: a second session on the same folder with a free machine-wide lock.
+    Session second;
+    second.programFolder = program.path();
+    InstanceLock secondLock(otherUsersLock);
+    ScriptedDialogs secondDialogs;
+    EXPECT_EQ(startProgram(second, secondLock, secondDialogs), StartupResult::End);
+    ASSERT_EQ(secondDialogs.calls().size(), 1);
+    EXPECT_EQ(secondDialogs.calls().at(0).text, QStringLiteral("该程序已经在运行"));
+    EXPECT_FALSE(second.engine.isOpen(kUsersAlias));
+
+    secondLock.release();
+    program.session.folderLock.reset(); // the end of the run
+    EXPECT_EQ(otherCopy(), test::kProbeGotThrough);
+}
+
+TEST(Startup, FinishesAnInterruptedRestoreBeforeOpeningTheUsersTable) {
+    ProgramFolder backedUp;
+    UsersValues values;
+    values.unitName = QStringLiteral("恢复后的站");
+    backedUp.writeUsersTable(values);
+    const QString archive = backedUp.file(QStringLiteral("a.bf"));
+    ASSERT_TRUE(writeBackupArchive(backedUp.path(), archive));
+
+    ProgramFolder program;
+    values.unitName = QStringLiteral("恢复前的站");
+    program.writeUsersTable(values);
+    // The restore dies after its intent is written and the first member renamed.
+    setRestoreStepHook([](int step) { return step != 4; });
+    readBackupArchive(archive, program.path(), {});
+    setRestoreStepHook({});
+    ASSERT_TRUE(fileExists(program.file(kRestoreIntentFile)));
+
+    TempFolder lockFolder;
+    InstanceLock lock(lockFolder.file(QStringLiteral("veltrane.lock")));
+    ScriptedDialogs dialogs;
+    ASSERT_EQ(startProgram(program.session, lock, dialogs), StartupResult::ShowLogin);
+    EXPECT_FALSE(fileExists(program.file(kRestoreIntentFile)));
+    EXPECT_EQ(loginCaption(program.session), QStringLiteral("恢复后的站Veltrane"));
 }
 
 TEST(Startup, ALockThatCannotBeMadeLeavesTheRunUnguarded) {

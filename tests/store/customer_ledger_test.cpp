@@ -3,6 +3,7 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
+#include "support/lock_probe.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -243,6 +244,34 @@ TEST(CustomerLedger, DecipherLedgerFilesRestoresPlainFiles) {
     TableEngine engine;
     ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
     expectSamples(engine, ledgerFields(), 2);
+}
+
+TEST(CustomerLedger, RefusedReopenKeepsOtherProcessesOut) {
+    TempFolder folder;
+    makeLedgerWithSamples(folder.path(), 2);
+    const QString kvr = folder.file(kLedgerFile);
+    const auto lockedOut = [&] {
+        return test::runLockProbe(
+                   {QStringLiteral("read"), kvr, folder.file(QStringLiteral("xdgj.edt"))}) ==
+               test::kProbeLockedOut;
+    };
+    TableEngine engine;
+    ASSERT_TRUE(openLedger(engine, folder.path()));
+    ASSERT_TRUE(lockedOut());
+
+    // A second open, and with it the decipher attempt that follows a failed open, and the cipher
+    // operations themselves must not reach the open ledger's files through another descriptor.
+    TableEngine other;
+    EXPECT_FALSE(openLedger(other, folder.path()));
+    EXPECT_FALSE(encipherLedgerFiles(folder.path()));
+    EXPECT_FALSE(decipherLedgerFiles(folder.path()));
+    EXPECT_TRUE(lockedOut());
+    expectSamples(engine, ledgerFields(), 2);
+
+    engine.closeAll();
+    EXPECT_FALSE(isEnciphered(kvr));
+    ASSERT_TRUE(openLedger(other, folder.path()));
+    EXPECT_TRUE(lockedOut());
 }
 
 TEST(CustomerLedger, DamagedLedgerIsNeitherOpenedNorReplaced) {

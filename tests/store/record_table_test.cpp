@@ -1,6 +1,7 @@
 #include "platform/dates.h"
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/lock_probe.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
@@ -361,35 +362,42 @@ TEST_F(RecordTableTest, AliasesChooseTheCurrentTable) {
     EXPECT_FALSE(engine.append({}));
 }
 
-TEST_F(RecordTableTest, SecondOpenOfTheSamePairIsRefused) {
+// Whether another process, started afresh, is kept out of both files of the pair.
+bool lockedAgainstOtherProcesses(const QString& kvr) {
+    return test::runLockProbe({QStringLiteral("read"), kvr, TableEngine::companionPath(kvr)}) ==
+           test::kProbeLockedOut;
+}
+
+TEST_F(RecordTableTest, SecondOpenOfTheSamePairIsRefusedAndKeepsTheLock) {
+    // The same pair through a linked folder: another path to the very same files.
+    const QString linked = folder.file(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(),
+                        QFile::encodeName(linked).constData()),
+              0);
+    const QString viaLink = linked + QStringLiteral("/xdgj.kvr");
+
     openTable();
     appendNamed(1);
+    ASSERT_TRUE(lockedAgainstOtherProcesses(path));
+
+    // Each refusal must leave the pair's files untouched: on Linux closing any descriptor of a
+    // file (a peek included) drops every lock this process holds on it.
     TableEngine other;
     EXPECT_FALSE(other.open(path, QStringLiteral("t")));
     EXPECT_FALSE(engine.open(path, QStringLiteral("t2")));
-
-    // another process cannot even read it while it is open here
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
-        sqlite3* memo = nullptr;
-        int memoRc = sqlite3_open_v2(TableEngine::companionPath(path).toUtf8().constData(), &memo,
-                                     SQLITE_OPEN_READONLY, nullptr);
-        if (memoRc == SQLITE_OK)
-            memoRc = sqlite3_exec(memo, "SELECT count(*) FROM memos", nullptr, nullptr, nullptr);
-        _exit(rc == SQLITE_BUSY && memoRc == SQLITE_BUSY ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(other.open(viaLink, QStringLiteral("t")));
+    EXPECT_FALSE(other.open(TableEngine::companionPath(path), QStringLiteral("t")));
+    EXPECT_TRUE(TableEngine::isPairOpen(viaLink));
+    EXPECT_FALSE(TableEngine::create(viaLink, sampleFields()));
+    EXPECT_FALSE(TableEngine::removePair(viaLink));
+    EXPECT_TRUE(lockedAgainstOtherProcesses(path));
 
     engine.closeAll();
-    ASSERT_TRUE(other.open(path, QStringLiteral("t")));
+    EXPECT_FALSE(TableEngine::isPairOpen(path));
+    EXPECT_FALSE(lockedAgainstOtherProcesses(path));
+    ASSERT_TRUE(other.open(viaLink, QStringLiteral("t")));
     EXPECT_EQ(other.recordCount(), 1);
+    EXPECT_TRUE(lockedAgainstOtherProcesses(path));
 }
 
 TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {

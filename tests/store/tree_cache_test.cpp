@@ -28,6 +28,15 @@ QList<TreeCacheItem> villageTree() {
     };
 }
 
+// An arbitrary body with the CRC-32 trailer the format puts after it.
+QByteArray sealed(const QByteArray& body) {
+    const auto crc = quint32(crc32(
+        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    char trailer[4];
+    qToLittleEndian(crc, trailer);
+    return body + QByteArray(trailer, 4);
+}
+
 TEST(TreeCache, RoundTripsNestedChineseTrees) {
     const QList<QList<TreeCacheItem>> trees = {villageTree(), {}, {item(QString(), 0, 0)}};
     for (const auto& tree : trees) {
@@ -46,6 +55,13 @@ TEST(TreeCache, FileRoundTripAndMissingOrTinyFiles) {
 
     ASSERT_TRUE(writeTreeCache(path, villageTree()));
     EXPECT_EQ(readTreeCache(path), villageTree());
+
+    // A whole, well-sealed file of version 1 (an older build's village-names-only tree).
+    const QByteArray current = serializeTree(villageTree());
+    QByteArray older = current.left(current.size() - 4);
+    older[4] = 1;
+    ASSERT_TRUE(writeFileAtomic(path, sealed(older)));
+    EXPECT_FALSE(readTreeCache(path).has_value());
 }
 
 TEST(TreeCache, AnyDamageIsRejected) {
@@ -60,29 +76,25 @@ TEST(TreeCache, AnyDamageIsRejected) {
     EXPECT_FALSE(deserializeTree(good + '\0').has_value());
 }
 
-// An arbitrary body with the CRC-32 trailer the format puts after it.
-QByteArray sealed(const QByteArray& body) {
-    const auto crc = quint32(crc32(
-        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
-    char trailer[4];
-    qToLittleEndian(crc, trailer);
-    return body + QByteArray(trailer, 4);
-}
-
 TEST(TreeCache, WellSealedButWrongContentIsRejected) {
     const QByteArray empty = serializeTree({});
     const QByteArray body = empty.left(empty.size() - 4);
     ASSERT_EQ(sealed(body), empty); // the test's checksum agrees with the format
 
-    QByteArray version2 = body;
-    version2[4] = 2;
+    ASSERT_EQ(body[4], 2); // the current version
+    // Version 1 (village names only, from older builds) is a stale tree: it must be rebuilt.
+    QByteArray version1 = body;
+    version1[4] = 1;
+    QByteArray version3 = body;
+    version3[4] = 3;
     QByteArray hugeCount = body;
     hugeCount[6] = char(0xff);
     QByteArray badUtf8 = body;
     badUtf8[6] = 1; // one item whose text is a lone continuation byte
     badUtf8 += QByteArray("\x01\x00\x00\x00\x80", 5) + QByteArray(16, '\0');
     const std::pair<const char*, QByteArray> cases[] = {
-        {"version 2", version2},
+        {"version 1", version1},
+        {"version 3", version3},
         {"count beyond the bytes", hugeCount},
         {"invalid UTF-8", badUtf8},
         {"wrong magic", QByteArray("XTSX") + body.mid(4)},

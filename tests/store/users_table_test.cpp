@@ -2,6 +2,7 @@
 #include "platform/files.h"
 #include "store/passwords.h"
 #include "store/users_table.h"
+#include "support/lock_probe.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,33 @@ TEST(UsersTable, SealedTableOpensAgainWithItsSettings) {
     EXPECT_TRUE(engine.read(users::操一).toByteArray().isEmpty());
 
     // sealed once more after this "login"
+    ASSERT_TRUE(sealUsersTable(engine, folder.path()));
+    EXPECT_TRUE(isEnciphered(folder.file(kTable)));
+}
+
+TEST(UsersTable, RefusedReopenKeepsOtherProcessesOut) {
+    TempFolder folder;
+    {
+        TableEngine engine;
+        ASSERT_TRUE(createUsersTable(engine, folder.path()));
+        ASSERT_TRUE(sealUsersTable(engine, folder.path()));
+    }
+    const auto lockedOut = [&] {
+        return test::runLockProbe({QStringLiteral("read"), folder.file(kTable),
+                                   folder.file(kMemos)}) == test::kProbeLockedOut;
+    };
+    TableEngine engine;
+    ASSERT_TRUE(openUsersTable(engine, folder.path()));
+    ASSERT_TRUE(lockedOut());
+
+    // Neither the refused open nor its decipher attempt nor a seal from another engine may
+    // touch the open table's files.
+    TableEngine other;
+    EXPECT_FALSE(openUsersTable(other, folder.path()));
+    EXPECT_FALSE(sealUsersTable(other, folder.path()));
+    EXPECT_TRUE(lockedOut());
+    EXPECT_EQ(engine.recordCount(), 1);
+
     ASSERT_TRUE(sealUsersTable(engine, folder.path()));
     EXPECT_TRUE(isEnciphered(folder.file(kTable)));
 }
