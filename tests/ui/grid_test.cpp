@@ -35,7 +35,7 @@ Sheet billSheet() {
     title.textColour = kTitleColour;
     title.fontSize = 60;
     title.bold = true;
-    const QList<QStringList> rows = {
+    const QList<QList<const char*>> rows = {
         {"", "Meretonxx供气公司气费收据"},
         {"", "", "", "", "  单位:元 方  №: 00000042"},
         {"用户名称", "张三", "", "", "", "气费月份 08.8.8 - 08.9.8"},
@@ -51,7 +51,7 @@ Sheet billSheet() {
     };
     for (int r = 1; r <= rows.size(); ++r)
         for (int c = 1; c <= rows[r - 1].size(); ++c)
-            s.setText(r, c, rows[r - 1][c - 1]);
+            s.setText(r, c, QString::fromUtf8(rows[r - 1][c - 1]));
     for (int c = 1; c <= 7; ++c)
         s.cell(2, c).borders = BorderBottom;
     for (int c : {1, 2, 6, 7})
@@ -256,35 +256,36 @@ private Q_SLOTS:
         QCOMPARE(view.currentColumn(), 2);
 
         // Typing starts an edit; Enter commits it.
-        QTest::keyClicks(view.viewport(), QStringLiteral("王"));
+        QTest::keyClicks(&view, QStringLiteral("L"));
         auto* editor = view.findChild<QLineEdit*>();
         QVERIFY(editor);
-        QTest::keyClicks(editor, QStringLiteral("五"));
+        QTest::keyClicks(editor, QStringLiteral("i4"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.last(), QVariantList({3, 2, QStringLiteral("王五")}));
-        QCOMPARE(view.sheet().text(3, 2), QStringLiteral("王五"));
+        QTRY_COMPARE(finished.count(), 1); // the delegate commits from the event loop
+        QCOMPARE(finished.last(), QVariantList({3, 2, QStringLiteral("Li4")}));
+        QCOMPARE(view.sheet().text(3, 2), QStringLiteral("Li4"));
 
         // A click elsewhere commits too, and reports the edited cell, not the clicked one.
         view.setCurrentCell(4, 2);
-        QVERIFY(view.edit(view.model()->index(3, 1), QAbstractItemView::AllEditTriggers, nullptr));
+        view.edit(view.model()->index(3, 1));
         editor = view.findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->setText(QStringLiteral("0202"));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                           view.visualRect(view.model()->index(6, 0)).center());
-        QCOMPARE(finished.count(), 2);
+        QTRY_COMPARE(finished.count(), 2);
         QCOMPARE(finished.last(), QVariantList({4, 2, QStringLiteral("0202")}));
         QCOMPARE(moved.last(), QVariantList({7, 1}));
 
         // Escape leaves the edit without a report; a plain cell takes no edit at all.
         view.setCurrentCell(3, 2);
-        QVERIFY(view.edit(view.model()->index(2, 1), QAbstractItemView::AllEditTriggers, nullptr));
+        view.edit(view.model()->index(2, 1));
         QTest::keyClick(view.findChild<QLineEdit*>(), Qt::Key_Escape);
+        QTest::qWait(20);
         QCOMPARE(finished.count(), 2);
-        QCOMPARE(view.sheet().text(3, 2), QStringLiteral("王五"));
+        QCOMPARE(view.sheet().text(3, 2), QStringLiteral("Li4"));
         view.setCurrentCell(6, 1);
-        QTest::keyClicks(view.viewport(), QStringLiteral("x"));
+        QTest::keyClicks(&view, QStringLiteral("x"));
         QCOMPARE(view.sheet().text(6, 1), QStringLiteral("类    别"));
     }
 

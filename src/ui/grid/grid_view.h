@@ -41,6 +41,7 @@ public:
     int currentRow() const;
     int currentColumn() const;
     void setCurrentCell(int row, int column);
+    using QTableView::edit; // starts an edit in a cell (the protected overload below tracks it)
 
 Q_SIGNALS:
     // The current cell moved (1-based).
