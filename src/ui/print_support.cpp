@@ -1,5 +1,6 @@
 #include "ui/print_support.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -61,6 +62,10 @@ bool printText(QPrinter& printer, const QString& text, const QFont& font) {
     QTextDocument document;
     document.setDefaultFont(font);
     document.setPlainText(text);
+    // Laid out on the printer's own page: the printer's margins and nothing added to them.
+    document.documentLayout()->setPaintDevice(&printer);
+    document.setDocumentMargin(0);
+    document.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
     document.print(&printer);
     return printer.printerState() != QPrinter::Error;
 }

@@ -74,6 +74,9 @@ Sheet billSheet() {
 Sheet listSheet(int rows, int columns) {
     Sheet s(rows, columns);
     s.headerRows = 1;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            s.cell(r, c).borders = BorderBox;
     for (int c = 1; c <= columns; ++c)
         s.setText(1, c, QStringLiteral("列%1").arg(c));
     for (int r = 2; r <= rows; ++r)
@@ -429,7 +432,7 @@ private Q_SLOTS:
 
         const QString report = folder.file(QStringLiteral("report.pdf"));
         QVERIFY(PrintSupport::printToPdf(report, [](QPrinter& p) {
-            QVERIFY(printText(p, QStringLiteral("用户名称  张三\n本日小结\n")));
+            QVERIFY(printText(p, QStringLiteral("用户名称  张三\n本日小结\n").repeated(60)));
         }));
         QVERIFY(QFileInfo(report).size() > 100);
         keepFileForLooking(report);
