@@ -191,8 +191,15 @@ private Q_SLOTS:
         for (int c = 0; c < 7; ++c)
             width += view.columnWidth(c);
         QCOMPARE(width, view.viewport()->width());
-
         keepForLooking(view.grab().toImage(), QStringLiteral("grid_view.png"));
+
+        // Too low for every row: the rows keep the columns' scale and scroll.
+        view.resize(608, 120);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(view.rowHeight(11), view.rowHeight(2));
+        QVERIFY(view.rowHeight(0) > view.rowHeight(2));
+        QVERIFY(qAbs(view.rowHeight(2) - 70 * view.columnWidth(0) / 280.0) <= 1);
     }
 
     void delegateDrawsEachSeamOnceAndNothingWhereThereIsNoBorder() {
