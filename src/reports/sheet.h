@@ -66,6 +66,10 @@ public:
     QList<int> columnWidths;
     QList<int> rowHeights;
     QList<SheetSpan> spans;
+    // Fixed header rows and columns: they head every printed page (rows) and stay in view in the
+    // grids that scroll.
+    int headerRows = 0;
+    int headerColumns = 0;
     // Adds a merge; a later merge over the same anchor replaces the earlier one.
     void merge(int row, int column, int rows, int columns);
     // The merge whose area holds the cell, if any.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "reports/sheet.h"
+
+#include <QAbstractTableModel>
+
+namespace vt {
+
+// A Qt table model over a Sheet: texts, alignment, colours and fonts come straight from the
+// sheet's cells (no item objects, nothing kept per cell beyond the sheet itself), so that lists of
+// a hundred thousand rows stay quick. Model rows and columns are 0-based; the sheet's are 1-based.
+class SheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SheetModel(QObject* parent = nullptr);
+
+    const Sheet& sheet() const { return sheet_; }
+    // Replaces the whole sheet (a model reset: views take the new spans and sizes).
+    void setSheet(const Sheet& sheet);
+    void setSheet(Sheet&& sheet);
+
+    // Changes one cell of the sheet (1-based) and tells the views.
+    void setCell(int row, int column, const SheetCell& cell);
+    void setText(int row, int column, const QString& text);
+    void setTextColour(int row, int column, std::optional<int> bgr);
+
+    // Multiplies the font sizes that cells set (the view's zoom; cells without a size of their own
+    // take the view's font); 1 by default.
+    void setFontScale(double scale);
+    double fontScale() const { return fontScale_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Only editable cells take a new text (EditRole or DisplayRole).
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void cellChanged(int row, int column);
+
+    Sheet sheet_;
+    double fontScale_ = 1.0;
+};
+
+} // namespace vt
