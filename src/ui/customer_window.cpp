@@ -161,7 +161,8 @@ CustomerWindow::CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock,
                                QWidget* parent)
     : QDialog(parent), session_(session), dialogs_(dialogs), clock_(clock), mode_(mode) {
     setModal(true);
-    setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize));
+    setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize) +
+                  boxBorderStyle(session_.backgroundColour, session_.textColour));
     setWindowTitle(kDesignCaption);
     buildControls();
 

@@ -68,7 +68,8 @@ QString shown(QString text) {
 PaymentWindow::PaymentWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget* parent)
     : QDialog(parent), session_(session), dialogs_(dialogs), clock_(clock) {
     setModal(true);
-    setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize));
+    setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize) +
+                  boxBorderStyle(session_.backgroundColour, session_.textColour));
     buildControls();
     setUp();
 }

@@ -12,6 +12,15 @@ QColor blend(const QColor& a, const QColor& b) {
 
 } // namespace
 
+QString boxBorderStyle(int background, int text) {
+    const QColor back = colorFromBgr(background);
+    const QColor fore = colorFromBgr(text);
+    const QColor half = blend(back, fore);
+    return QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3; "
+                          "padding: 0px 2px; } QLineEdit:disabled { color: %3; }")
+        .arg(back.name(), fore.name(), half.name());
+}
+
 void setBackgroundColour(QWidget* widget, int background) {
     QPalette palette = widget->palette();
     const QColor colour = colorFromBgr(background);
