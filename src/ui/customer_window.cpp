@@ -519,7 +519,9 @@ void CustomerWindow::finish(int result) {
 
 void CustomerWindow::removeCloseBox() {
     closeBoxRemoved_ = true;
-    const Qt::WindowFlags flags = windowFlags() & ~Qt::WindowCloseButtonHint;
+    // Without the customise hint the window system would add the default buttons again.
+    const Qt::WindowFlags flags = (windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                                  ~Qt::WindowCloseButtonHint;
     if (!isVisible()) {
         setWindowFlags(flags);
         return;

@@ -470,6 +470,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy back(&w, &W::backToMainWindow);
         // without its close box the window stays
+        QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QTest::keyClick(&w, Qt::Key_Escape);
