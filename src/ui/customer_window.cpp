@@ -47,7 +47,7 @@ const QString kReadingReminder = QStringLiteral(
 
 // A box of the window: its label, where it stands, its unit and its balloon tip. Tips marked
 // `always` show in every mode, the others in every mode but reading.
-struct BoxSpec {
+struct BoxPlan {
     const char* caption;
     QRect labelRect;
     QRect boxRect;
@@ -85,7 +85,7 @@ constexpr QRect readingBox(int row, int width) {
 constexpr QRect kDateUpRect{248, kReadingRowTop + 30, 18, 11};
 constexpr QRect kDateDownRect{248, kReadingRowTop + 30 + 11, 18, 11};
 
-const BoxSpec kBoxSpecs[CustomerWindow::BoxCount] = {
+const BoxPlan kBoxPlans[CustomerWindow::BoxCount] = {
     {"用户名称", leftLabel(0), leftBox(0), nullptr, "就是用户张三李四王二麻子的大号", false},
     {"用户地址", leftLabel(1), leftBox(1), nullptr, "用户地址中必需包含有已设置的村组名字样",
      false},
@@ -219,21 +219,21 @@ void CustomerWindow::buildControls() {
         f->setAccessibleName(f->title());
 
     for (int i = 0; i < BoxCount; ++i) {
-        const BoxSpec& spec = kBoxSpecs[i];
-        const QString caption = QString::fromUtf8(spec.caption);
+        const BoxPlan& plan = kBoxPlans[i];
+        const QString caption = QString::fromUtf8(plan.caption);
         auto* label = new QLabel(caption, this);
-        label->setGeometry(spec.labelRect);
+        label->setGeometry(plan.labelRect);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = new QLineEdit(this);
-        edit->setGeometry(spec.boxRect);
+        edit->setGeometry(plan.boxRect);
         edit->setAccessibleName(caption);
         edit->installEventFilter(this);
         label->setBuddy(edit);
         labels_[i] = label;
         boxes_[i] = edit;
-        if (spec.unit) {
-            auto* unit = new QLabel(QString::fromUtf8(spec.unit), this);
-            unit->setGeometry(unitRect((spec.boxRect.y() - kRowTop) / kRowStep));
+        if (plan.unit) {
+            auto* unit = new QLabel(QString::fromUtf8(plan.unit), this);
+            unit->setGeometry(unitRect((plan.boxRect.y() - kRowTop) / kRowStep));
             units_[i] = unit;
         }
     }
@@ -328,9 +328,9 @@ void CustomerWindow::applyColours() {
 void CustomerWindow::attachTooltips() {
     setBalloonTip(this, kWindowTip);
     for (int i = 0; i < BoxCount; ++i) {
-        const BoxSpec& spec = kBoxSpecs[i];
-        if (spec.always || mode_ != ReadingMode)
-            setBalloonTip(boxes_[i], QString::fromUtf8(spec.tip));
+        const BoxPlan& plan = kBoxPlans[i];
+        if (plan.always || mode_ != ReadingMode)
+            setBalloonTip(boxes_[i], QString::fromUtf8(plan.tip));
     }
     setBalloonTip(reminder_, kReminderTip);
 }
