@@ -383,6 +383,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.tree()->setGeometry(0, 50, 300, 500);
+        // Selecting opened the villages of 7 and 99,999; back to the top of a closed tree.
+        window.tree()->collapseAll();
+        window.tree()->scrollToTop();
         QAbstractItemModel* model = window.tree()->model();
         const auto click = [&](const QModelIndex& index, Qt::MouseButton button) {
             const QPoint at = window.tree()->visualRect(index).center();
@@ -397,8 +400,12 @@ private Q_SLOTS:
         QCOMPARE(chosen.last().at(0).toInt(), 2001);
 
         const QModelIndex third = model->index(2, 0, model->index(1, 0));
-        QTest::mouseDClick(window.tree()->viewport(), Qt::LeftButton, {},
-                           window.tree()->visualRect(third).center());
+        const QPoint at = window.tree()->visualRect(third).center();
+        QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at,
+                                window.tree()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                Qt::LeftButton, {});
+        QApplication::sendEvent(window.tree()->viewport(), &doubleClick);
         QCOMPARE(activated.size(), 1);
         QCOMPARE(activated.last().at(0).toInt(), 2003);
 
