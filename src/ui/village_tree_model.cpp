@@ -175,6 +175,12 @@ QVariant VillageTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QVariant VillageTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("村组");
+    return {};
+}
+
 Qt::ItemFlags VillageTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
