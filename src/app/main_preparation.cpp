@@ -64,30 +64,66 @@ int makeReminderList(Session& session, const RecordCondition& condition,
 
 } // namespace
 
-QStringList operatorDisabledCommands() {
+QList<CommandId> operatorDisabledCommands() {
     return {
-        // menus
-        QStringLiteral("新年结转"),
-        QStringLiteral("设置村组"),
-        QStringLiteral("添加用户"),
-        QStringLiteral("资料修改"),
-        QStringLiteral("删除用户"),
-        QStringLiteral("恢复数据"),
-        QStringLiteral("价格调整"),
-        QStringLiteral("管户变更"),
-        QStringLiteral("本月抄表"),
-        // the tree's context menu (本月抄表 as above)
-        QStringLiteral("修改资料"),
-        QStringLiteral("插入用户"),
-        QStringLiteral("取消抄表"),
-        QStringLiteral("取消交费"),
-        QStringLiteral("修改 ID"),
-        QStringLiteral("更换新表"),
+        CommandId::NewYearCarryOver,
+        CommandId::SetVillageGroup,
+        CommandId::AddCustomer,
+        CommandId::ModifyCustomer,
+        CommandId::DeleteCustomer,
+        CommandId::RestoreData,
+        CommandId::AdjustPrices,
+        CommandId::ChangeAccountManager,
+        CommandId::MonthReading,
+        // the tree menu's own
+        CommandId::InsertCustomer,
+        CommandId::CancelReading,
+        CommandId::CancelPayment,
+        CommandId::ModifyId,
+        CommandId::ReplaceMeter,
     };
 }
 
-QList<int> operatorDisabledToolbarButtons() {
-    return {2, 4};
+QList<CommandId> historyModeDisabledCommands() {
+    return {
+        // 写入资料
+        CommandId::SetVillageGroup,
+        CommandId::AddCustomer,
+        CommandId::ModifyCustomer,
+        CommandId::DeleteCustomer,
+        CommandId::AdjustPrices,
+        CommandId::ChangeAccountManager,
+        CommandId::MonthReading,
+        // 用户交费
+        CommandId::Payment,
+        CommandId::DailySummary,
+        CommandId::PrintReceipt,
+        // 资料备份 > 临时备份
+        CommandId::TemporaryBackup,
+        // the tree menu's own commands on a customer
+        CommandId::ModifyId,
+        CommandId::InsertCustomer,
+        CommandId::CancelPayment,
+        CommandId::CancelReading,
+        CommandId::ReplaceMeter,
+        // they would write the viewed ledger or the current village groups
+        CommandId::NewYearCarryOver,
+        CommandId::RemoveVillage,
+    };
+}
+
+bool roleAllows(const Session& session, CommandId command) {
+    return isAdministrator(session) || !operatorDisabledCommands().contains(command);
+}
+
+bool inHistoryMode(const Session& session) {
+    return !session.viewedBackupName.isEmpty();
+}
+
+bool commandEnabled(const Session& session, CommandId command, bool hasOperation) {
+    if (!hasOperation || !roleAllows(session, command))
+        return false;
+    return !inHistoryMode(session) || !historyModeDisabledCommands().contains(command);
 }
 
 bool isAdministrator(const Session& session) {

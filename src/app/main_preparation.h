@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands.h"
 #include "store/customer_ledger.h"
 
 #include <QDateTime>
@@ -21,12 +22,19 @@ inline const QString kReadingReminderMessage = QStringLiteral("有用户需要�
 inline const QString kArrearsReminderMessage = QStringLiteral("有人拖欠气费!");
 inline const QString kArrearsReminderTitle = QStringLiteral("温馨提示：");
 
-// The menu and context-menu items disabled for the operators (each name once; "本月抄表" is in
-// both the menu and the context menu).
-QStringList operatorDisabledCommands();
-// The toolbar buttons disabled for the operators, by the index the toolbar reports: add a
-// customer, this month's reading.
-QList<int> operatorDisabledToolbarButtons();
+// The commands the operators may not use, wherever they are shown (menu, toolbar, tree menu).
+QList<CommandId> operatorDisabledCommands();
+// The commands that change data, disabled while a backup is viewed (history mode): the menus
+// 写入资料 and 用户交费 whole, 临时备份, the tree menu's commands on a customer, and the other
+// commands that write the ledger or the village groups (新年结转, 注销村名).
+QList<CommandId> historyModeDisabledCommands();
+// True when the role of the run may use the command.
+bool roleAllows(const Session& session, CommandId command);
+// True while a backup is viewed instead of the current data.
+bool inHistoryMode(const Session& session);
+// The one enable rule of every command: it has its operation, the role may use it, and it does
+// not change data while a backup is viewed.
+bool commandEnabled(const Session& session, CommandId command, bool hasOperation);
 
 bool isAdministrator(const Session& session);
 

@@ -13,6 +13,7 @@
 #include "ui/colors.h"
 #include "ui/help_window.h"
 #include "ui/pictures.h"
+#include "ui/village_tree_model.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -79,43 +81,6 @@ void setResultText(QLabel* label, const QString& text, const QString& nameWhenEm
     label->setAccessibleName(text.isEmpty() ? nameWhenEmpty : text);
 }
 
-QIcon treeItemIcon(int picture, int selectedPicture) {
-    const auto pixmap = [](int index) {
-        return treeIcon(TreeIcon(qBound(0, index, 3))).pixmap(16, 16);
-    };
-    QIcon icon;
-    icon.addPixmap(pixmap(picture), QIcon::Normal);
-    icon.addPixmap(pixmap(selectedPicture), QIcon::Selected);
-    return icon;
-}
-
-// Tree items keep the record number and their two picture numbers.
-constexpr int kValueRole = Qt::UserRole;
-constexpr int kPictureRole = Qt::UserRole + 1;
-constexpr int kSelectedPictureRole = Qt::UserRole + 2;
-
-QTreeWidgetItem* makeTreeItem(const TreeCacheItem& cached) {
-    auto* item = new QTreeWidgetItem(QStringList{cached.text});
-    item->setData(0, kValueRole, cached.value);
-    item->setData(0, kPictureRole, cached.picture);
-    item->setData(0, kSelectedPictureRole, cached.selectedPicture);
-    item->setIcon(0, treeItemIcon(cached.picture, cached.selectedPicture));
-    for (const TreeCacheItem& child : cached.children)
-        item->addChild(makeTreeItem(child));
-    return item;
-}
-
-TreeCacheItem cacheItem(const QTreeWidgetItem* item) {
-    TreeCacheItem cached;
-    cached.text = item->text(0);
-    cached.value = item->data(0, kValueRole).toInt();
-    cached.picture = item->data(0, kPictureRole).toInt();
-    cached.selectedPicture = item->data(0, kSelectedPictureRole).toInt();
-    for (int i = 0; i < item->childCount(); ++i)
-        cached.children << cacheItem(item->child(i));
-    return cached;
-}
-
 } // namespace
 
 MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget* loginWindow)
@@ -129,6 +94,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildToolbar();
     buildMenus();
     buildTreeMenu();
+    registerOwnHandlers();
 }
 
 MainWindow::~MainWindow() = default;
@@ -152,12 +118,7 @@ void MainWindow::buildControls() {
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
 
-    tree_ = new QTreeWidget(surface_);
-    tree_->setGeometry(treeRect);
-    tree_->setHeaderHidden(true);
-    tree_->setColumnCount(1);
-    tree_->setAccessibleName(QStringLiteral("村组"));
-    tree_->viewport()->installEventFilter(this);
+    buildTree();
 
     report_ = new QTextEdit(surface_);
     report_->setGeometry(reportRect);
@@ -215,136 +176,139 @@ void MainWindow::buildControls() {
     });
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, Handler handler) {
-    QAction* action = menu->addAction(caption);
-    Command command;
-    command.available = bool(handler);
-    commands_.insert(action, command);
-    if (handler)
-        connect(action, &QAction::triggered, this, std::move(handler));
-    updateEnabled(action);
+QAction* MainWindow::addView(QAction* action, CommandId id, CommandPlace place) {
+    views_.insert(action, View{id, place});
+    actions_[size_t(id)] << action;
+    connect(action, &QAction::triggered, this, [this, id, place] { runCommand(id, place); });
+    action->setEnabled(commandEnabled(session_, id, hasCommandHandler(id)));
     return action;
 }
 
+QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, CommandId id,
+                                CommandPlace place) {
+    return addView(menu->addAction(caption), id, place);
+}
+
 QAction* MainWindow::addToolbarButton(int index, const QString& caption, const QIcon& icon,
-                                      Handler handler) {
+                                      CommandId id) {
     while (toolbarSlots_.size() < index)
         toolbarSlots_ << toolbar_->addSeparator();
     QAction* action = toolbar_->addAction(icon, caption);
     action->setToolTip(caption);
     toolbarSlots_ << action;
-    Command command;
-    command.available = bool(handler);
-    commands_.insert(action, command);
-    if (handler)
-        connect(action, &QAction::triggered, this, std::move(handler));
-    updateEnabled(action);
-    return action;
-}
-
-void MainWindow::updateEnabled(QAction* command) {
-    const Command c = commands_.value(command);
-    command->setEnabled(c.available && !c.roleDenied);
+    return addView(action, id, CommandPlace::Toolbar);
 }
 
 void MainWindow::buildToolbar() {
-    addToolbarButton(RefreshButton, QStringLiteral("刷新显示"), toolbarIcon(ToolbarIcon::Refresh));
+    addToolbarButton(RefreshButton, QStringLiteral("刷新显示"), toolbarIcon(ToolbarIcon::Refresh),
+                     CommandId::Refresh);
     addToolbarButton(AddCustomerButton, QStringLiteral("添加用户"),
-                     toolbarIcon(ToolbarIcon::AddCustomer));
+                     toolbarIcon(ToolbarIcon::AddCustomer), CommandId::AddCustomer);
     addToolbarButton(MonthReadingButton, QStringLiteral("本月抄表"),
-                     toolbarIcon(ToolbarIcon::MonthReading));
-    addToolbarButton(PaymentButton, QStringLiteral("交纳气费"), toolbarIcon(ToolbarIcon::Payment));
-    addToolbarButton(PrintButton, QStringLiteral("打印"), toolbarIcon(ToolbarIcon::Print));
-    addToolbarButton(FullListButton, QStringLiteral("全部清单"),
-                     toolbarIcon(ToolbarIcon::FullList));
+                     toolbarIcon(ToolbarIcon::MonthReading), CommandId::MonthReading);
+    addToolbarButton(PaymentButton, QStringLiteral("交纳气费"), toolbarIcon(ToolbarIcon::Payment),
+                     CommandId::Payment);
+    // The print button prints what the menu's 打印开始 prints.
+    addToolbarButton(PrintButton, QStringLiteral("打印"), toolbarIcon(ToolbarIcon::Print),
+                     CommandId::PrintStart);
+    addToolbarButton(FullListButton, QStringLiteral("全部清单"), toolbarIcon(ToolbarIcon::FullList),
+                     CommandId::FullList);
     addToolbarButton(TemporaryBackupButton, QStringLiteral("临时备份"),
-                     toolbarIcon(ToolbarIcon::TemporaryBackup));
+                     toolbarIcon(ToolbarIcon::TemporaryBackup), CommandId::TemporaryBackup);
     addToolbarButton(CloseButton, QStringLiteral("关闭程序"), toolbarIcon(ToolbarIcon::Close),
-                     [this] { closeProgram(); });
+                     CommandId::CloseProgram);
 }
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* run = bar->addMenu(QStringLiteral("程序运行"));
-    addCommand(run, QStringLiteral("刷新显示"));
-    addCommand(run, QStringLiteral("查阅数据"));
-    addCommand(run, QStringLiteral("恢复数据"));
+    addCommand(run, QStringLiteral("刷新显示"), CommandId::Refresh);
+    addCommand(run, QStringLiteral("查阅数据"), CommandId::ViewBackup);
+    addCommand(run, QStringLiteral("恢复数据"), CommandId::RestoreData);
     run->addSeparator();
-    addCommand(run, QStringLiteral("关闭程序"), [this] { closeProgram(); });
+    addCommand(run, QStringLiteral("关闭程序"), CommandId::CloseProgram);
 
     QMenu* write = bar->addMenu(QStringLiteral("写入资料"));
-    addCommand(write, QStringLiteral("设置村组"));
+    addCommand(write, QStringLiteral("设置村组"), CommandId::SetVillageGroup);
     write->addSeparator();
-    addCommand(write, QStringLiteral("添加用户"));
-    addCommand(write, QStringLiteral("资料修改"));
-    addCommand(write, QStringLiteral("删除用户"));
+    addCommand(write, QStringLiteral("添加用户"), CommandId::AddCustomer);
+    addCommand(write, QStringLiteral("资料修改"), CommandId::ModifyCustomer);
+    addCommand(write, QStringLiteral("删除用户"), CommandId::DeleteCustomer);
     write->addSeparator();
-    addCommand(write, QStringLiteral("价格调整"));
-    addCommand(write, QStringLiteral("管户变更"));
+    addCommand(write, QStringLiteral("价格调整"), CommandId::AdjustPrices);
+    addCommand(write, QStringLiteral("管户变更"), CommandId::ChangeAccountManager);
     write->addSeparator();
-    addCommand(write, QStringLiteral("本月抄表"));
+    addCommand(write, QStringLiteral("本月抄表"), CommandId::MonthReading);
 
     QMenu* pay = bar->addMenu(QStringLiteral("用户交费"));
-    addCommand(pay, QStringLiteral("交纳气费"));
-    addCommand(pay, QStringLiteral("本日小结"));
+    addCommand(pay, QStringLiteral("交纳气费"), CommandId::Payment);
+    addCommand(pay, QStringLiteral("本日小结"), CommandId::DailySummary);
     pay->addSeparator();
-    addCommand(pay, QStringLiteral("打印票据"));
+    addCommand(pay, QStringLiteral("打印票据"), CommandId::PrintReceipt);
 
     QMenu* print = bar->addMenu(QStringLiteral("资料打印"));
     QMenu* lists = print->addMenu(QStringLiteral("列出清单"));
-    addCommand(lists, QStringLiteral("用户信息"));
-    addCommand(lists, QStringLiteral("全部清单"));
-    addCommand(lists, QStringLiteral("欠费清单"));
+    addCommand(lists, QStringLiteral("用户信息"), CommandId::CustomerInfoList);
+    addCommand(lists, QStringLiteral("全部清单"), CommandId::FullList);
+    addCommand(lists, QStringLiteral("欠费清单"), CommandId::ArrearsList);
     lists->addSeparator();
-    addCommand(lists, QStringLiteral("地址排列"));
+    addCommand(lists, QStringLiteral("地址排列"), CommandId::AddressList);
     QMenu* notices = print->addMenu(QStringLiteral("催收通知"));
-    addCommand(notices, QStringLiteral("一户"));
-    addCommand(notices, QStringLiteral("多户"));
+    addCommand(notices, QStringLiteral("一户"), CommandId::NoticeOne);
+    addCommand(notices, QStringLiteral("多户"), CommandId::NoticeMany);
     print->addSeparator();
-    addCommand(print, QStringLiteral("打印设置"));
-    addCommand(print, QStringLiteral("打印开始"));
+    addCommand(print, QStringLiteral("打印设置"), CommandId::PrintSetup);
+    addCommand(print, QStringLiteral("打印开始"), CommandId::PrintStart);
 
     QMenu* other = bar->addMenu(QStringLiteral("其他功能"));
-    addCommand(other, QStringLiteral("项目查找"));
+    addCommand(other, QStringLiteral("项目查找"), CommandId::FindCustomer);
     other->addSeparator();
     QMenu* records = other->addMenu(QStringLiteral("交费记录"));
-    addCommand(records, QStringLiteral("本户"));
+    addCommand(records, QStringLiteral("本户"), CommandId::PaymentRecordCustomer);
     records->addSeparator();
-    addCommand(records, QStringLiteral("本日"));
-    addCommand(records, QStringLiteral("本月"));
+    addCommand(records, QStringLiteral("本日"), CommandId::PaymentRecordDay);
+    addCommand(records, QStringLiteral("本月"), CommandId::PaymentRecordMonth);
     records->addSeparator();
-    addCommand(records, QStringLiteral("全部"));
-    addCommand(other, QStringLiteral("抄表记录"));
+    addCommand(records, QStringLiteral("全部"), CommandId::PaymentRecordAll);
+    addCommand(other, QStringLiteral("抄表记录"), CommandId::ReadingRecord);
     other->addSeparator();
-    addCommand(other, QStringLiteral("查看总帐"));
-    addCommand(other, QStringLiteral("新年结转"));
+    addCommand(other, QStringLiteral("查看总帐"), CommandId::GeneralLedger);
+    addCommand(other, QStringLiteral("新年结转"), CommandId::NewYearCarryOver);
     other->addSeparator();
     QMenu* backups = other->addMenu(QStringLiteral("资料备份"));
-    addCommand(backups, QStringLiteral("U 盘备份"));
-    addCommand(backups, QStringLiteral("临时备份"));
+    addCommand(backups, QStringLiteral("U 盘备份"), CommandId::DriveBackup);
+    addCommand(backups, QStringLiteral("临时备份"), CommandId::TemporaryBackup);
 
     QMenu* about = bar->addMenu(QStringLiteral("关于软件"));
-    addCommand(about, QStringLiteral("软件说明"), [this] { showHelp(HelpWindow::userGuideMode); });
-    addCommand(about, QStringLiteral("软件作者"), [this] { showHelp(HelpWindow::aboutMode); });
+    addCommand(about, QStringLiteral("软件说明"), CommandId::UserGuide);
+    addCommand(about, QStringLiteral("软件作者"), CommandId::About);
 }
 
 void MainWindow::buildTreeMenu() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setAccessibleName(QStringLiteral("用户菜单"));
-    addCommand(treeMenu_, QStringLiteral("交纳气费"));
-    addCommand(treeMenu_, QStringLiteral("本月抄表"));
+    addCommand(treeMenu_, QStringLiteral("交纳气费"), CommandId::Payment, CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("本月抄表"), CommandId::MonthReading,
+               CommandPlace::TreeMenu);
     treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("修改资料"));
-    addCommand(treeMenu_, QStringLiteral("修改 ID"));
-    addCommand(treeMenu_, QStringLiteral("插入用户"));
+    addCommand(treeMenu_, QStringLiteral("修改资料"), CommandId::ModifyCustomer,
+               CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("修改 ID"), CommandId::ModifyId, CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("插入用户"), CommandId::InsertCustomer,
+               CommandPlace::TreeMenu);
     treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("取消交费"));
-    addCommand(treeMenu_, QStringLiteral("取消抄表"));
-    addCommand(treeMenu_, QStringLiteral("更换新表"));
+    addCommand(treeMenu_, QStringLiteral("取消交费"), CommandId::CancelPayment,
+               CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("取消抄表"), CommandId::CancelReading,
+               CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("更换新表"), CommandId::ReplaceMeter,
+               CommandPlace::TreeMenu);
     treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("本村汇总"));
-    addCommand(treeMenu_, QStringLiteral("注销村名"));
+    addCommand(treeMenu_, QStringLiteral("本村汇总"), CommandId::VillageSummary,
+               CommandPlace::TreeMenu);
+    addCommand(treeMenu_, QStringLiteral("注销村名"), CommandId::RemoveVillage,
+               CommandPlace::TreeMenu);
 }
 
 QAction* MainWindow::toolbarButton(int index) const {
@@ -371,8 +335,56 @@ QAction* MainWindow::menuCommand(const QStringList& path) const {
     return found;
 }
 
-bool MainWindow::roleAllows(const QAction* command) const {
-    return !commands_.value(command).roleDenied;
+void MainWindow::registerOwnHandlers() {
+    setCommandHandler(CommandId::CloseProgram, [this](CommandPlace) { closeProgram(); });
+    setCommandHandler(CommandId::UserGuide,
+                      [this](CommandPlace) { showHelp(HelpWindow::userGuideMode); });
+    setCommandHandler(CommandId::About, [this](CommandPlace) { showHelp(HelpWindow::aboutMode); });
+}
+
+QList<QAction*> MainWindow::actionsFor(CommandId id) const {
+    return actions_[size_t(id)];
+}
+
+std::optional<CommandId> MainWindow::commandOf(const QAction* action) const {
+    const auto it = views_.constFind(action);
+    return it == views_.constEnd() ? std::nullopt : std::optional(it->id);
+}
+
+std::optional<CommandPlace> MainWindow::placeOf(const QAction* action) const {
+    const auto it = views_.constFind(action);
+    return it == views_.constEnd() ? std::nullopt : std::optional(it->place);
+}
+
+void MainWindow::setCommandHandler(CommandId id, CommandHandler handler) {
+    handlers_[size_t(id)] = std::move(handler);
+    const bool enabled = isCommandEnabled(id);
+    for (QAction* action : actions_[size_t(id)])
+        action->setEnabled(enabled);
+}
+
+bool MainWindow::hasCommandHandler(CommandId id) const {
+    return bool(handlers_[size_t(id)]);
+}
+
+bool MainWindow::isCommandEnabled(CommandId id) const {
+    return commandEnabled(session_, id, hasCommandHandler(id));
+}
+
+void MainWindow::updateCommandStates() {
+    for (int i = 0; i < kCommandCount; ++i) {
+        const bool enabled = isCommandEnabled(CommandId(i));
+        for (QAction* action : actions_[size_t(i)])
+            action->setEnabled(enabled);
+    }
+}
+
+void MainWindow::runCommand(CommandId id, CommandPlace place) {
+    if (!isCommandEnabled(id))
+        return;
+    // A copy: the handler may replace itself.
+    const CommandHandler handler = handlers_[size_t(id)];
+    handler(place);
 }
 
 // ---- preparation ----
@@ -386,8 +398,8 @@ void MainWindow::prepare() {
     session_.printSettings = readPrintSettings(session_.programFolder);
     // 5. Colours.
     applyColours();
-    // 7. Role restrictions.
-    applyRoleRestrictions();
+    // 7. Role restrictions (and the history mode): every command's enable rule.
+    updateCommandStates();
     // 8. Month folders for the daily archives.
     makeMonthFolders(session_.programFolder);
     // 9.–10. Size, place and layout.
@@ -479,22 +491,6 @@ void MainWindow::layOutControls() {
     toolbar_->setGeometry(toolbarRect.left(), toolbarRect.top(), width(), toolbarRect.height());
 }
 
-void MainWindow::applyRoleRestrictions() {
-    if (isAdministrator(session_))
-        return;
-    const QStringList denied = operatorDisabledCommands();
-    for (auto it = commands_.begin(); it != commands_.end(); ++it) {
-        if (denied.contains(it.key()->text()))
-            it->roleDenied = true;
-    }
-    for (int index : operatorDisabledToolbarButtons()) {
-        if (QAction* button = toolbarButton(index))
-            commands_[button].roleDenied = true;
-    }
-    for (auto it = commands_.begin(); it != commands_.end(); ++it)
-        updateEnabled(const_cast<QAction*>(it.key()));
-}
-
 void MainWindow::showReminders() {
     // Reading reminder.
     const int due = makeReadingReminderList(session_, clock_.now());
@@ -538,19 +534,19 @@ void MainWindow::showTreeAndPreview() {
 void MainWindow::loadTree() {
     loading_->show();
     loading_->raise();
-    tree_->clear();
     if (const auto cached = readTreeCache(session_.file(kTreeCacheFile))) {
-        for (const TreeCacheItem& item : *cached)
-            tree_->addTopLevelItem(makeTreeItem(item));
+        setTreeItems(*cached);
     } else {
+        QList<TreeCacheItem> villages;
         for (const QString& name : villageGroupNames(session_.programFolder)) {
             TreeCacheItem village;
             village.text = name;
             village.picture = int(TreeIcon::VillageClosed);
             village.selectedPicture = int(TreeIcon::VillageOpen);
             village.value = -1;
-            tree_->addTopLevelItem(makeTreeItem(village));
+            villages << village;
         }
+        setTreeItems(villages);
     }
     loading_->hide();
 }
@@ -563,13 +559,96 @@ void MainWindow::putSearchHints() {
     grid_->item(3, 1)->setForeground(hint);
 }
 
+// ---- village tree ----
+
+void MainWindow::buildTree() {
+    tree_ = new QTreeView(surface_);
+    treeModel_ = new VillageTreeModel(tree_);
+    tree_->setModel(treeModel_);
+    tree_->setGeometry(treeRect);
+    tree_->setHeaderHidden(true);
+    // Every row is one line high: the view need not measure 100,000 rows.
+    tree_->setUniformRowHeights(true);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setAccessibleName(QStringLiteral("村组"));
+    tree_->viewport()->installEventFilter(this);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { onTreeSelectionChanged(); });
+    connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            Q_EMIT treeItemActivated(treeModel_->value(index));
+    });
+}
+
+void MainWindow::setTreeItems(const QList<TreeCacheItem>& items) {
+    const QScopedValueRollback guard(programSelection_, true);
+    treeModel_->setItems(items);
+}
+
+QList<TreeCacheItem> MainWindow::treeItems() const {
+    return treeModel_->items();
+}
+
 std::optional<QByteArray> MainWindow::treeContent() const {
-    if (tree_->topLevelItemCount() == 0)
+    if (treeModel_->isEmpty())
         return std::nullopt;
-    QList<TreeCacheItem> items;
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-        items << cacheItem(tree_->topLevelItem(i));
-    return serializeTree(items);
+    return serializeTree(treeModel_->items());
+}
+
+QModelIndex MainWindow::addVillageItem(const QString& name) {
+    const QScopedValueRollback guard(programSelection_, true);
+    return treeModel_->addVillage(name);
+}
+
+bool MainWindow::removeTreeItem(const QModelIndex& index) {
+    // Removing the selected item changes the selection: that is not the user's choice.
+    const QScopedValueRollback guard(programSelection_, true);
+    return treeModel_->removeItem(index);
+}
+
+bool MainWindow::selectTreeValue(int recordNumber) {
+    const QScopedValueRollback guard(programSelection_, true);
+    const QModelIndex found = treeModel_->findValue(recordNumber);
+    if (!found.isValid()) {
+        tree_->selectionModel()->clearSelection();
+        return false;
+    }
+    tree_->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect);
+    tree_->scrollTo(found);
+    return true;
+}
+
+int MainWindow::selectedTreeValue() const {
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : treeModel_->value(selected.first());
+}
+
+void MainWindow::onTreeSelectionChanged() {
+    if (programSelection_)
+        return;
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    nextPage_->hide();
+    owing_->hide();
+    prepaid_->hide();
+    const int value = treeModel_->value(selected.first());
+    if (value == -1)
+        tree_->expand(selected.first());
+    Q_EMIT treeItemChosen(value);
+}
+
+void MainWindow::onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos) {
+    const QModelIndex clicked = tree_->indexAt(viewportPos);
+    if (clicked.isValid()) {
+        const QScopedValueRollback guard(programSelection_, true);
+        tree_->selectionModel()->setCurrentIndex(clicked, QItemSelectionModel::ClearAndSelect);
+    }
+    if (!tree_->selectionModel()->selectedIndexes().isEmpty())
+        Q_EMIT treeContextRequested(selectedTreeValue());
+    treeMenu_->popup(globalPos);
 }
 
 void MainWindow::showHelp(int mode) {
@@ -628,10 +707,20 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        treeMenu_->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        return true;
+    if (watched == tree_->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                // The view would select the item on the press as if the user chose it; the right
+                // click selects it itself, on the release.
+                if (type == QEvent::MouseButtonRelease)
+                    onTreeRightClick(mouse->position().toPoint(),
+                                     mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "store/tree_cache.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,7 +15,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,13 +24,22 @@
 namespace vt {
 
 struct Session;
-struct TreeCacheItem;
 class AnimatedCursorPlayer;
+class VillageTreeModel;
 
 // The hub after the login: banner, toolbar, village tree, the fee preview grid and the report
 // text box, with every command of the system in its menus, toolbar and the tree's right-click
-// menu. A command whose operation is not available is shown disabled; so are the commands the
-// role may not use.
+// menu.
+//
+// Commands: every menu item, toolbar button and tree-menu item is a view of one CommandId. A
+// command has one handler (setCommandHandler) that every view runs, told where it was chosen,
+// and one enable state for all its views (commandEnabled in app/main_preparation.h): a command
+// without a handler is disabled, as are the commands the role may not use and, while a backup is
+// viewed, the commands that change data.
+//
+// Village tree: a QTreeView over a VillageTreeModel. Selections made by the user (mouse or
+// keyboard) emit treeItemChosen; selections made by the program (selectTreeValue, a right click)
+// do not.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -68,7 +80,8 @@ public:
 
     QLabel* banner() const { return banner_; }
     QToolBar* toolbar() const { return toolbar_; }
-    QTreeWidget* tree() const { return tree_; }
+    QTreeView* tree() const { return tree_; }
+    VillageTreeModel* treeModel() const { return treeModel_; }
     QTableWidget* grid() const { return grid_; }
     QTextEdit* reportBox() const { return report_; }
     QLabel* remarksLabel() const { return remarks_; }
@@ -82,14 +95,45 @@ public:
     QAction* toolbarButton(int index) const;
     // A menu command by its path of captions, e.g. {"资料打印", "列出清单", "全部清单"}.
     QAction* menuCommand(const QStringList& path) const;
-    // True when the role of the run may use the command (menus, toolbar, tree menu).
-    bool roleAllows(const QAction* command) const;
+
+    // ---- commands ----
+    using CommandHandler = std::function<void(CommandPlace)>;
+    // Every view of the command: its menu item, toolbar button and tree-menu item, those it has.
+    QList<QAction*> actionsFor(CommandId id) const;
+    // The command a menu item, toolbar button or tree-menu item shows; nullopt for any other.
+    std::optional<CommandId> commandOf(const QAction* action) const;
+    // Where a view of a command stands.
+    std::optional<CommandPlace> placeOf(const QAction* action) const;
+    // Gives the command its operation; every view of it then runs `handler` and is enabled by
+    // the command's rule. An empty handler takes the operation away again.
+    void setCommandHandler(CommandId id, CommandHandler handler);
+    bool hasCommandHandler(CommandId id) const;
+    // The command's one enable state, shared by all its views.
+    bool isCommandEnabled(CommandId id) const;
+    // Applies the enable rule anew to every command; run it after the role or the history mode
+    // (the session's viewed backup) changed.
+    void updateCommandStates();
+    // Runs the command's handler as if chosen at `place`; nothing when the command is disabled.
+    void runCommand(CommandId id, CommandPlace place);
     // True while the animated cursor "123.ani" plays on the window's controls.
     bool animatedCursorActive() const { return cursorPlayer_ != nullptr; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
 
-    // The tree's whole content for the cache; nullopt when the tree has no items.
+    // ---- village tree ----
+    // Replaces the tree's items; nothing is selected afterwards.
+    void setTreeItems(const QList<TreeCacheItem>& items);
+    QList<TreeCacheItem> treeItems() const;
+    // The tree's whole content for the cache "sxk"; nullopt when the tree has no items.
     std::optional<QByteArray> treeContent() const;
+    // Appends a village item (value −1) at the end of the top level; its index.
+    QModelIndex addVillageItem(const QString& name);
+    // Removes an item of the tree with its children; false for an invalid index.
+    bool removeTreeItem(const QModelIndex& index);
+    // Selects the first item whose value is `recordNumber` and shows it, without the steps of a
+    // user's selection; with no such item nothing stays selected. True when an item was found.
+    bool selectTreeValue(int recordNumber);
+    // The value of the selected item: a record number, −1 for a village; 0 with no selection.
+    int selectedTreeValue() const;
 
     // 关闭程序 and the toolbar's close button: the closing procedure with packing, then the end.
     void closeProgram();
@@ -101,6 +145,14 @@ public:
 Q_SIGNALS:
     // The run is over: the program ends with exit code 0.
     void endRequested();
+    // The user selected a tree item with the mouse or the keyboard (not the program); `value` is
+    // its record number, −1 for a village (a village is expanded first).
+    void treeItemChosen(int value);
+    // A double click on a tree item.
+    void treeItemActivated(int value);
+    // A right click on the tree: the clicked item has been selected (without treeItemChosen) and
+    // the tree menu pops up; its commands then work on this item.
+    void treeContextRequested(int value);
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -110,13 +162,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using Handler = std::function<void()>;
-
-    // A command with the operation it runs; without one it stays disabled.
-    QAction* addCommand(QMenu* menu, const QString& caption, Handler handler = {});
-    QAction* addToolbarButton(int index, const QString& caption, const QIcon& icon,
-                              Handler handler = {});
-    void updateEnabled(QAction* command);
+    // A view of command `id` at `place`.
+    QAction* addView(QAction* action, CommandId id, CommandPlace place);
+    QAction* addCommand(QMenu* menu, const QString& caption, CommandId id,
+                        CommandPlace place = CommandPlace::Menu);
+    QAction* addToolbarButton(int index, const QString& caption, const QIcon& icon, CommandId id);
+    void registerOwnHandlers();
 
     void buildControls();
     void buildMenus();
@@ -125,10 +176,12 @@ private:
     void applyColours();
     void loadAnimatedCursor();
     void layOutControls();
-    void applyRoleRestrictions();
     void showReminders();
     void showTreeAndPreview();
     void loadTree();
+    void buildTree();
+    void onTreeSelectionChanged();
+    void onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos);
     void putSearchHints();
     void clearGrid();
     // Opens the table browser on the list the window mode names (the reading and arrears
@@ -144,16 +197,21 @@ private:
     Clock& clock_;
     QWidget* loginWindow_ = nullptr;
 
-    struct Command {
-        bool available = false; // the command has its operation
-        bool roleDenied = false;
+    struct View {
+        CommandId id;
+        CommandPlace place;
     };
-    QHash<const QAction*, Command> commands_;
+    QHash<const QAction*, View> views_;
+    std::array<QList<QAction*>, kCommandCount> actions_;
+    std::array<CommandHandler, kCommandCount> handlers_;
 
     QWidget* surface_ = nullptr;
     QLabel* banner_ = nullptr;
     QToolBar* toolbar_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    VillageTreeModel* treeModel_ = nullptr;
+    // Set while the program itself changes the tree's selection.
+    bool programSelection_ = false;
     QTableWidget* grid_ = nullptr;
     QTextEdit* report_ = nullptr;
     QLabel* remarks_ = nullptr;

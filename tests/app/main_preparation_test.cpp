@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vt {
 namespace {
@@ -15,26 +16,62 @@ using test::ProgramFolder;
 const QDateTime kNow(QDate(2008, 9, 8), QTime(14, 5, 9));
 
 TEST(MainPreparation, OperatorsLoseTheCommandsThatChangeCustomers) {
-    const QStringList disabled = operatorDisabledCommands();
-    for (const char16_t* name : {u"新年结转", u"设置村组", u"添加用户", u"资料修改", u"删除用户",
-                                 u"恢复数据", u"价格调整", u"管户变更", u"本月抄表", u"修改资料",
-                                 u"插入用户", u"取消抄表", u"取消交费", u"修改 ID", u"更换新表"})
-        EXPECT_TRUE(disabled.contains(QString::fromUtf16(name)))
-            << QString::fromUtf16(name).toStdString();
-    for (const char16_t* name : {u"交纳气费", u"本日小结", u"本村汇总", u"注销村名", u"临时备份",
-                                 u"查阅数据", u"刷新显示"})
-        EXPECT_FALSE(disabled.contains(QString::fromUtf16(name)))
-            << QString::fromUtf16(name).toStdString();
-    EXPECT_EQ(QStringList(disabled).removeDuplicates(), 0);
-    EXPECT_EQ(operatorDisabledToolbarButtons(), (QList<int>{2, 4}));
+    using enum CommandId;
+    const QList<CommandId> restricted = {NewYearCarryOver, SetVillageGroup,      AddCustomer,
+                                         ModifyCustomer,   DeleteCustomer,       RestoreData,
+                                         AdjustPrices,     ChangeAccountManager, MonthReading,
+                                         InsertCustomer,   CancelReading,        CancelPayment,
+                                         ModifyId,         ReplaceMeter};
+    const QList<CommandId> disabled = operatorDisabledCommands();
+    EXPECT_EQ(std::set<CommandId>(disabled.begin(), disabled.end()).size(),
+              size_t(disabled.size()));
 
     Session session;
     for (const QString& role : {kOperatorOneRole, kOperatorTwoRole, QString()}) {
         session.roleName = role;
         EXPECT_FALSE(isAdministrator(session));
+        for (int id = 0; id < kCommandCount; ++id) {
+            const auto command = CommandId(id);
+            EXPECT_EQ(roleAllows(session, command), !restricted.contains(command)) << id;
+            EXPECT_EQ(commandEnabled(session, command, true), !restricted.contains(command)) << id;
+        }
     }
     session.roleName = kAdministratorRole;
     EXPECT_TRUE(isAdministrator(session));
+    for (int id = 0; id < kCommandCount; ++id) {
+        EXPECT_TRUE(roleAllows(session, CommandId(id))) << id;
+        EXPECT_TRUE(commandEnabled(session, CommandId(id), true)) << id;
+        // A command without its operation stays disabled for everyone.
+        EXPECT_FALSE(commandEnabled(session, CommandId(id), false)) << id;
+    }
+}
+
+TEST(MainPreparation, ViewingABackupDisablesTheCommandsThatChangeData) {
+    using enum CommandId;
+    const QList<CommandId> changing = {
+        SetVillageGroup,      AddCustomer,      ModifyCustomer, DeleteCustomer, AdjustPrices,
+        ChangeAccountManager, MonthReading,     Payment,        DailySummary,   PrintReceipt,
+        TemporaryBackup,      ModifyId,         InsertCustomer, CancelPayment,  CancelReading,
+        ReplaceMeter,         NewYearCarryOver, RemoveVillage};
+    for (const QString& role : {kAdministratorRole, kOperatorOneRole}) {
+        Session session;
+        session.roleName = role;
+        session.viewedBackupName = QStringLiteral("2008年9月8日.bf");
+        EXPECT_TRUE(inHistoryMode(session));
+        for (int id = 0; id < kCommandCount; ++id) {
+            const auto command = CommandId(id);
+            const bool expected = !changing.contains(command) && roleAllows(session, command);
+            EXPECT_EQ(commandEnabled(session, command, true), expected) << id;
+        }
+        // Viewing, refreshing, restoring (for the administrator), lists and the other backup.
+        for (CommandId open : {Refresh, ViewBackup, FullList, DriveBackup, VillageSummary,
+                               GeneralLedger, CloseProgram})
+            EXPECT_TRUE(commandEnabled(session, open, true)) << int(open);
+        EXPECT_EQ(commandEnabled(session, RestoreData, true), role == kAdministratorRole);
+        session.viewedBackupName.clear();
+        EXPECT_FALSE(inHistoryMode(session));
+        EXPECT_TRUE(commandEnabled(session, Payment, true));
+    }
 }
 
 TEST(MainPreparation, CaptionNamesTheUnit) {

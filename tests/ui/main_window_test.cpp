@@ -1,5 +1,6 @@
 // moc reads no further than the test class; the core headers name fields in Chinese.
 #ifndef Q_MOC_RUN
+#include "app/commands.h"
 #include "app/login.h"
 #include "app/main_preparation.h"
 #include "app/session.h"
@@ -133,28 +134,112 @@ private Q_SLOTS:
         }
     }
 
+    void everyViewNamesItsCommandAndEveryCommandHasAView() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        QList<QAction*> views = window.treeMenu()->actions();
+        for (int i = 0; i <= MainWindow::CloseButton; i += 2)
+            views << window.toolbarButton(i);
+        QList<QAction*> menus = window.menuBar()->actions();
+        while (!menus.isEmpty()) {
+            QAction* action = menus.takeFirst();
+            if (action->menu())
+                menus << action->menu()->actions();
+            else
+                views << action;
+        }
+        int count = 0;
+        for (QAction* view : views) {
+            if (view->isSeparator())
+                continue;
+            ++count;
+            const auto id = window.commandOf(view);
+            QVERIFY2(id, qPrintable(view->text()));
+            QVERIFY(window.actionsFor(*id).contains(view));
+        }
+        int total = 0;
+        for (int id = 0; id < kCommandCount; ++id) {
+            QVERIFY2(!window.actionsFor(CommandId(id)).isEmpty(), qPrintable(QString::number(id)));
+            total += int(window.actionsFor(CommandId(id)).size());
+        }
+        QCOMPARE(total, count);
+
+        // The copies of one command, wherever they stand.
+        const auto places = [&](CommandId id) {
+            QList<CommandPlace> list;
+            for (QAction* a : window.actionsFor(id))
+                list << *window.placeOf(a);
+            return list;
+        };
+        using P = CommandPlace;
+        QCOMPARE(places(CommandId::Payment), (QList<P>{P::Toolbar, P::Menu, P::TreeMenu}));
+        QCOMPARE(places(CommandId::MonthReading), (QList<P>{P::Toolbar, P::Menu, P::TreeMenu}));
+        QCOMPARE(places(CommandId::AddCustomer), (QList<P>{P::Toolbar, P::Menu}));
+        QCOMPARE(places(CommandId::ModifyCustomer), (QList<P>{P::Menu, P::TreeMenu}));
+        QCOMPARE(window.commandOf(window.toolbarButton(MainWindow::PrintButton)),
+                 std::optional(CommandId::PrintStart));
+        QCOMPARE(window.commandOf(window.menuCommand(split("资料打印 列出清单 全部清单"))),
+                 std::optional(CommandId::FullList));
+        QCOMPARE(window.actionsFor(CommandId::ModifyCustomer)[1]->text(),
+                 QStringLiteral("修改资料"));
+    }
+
+    void oneHandlerRunsEveryCopyAndOneStateEnablesThem() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        const QList<QAction*> payment = window.actionsFor(CommandId::Payment);
+        for (QAction* copy : payment)
+            QVERIFY(!copy->isEnabled()); // no operation yet
+
+        QList<CommandPlace> runs;
+        window.setCommandHandler(CommandId::Payment, [&](CommandPlace place) { runs << place; });
+        for (QAction* copy : payment) {
+            QVERIFY(copy->isEnabled());
+            copy->trigger();
+        }
+        QCOMPARE(runs, (QList<CommandPlace>{CommandPlace::Toolbar, CommandPlace::Menu,
+                                            CommandPlace::TreeMenu}));
+        // Double-click on a customer, for example, runs the command directly.
+        window.runCommand(CommandId::Payment, CommandPlace::TreeMenu);
+        QCOMPARE(runs.size(), 4);
+
+        // Viewing a backup: the commands that change data go grey in every place.
+        window.setCommandHandler(CommandId::Refresh, [&](CommandPlace) {});
+        window.setCommandHandler(CommandId::TemporaryBackup, [&](CommandPlace) {});
+        run.session.viewedBackupName = QStringLiteral("2008年9月8日.bf");
+        window.updateCommandStates();
+        for (CommandId id : {CommandId::Payment, CommandId::TemporaryBackup}) {
+            QVERIFY(!window.isCommandEnabled(id));
+            for (QAction* copy : window.actionsFor(id))
+                QVERIFY(!copy->isEnabled());
+        }
+        window.runCommand(CommandId::Payment, CommandPlace::Menu);
+        QCOMPARE(runs.size(), 4);
+        for (QAction* copy : window.actionsFor(CommandId::Refresh))
+            QVERIFY(copy->isEnabled());
+
+        run.session.viewedBackupName.clear();
+        window.updateCommandStates();
+        for (QAction* copy : payment)
+            QVERIFY(copy->isEnabled());
+        // Taking the operation away disables every copy again.
+        window.setCommandHandler(CommandId::Payment, {});
+        for (QAction* copy : payment)
+            QVERIFY(!copy->isEnabled());
+    }
+
     void operatorsLoseTheRestrictedCommands() {
         const QList<QStringList> restricted = {
-            {QStringLiteral("其他功能"), QStringLiteral("新年结转")},
-            {QStringLiteral("写入资料"), QStringLiteral("设置村组")},
-            {QStringLiteral("写入资料"), QStringLiteral("添加用户")},
-            {QStringLiteral("写入资料"), QStringLiteral("资料修改")},
-            {QStringLiteral("写入资料"), QStringLiteral("删除用户")},
-            {QStringLiteral("程序运行"), QStringLiteral("恢复数据")},
-            {QStringLiteral("写入资料"), QStringLiteral("价格调整")},
-            {QStringLiteral("写入资料"), QStringLiteral("管户变更")},
-            {QStringLiteral("写入资料"), QStringLiteral("本月抄表")},
+            split("其他功能 新年结转"), split("写入资料 设置村组"), split("写入资料 添加用户"),
+            split("写入资料 资料修改"), split("写入资料 删除用户"), split("程序运行 恢复数据"),
+            split("写入资料 价格调整"), split("写入资料 管户变更"), split("写入资料 本月抄表"),
         };
         const QList<QStringList> open = {
-            {QStringLiteral("用户交费"), QStringLiteral("交纳气费")},
-            {QStringLiteral("用户交费"), QStringLiteral("本日小结")},
-            {QStringLiteral("资料打印"), QStringLiteral("列出清单"), QStringLiteral("全部清单")},
-            {QStringLiteral("资料打印"), QStringLiteral("催收通知"), QStringLiteral("多户")},
-            {QStringLiteral("其他功能"), QStringLiteral("资料备份"), QStringLiteral("临时备份")},
-            {QStringLiteral("其他功能"), QStringLiteral("交费记录"), QStringLiteral("本日")},
-            {QStringLiteral("程序运行"), QStringLiteral("查阅数据")},
-            {QStringLiteral("程序运行"), QStringLiteral("刷新显示")},
-            {QStringLiteral("程序运行"), QStringLiteral("关闭程序")},
+            split("用户交费 交纳气费"),          split("用户交费 本日小结"),
+            split("资料打印 列出清单 全部清单"), split("资料打印 催收通知 多户"),
+            split("其他功能 资料备份 临时备份"), split("其他功能 交费记录 本日"),
+            split("程序运行 查阅数据"),          split("程序运行 刷新显示"),
+            split("程序运行 关闭程序"),
         };
         const QStringList restrictedInTreeMenu =
             split("本月抄表 修改资料 插入用户 取消抄表 取消交费 更换新表")
@@ -163,30 +248,40 @@ private Q_SLOTS:
         for (const QString& role : {kAdministratorRole, kOperatorOneRole, kOperatorTwoRole}) {
             Run run(role);
             MainWindow window(run.session, run.dialogs, run.clock);
+            // Every command gets an operation, so that only the role decides.
+            for (int id = 0; id < kCommandCount; ++id)
+                if (!window.hasCommandHandler(CommandId(id)))
+                    window.setCommandHandler(CommandId(id), [](CommandPlace) {});
             window.prepare();
             const bool operatorRole = role != kAdministratorRole;
             for (const QStringList& path : restricted) {
                 QAction* command = window.menuCommand(path);
                 QVERIFY2(command, qPrintable(path.join(QLatin1Char('>'))));
-                QCOMPARE(window.roleAllows(command), !operatorRole);
-                if (operatorRole)
-                    QVERIFY(!command->isEnabled());
+                QCOMPARE(command->isEnabled(), !operatorRole);
             }
             for (const QStringList& path : open) {
                 QAction* command = window.menuCommand(path);
                 QVERIFY2(command, qPrintable(path.join(QLatin1Char('>'))));
-                QVERIFY(window.roleAllows(command));
+                QVERIFY(command->isEnabled());
             }
             for (QAction* item : window.treeMenu()->actions()) {
                 if (!item->isSeparator())
-                    QCOMPARE(window.roleAllows(item),
+                    QCOMPARE(item->isEnabled(),
                              !operatorRole || !restrictedInTreeMenu.contains(item->text()));
             }
             for (int index :
                  {int(MainWindow::AddCustomerButton), int(MainWindow::MonthReadingButton)})
-                QCOMPARE(window.roleAllows(window.toolbarButton(index)), !operatorRole);
-            QVERIFY(window.roleAllows(window.toolbarButton(MainWindow::PaymentButton)));
-            QVERIFY(window.toolbarButton(MainWindow::CloseButton)->isEnabled());
+                QCOMPARE(window.toolbarButton(index)->isEnabled(), !operatorRole);
+            QVERIFY(window.toolbarButton(MainWindow::PaymentButton)->isEnabled());
+
+            // The copies of a command in menu, toolbar and tree menu share one state.
+            for (int id = 0; id < kCommandCount; ++id) {
+                const bool allowed = roleAllows(run.session, CommandId(id));
+                QCOMPARE(window.isCommandEnabled(CommandId(id)), allowed);
+                for (QAction* copy : window.actionsFor(CommandId(id)))
+                    QCOMPARE(copy->isEnabled(), allowed);
+            }
+            run.session.engine.closeAll();
         }
     }
 
@@ -216,8 +311,8 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(run.folder.file(QString::number(month))).isDir());
         QVERIFY(fileExists(run.folder.file(kLedgerFile)));
 
-        QCOMPARE(window.tree()->topLevelItemCount(), 2);
-        QCOMPARE(window.tree()->topLevelItem(1)->text(0), QStringLiteral("西村"));
+        QCOMPARE(window.tree()->model()->rowCount(), 2);
+        QCOMPARE(window.tree()->model()->index(1, 0).data().toString(), QStringLiteral("西村"));
         QCOMPARE(window.grid()->rowCount(), 12);
         QCOMPARE(window.grid()->columnCount(), 7);
         QCOMPARE(window.grid()->item(2, 1)->text(), QStringLiteral("小提示:本栏具有查找功能"));
@@ -240,6 +335,133 @@ private Q_SLOTS:
         QCOMPARE(items->at(0).text, QStringLiteral("东村"));
         QCOMPARE(items->at(0).value, -1);
         QVERIFY(run.dialogs.calls().isEmpty()); // no customers: no reminders
+    }
+
+    void villageTreeHoldsAHundredThousandCustomers() {
+        // 50 villages of 2,000 customers each; customer 7 also stands under the last village.
+        QList<TreeCacheItem> villages;
+        int record = 0;
+        for (int v = 0; v < 50; ++v) {
+            TreeCacheItem village{QStringLiteral("村%1").arg(v), 0, 1, -1, {}};
+            village.children.reserve(2000);
+            for (int c = 0; c < 2000; ++c) {
+                ++record;
+                village.children << TreeCacheItem{
+                    QStringLiteral("用户%1").arg(record), 2, 3, record, {}};
+            }
+            villages << village;
+        }
+        villages.last().children << TreeCacheItem{QStringLiteral("用户7"), 2, 3, 7, {}};
+
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.setTreeItems(villages);
+        QVERIFY(window.treeItems() == villages);
+        const auto content = window.treeContent();
+        QVERIFY(content);
+        QVERIFY(deserializeTree(*content) == std::optional(villages));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.tree());
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("村组"));
+        QVERIFY(window.tree()->uniformRowHeights());
+
+        QSignalSpy chosen(&window, &MainWindow::treeItemChosen);
+        QSignalSpy activated(&window, &MainWindow::treeItemActivated);
+        QSignalSpy context(&window, &MainWindow::treeContextRequested);
+
+        // The program's selection: the first of the customer's two items, no user steps.
+        QVERIFY(window.selectTreeValue(7));
+        QCOMPARE(window.selectedTreeValue(), 7);
+        QCOMPARE(window.tree()->currentIndex().parent().row(), 0);
+        QVERIFY(window.selectTreeValue(99'999));
+        QCOMPARE(window.tree()->currentIndex().parent().row(), 49);
+        QVERIFY(!window.selectTreeValue(100'001));
+        QCOMPARE(window.selectedTreeValue(), 0);
+        QVERIFY(chosen.isEmpty());
+
+        // The user's clicks and keys.
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.tree()->setGeometry(0, 50, 300, 500);
+        // Selecting opened the villages of 7 and 99,999; back to the top of a closed tree.
+        window.tree()->collapseAll();
+        window.tree()->scrollToTop();
+        QAbstractItemModel* model = window.tree()->model();
+        const auto click = [&](const QModelIndex& index, Qt::MouseButton button) {
+            const QPoint at = window.tree()->visualRect(index).center();
+            QTest::mouseClick(window.tree()->viewport(), button, {}, at);
+        };
+        click(model->index(1, 0), Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.last().at(0).toInt(), -1);
+        QVERIFY(window.tree()->isExpanded(model->index(1, 0))); // a chosen village opens
+        QTest::keyClick(window.tree(), Qt::Key_Down);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last().at(0).toInt(), 2001);
+
+        const QModelIndex third = model->index(2, 0, model->index(1, 0));
+        const QPoint at = window.tree()->visualRect(third).center();
+        QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at,
+                                window.tree()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                Qt::LeftButton, {});
+        QApplication::sendEvent(window.tree()->viewport(), &doubleClick);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.last().at(0).toInt(), 2003);
+
+        // A right click selects the clicked customer for the menu, without the user's steps.
+        const int before = int(chosen.size());
+        const QModelIndex fifth = model->index(4, 0, model->index(1, 0));
+        click(fifth, Qt::RightButton);
+        QCOMPARE(chosen.size(), before);
+        QCOMPARE(context.size(), 1);
+        QCOMPARE(context.last().at(0).toInt(), 2005);
+        QCOMPARE(window.selectedTreeValue(), 2005);
+        QTRY_VERIFY(window.treeMenu()->isVisible());
+        window.treeMenu()->hide();
+
+        // Villages come and go.
+        QCOMPARE(window.addVillageItem(QStringLiteral("新村")).row(), 50);
+        QCOMPARE(model->rowCount(), 51);
+        QCOMPARE(window.treeItems().last(), (TreeCacheItem{QStringLiteral("新村"), 0, 1, -1, {}}));
+        QVERIFY(window.removeTreeItem(model->index(0, 0)));
+        QVERIFY(!window.removeTreeItem(QModelIndex()));
+        QCOMPARE(model->rowCount(), 50);
+        QCOMPARE(model->index(49, 0).data().toString(), QStringLiteral("新村"));
+        QVERIFY(window.selectTreeValue(7)); // now only under the last village of the 50
+        QCOMPARE(window.tree()->currentIndex().parent().data().toString(), QStringLiteral("村49"));
+        QCOMPARE(window.selectedTreeValue(), 7);
+        QCOMPARE(window.tree()->model()->index(0, 0).data().toString(), QStringLiteral("村1"));
+        QCOMPARE(chosen.size(), before);
+    }
+
+    void treeMenuCommandWorksOnTheRightClickedItem() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.setTreeItems({TreeCacheItem{QStringLiteral("东村"),
+                                           0,
+                                           1,
+                                           -1,
+                                           {TreeCacheItem{QStringLiteral("张三"), 2, 3, 1, {}},
+                                            TreeCacheItem{QStringLiteral("李四"), 2, 3, 2, {}}}}});
+        int paidFor = 0;
+        CommandPlace from = CommandPlace::Menu;
+        window.setCommandHandler(CommandId::Payment, [&](CommandPlace place) {
+            paidFor = window.selectedTreeValue();
+            from = place;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.tree()->expandAll();
+        const QModelIndex second =
+            window.tree()->model()->index(1, 0, window.tree()->model()->index(0, 0));
+        QTest::mouseClick(window.tree()->viewport(), Qt::RightButton, {},
+                          window.tree()->visualRect(second).center());
+        QTRY_VERIFY(window.treeMenu()->isVisible());
+        window.treeMenu()->actions().first()->trigger();
+        window.treeMenu()->hide();
+        QCOMPARE(paidFor, 2);
+        QCOMPARE(from, CommandPlace::TreeMenu);
     }
 
     void opensWhereItWasMovedTo() {
