@@ -11,6 +11,9 @@
 #include "ui/ani_cursor.h"
 #include "ui/balloon_tips.h"
 #include "ui/colors.h"
+#include "billing/bill_sheet.h"
+#include "billing/late_fee.h"
+#include "ui/grid/grid_view.h"
 #include "ui/help_window.h"
 #include "ui/pictures.h"
 #include "ui/village_tree_model.h"
@@ -35,9 +38,6 @@ const QString kLoadingText = QStringLiteral("正在载入数据请稍候......")
 const QString kGridTooltip =
     QStringLiteral("用户名称或用户编号栏输入相应内容后\r\n敲回车或在旁边点鼠标可找到相关客户");
 const QString kTreeTooltip = QStringLiteral("右击用户姓名可插入用户、取消抄表、取消交费");
-const QString kNameSearchHint = QStringLiteral("小提示:本栏具有查找功能");
-const QString kNumberSearchHint = QStringLiteral("本栏有查找功能");
-constexpr int kSearchHintColour = 12632256;
 const QString kAnimatedCursorFile = QStringLiteral("123.ani");
 
 const QString kTrayTooltip = QStringLiteral("请双击鼠标");
@@ -95,6 +95,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildMenus();
     buildTreeMenu();
     registerOwnHandlers();
+    registerCounterHandlers();
 }
 
 MainWindow::~MainWindow() = default;
@@ -126,15 +127,8 @@ void MainWindow::buildControls() {
     report_->setAccessibleName(QStringLiteral("报表"));
 
     // The grid lies above the report text box.
-    grid_ = new QTableWidget(gridRows, gridColumns, surface_);
+    grid_ = new GridView(surface_);
     grid_->setGeometry(gridRect);
-    grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
-    // The table fills its area, as the receipt fills its page.
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->setWordWrap(true);
-    grid_->setTextElideMode(Qt::ElideNone);
     grid_->setAccessibleName(QStringLiteral("气费预览"));
 
     remarks_ = new QLabel(surface_);
@@ -444,16 +438,11 @@ void MainWindow::applyColours() {
 }
 
 void MainWindow::clearGrid() {
-    const QColor text = colorFromBgr(session_.textColour);
-    grid_->clearContents();
-    for (int row = 0; row < gridRows; ++row) {
-        for (int column = 0; column < gridColumns; ++column) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignCenter);
-            item->setForeground(text);
-            grid_->setItem(row, column, item);
-        }
-    }
+    Sheet empty = billSheetLayout();
+    for (int row = 1; row <= empty.rows(); ++row)
+        for (int column = 1; column <= empty.columns(); ++column)
+            empty.cell(row, column).textColour = session_.textColour;
+    grid_->setSheet(empty);
 }
 
 void MainWindow::loadAnimatedCursor() {
@@ -528,35 +517,27 @@ void MainWindow::showTreeAndPreview() {
     lateFee_->raise();
     nextPage_->hide();
     loadTree();
+    // At start no customer is current: the preview shows its labels with empty values.
+    session_.engine.setCurrent(kLedgerAlias);
+    session_.engine.goTo(0);
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
     putSearchHints();
 }
 
 void MainWindow::loadTree() {
     loading_->show();
     loading_->raise();
-    if (const auto cached = readTreeCache(session_.file(kTreeCacheFile))) {
-        setTreeItems(*cached);
-    } else {
-        QList<TreeCacheItem> villages;
-        for (const QString& name : villageGroupNames(session_.programFolder)) {
-            TreeCacheItem village;
-            village.text = name;
-            village.picture = int(TreeIcon::VillageClosed);
-            village.selectedPicture = int(TreeIcon::VillageOpen);
-            village.value = -1;
-            villages << village;
-        }
-        setTreeItems(villages);
-    }
+    setTreeItems(loadOrBuildVillageTree(session_));
     loading_->hide();
 }
 
 void MainWindow::putSearchHints() {
-    const QColor hint = colorFromBgr(kSearchHintColour);
-    grid_->item(2, 1)->setText(kNameSearchHint);
-    grid_->item(2, 1)->setForeground(hint);
-    grid_->item(3, 1)->setText(kNumberSearchHint);
-    grid_->item(3, 1)->setForeground(hint);
+    Sheet sheet = grid_->sheet();
+    if (sheet.rows() < 4 || sheet.columns() < 2)
+        return;
+    vt::putSearchHints(sheet);
+    grid_->setSheet(sheet);
 }
 
 // ---- village tree ----

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "customers/village_tree.h"
 #include "store/tree_cache.h"
 
 #include <QByteArray>
@@ -12,10 +13,10 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSystemTrayIcon>
-#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
+#include <QPrinter>
 #include <array>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ namespace vt {
 struct Session;
 class AnimatedCursorPlayer;
 class VillageTreeModel;
+class GridView;
+class Sheet;
+struct LateFee;
 
 // The hub after the login: banner, toolbar, village tree, the fee preview grid and the report
 // text box, with every command of the system in its menus, toolbar and the tree's right-click
@@ -82,7 +86,7 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     QTreeView* tree() const { return tree_; }
     VillageTreeModel* treeModel() const { return treeModel_; }
-    QTableWidget* grid() const { return grid_; }
+    GridView* grid() const { return grid_; }
     QTextEdit* reportBox() const { return report_; }
     QLabel* remarksLabel() const { return remarks_; }
     QLabel* loadingLabel() const { return loading_; }
@@ -135,6 +139,20 @@ public:
     // The value of the selected item: a record number, −1 for a village; 0 with no selection.
     int selectedTreeValue() const;
 
+    // ---- the counter: selection, fee preview, search, the customer and payment windows ----
+    // Makes record `recordNumber` the current record and the return position, computes its late
+    // fee and shows its fee preview.
+    void selectCustomer(int recordNumber);
+    // Lays out the fee preview of the ledger's current record in the grid.
+    void showFeePreview();
+    // Shows a receipt (or any bill sheet) in the grid.
+    void showSheet(const Sheet& sheet);
+    // 刷新显示: the ledger opened anew, the tree (rebuilt in list-rebuild mode), the return
+    // position selected.
+    void refreshMainWindow();
+    // The search lists of the fee preview's two search cells.
+    const CustomerSearchLists& searchLists() const { return searchLists_; }
+
     // 关闭程序 and the toolbar's close button: the closing procedure with packing, then the end.
     void closeProgram();
     // The window minimised: the tray icon with its balloon, and the window hidden.
@@ -184,6 +202,31 @@ private:
     void onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos);
     void putSearchHints();
     void clearGrid();
+    // The counter's commands and the tree and grid events they answer (main_window_counter.cpp).
+    void registerCounterHandlers();
+    void onTreeChosen(int value);
+    void onTreeActivated(int value);
+    void onTreeContext(int value);
+    void onGridCellChanged(int row, int column);
+    void onGridEdited(int row, int column, const QString& text);
+    void searchCustomer(int row, const QString& text);
+    void showLateFee(const LateFee& fee);
+    void showRemarks();
+    void openPaymentWindow(CommandPlace place);
+    void openCustomerWindow(qint16 mode, QWidget* owner);
+    void monthReading(CommandPlace place);
+    void modifyCommand(CommandPlace place);
+    void deleteCommand();
+    void findCommand();
+    void insertCommand();
+    void addVillageGroupCommand();
+    void removeVillageCommand();
+    void cancelPaymentCommand();
+    void showSearchList();
+    void printSetupCommand();
+    void printStartCommand();
+    void saveTreeCache();
+    bool hasCurrentRecord() const;
     // Opens the table browser on the list the window mode names (the reading and arrears
     // reminders, the owing and prepaid lists). The table browser is a window of its own that is
     // not part of the program yet; until it is, the list stays in its file.
@@ -212,7 +255,9 @@ private:
     VillageTreeModel* treeModel_ = nullptr;
     // Set while the program itself changes the tree's selection.
     bool programSelection_ = false;
-    QTableWidget* grid_ = nullptr;
+    GridView* grid_ = nullptr;
+    CustomerSearchLists searchLists_;
+    std::unique_ptr<QPrinter> printer_;
     QTextEdit* report_ = nullptr;
     QLabel* remarks_ = nullptr;
     QLabel* loading_ = nullptr;

@@ -17,6 +17,7 @@
 #include "store/tree_cache.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
+#include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
 #endif
 
@@ -313,11 +314,13 @@ private Q_SLOTS:
 
         QCOMPARE(window.tree()->model()->rowCount(), 2);
         QCOMPARE(window.tree()->model()->index(1, 0).data().toString(), QStringLiteral("西村"));
-        QCOMPARE(window.grid()->rowCount(), 12);
-        QCOMPARE(window.grid()->columnCount(), 7);
-        QCOMPARE(window.grid()->item(2, 1)->text(), QStringLiteral("小提示:本栏具有查找功能"));
-        QCOMPARE(window.grid()->item(3, 1)->text(), QStringLiteral("本栏有查找功能"));
-        QCOMPARE(window.grid()->item(0, 0)->foreground().color(), colorFromBgr(255));
+        const QAbstractItemModel* grid = window.grid()->model();
+        QCOMPARE(grid->rowCount(), 12);
+        QCOMPARE(grid->columnCount(), 7);
+        QCOMPARE(grid->index(2, 1).data().toString(), QStringLiteral("小提示:本栏具有查找功能"));
+        QCOMPARE(grid->index(3, 1).data().toString(), QStringLiteral("本栏有查找功能"));
+        QCOMPARE(grid->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 colorFromBgr(255));
 
         // The contrast colour on a white background is dark grey.
         QCOMPARE(window.remarksLabel()->palette().color(QPalette::WindowText),

@@ -1,0 +1,392 @@
+// The counter's side of the main window: selecting a customer in the tree, the fee preview and
+// its two search cells, the refresh, and the commands that open the customer and payment
+// windows, cancel a payment, set up village groups and print the page shown.
+#include "ui/main_window.h"
+
+#include "app/session.h"
+#include "billing/bill_sheet.h"
+#include "billing/late_fee.h"
+#include "billing/payment.h"
+#include "customers/customer_records.h"
+#include "customers/village_tree.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "reports/list_sheet.h"
+#include "store/customer_ledger.h"
+#include "store/tree_cache.h"
+#include "ui/balloon_tips.h"
+#include "ui/colors.h"
+#include "ui/customer_window.h"
+#include "ui/grid/grid_view.h"
+#include "ui/grid/sheet_model.h"
+#include "ui/grid/sheet_printing.h"
+#include "ui/list_window.h"
+#include "ui/payment_window.h"
+#include "ui/print_support.h"
+#include "ui/village_tree_model.h"
+
+#include <QCoreApplication>
+
+namespace vt {
+
+namespace {
+
+const QString kSearchingText = QStringLiteral("正在查找请稍候......");
+const QString kLoadingText = QStringLiteral("正在载入数据请稍候......");
+const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
+const QString kNoPaymentCustomer = QStringLiteral("您还没有选中待交费用户");
+const QString kNoReadingCustomer = QStringLiteral("您还没有选中待抄表的用户");
+const QString kNoModifyCustomer = QStringLiteral("您还没有选中待修改的用户");
+const QString kNoDeleteCustomer = QStringLiteral("您还没有选中待删除的用户");
+const QString kNoInsertCustomer = QStringLiteral("您还没有选中要在其前面插入新用户的用户");
+const QString kVillageHasCustomers = QStringLiteral("目前该村名下尚有用户,暂不能删除");
+const QString kSearchListCaption = QStringLiteral("查找结果");
+
+constexpr int kPaymentWindowMode = 99;
+constexpr int kNameCellRow = 3;
+constexpr int kNumberCellRow = 4;
+constexpr int kSearchCellColumn = 2;
+
+} // namespace
+
+// ---- commands ----
+
+void MainWindow::registerCounterHandlers() {
+    const auto on = [this](CommandId id, CommandHandler handler) {
+        setCommandHandler(id, std::move(handler));
+    };
+    on(CommandId::Refresh, [this](CommandPlace) { refreshMainWindow(); });
+    on(CommandId::SetVillageGroup, [this](CommandPlace) { addVillageGroupCommand(); });
+    on(CommandId::AddCustomer,
+       [this](CommandPlace) { openCustomerWindow(CustomerWindow::AddMode, this); });
+    on(CommandId::ModifyCustomer, [this](CommandPlace place) { modifyCommand(place); });
+    on(CommandId::DeleteCustomer, [this](CommandPlace) { deleteCommand(); });
+    on(CommandId::MonthReading, [this](CommandPlace place) { monthReading(place); });
+    on(CommandId::Payment, [this](CommandPlace place) { openPaymentWindow(place); });
+    on(CommandId::FindCustomer, [this](CommandPlace) { findCommand(); });
+    on(CommandId::InsertCustomer, [this](CommandPlace) { insertCommand(); });
+    on(CommandId::CancelPayment, [this](CommandPlace) { cancelPaymentCommand(); });
+    on(CommandId::RemoveVillage, [this](CommandPlace) { removeVillageCommand(); });
+    on(CommandId::PrintSetup, [this](CommandPlace) { printSetupCommand(); });
+    on(CommandId::PrintStart, [this](CommandPlace) { printStartCommand(); });
+
+    connect(this, &MainWindow::treeItemChosen, this, &MainWindow::onTreeChosen);
+    connect(this, &MainWindow::treeItemActivated, this, &MainWindow::onTreeActivated);
+    connect(this, &MainWindow::treeContextRequested, this, &MainWindow::onTreeContext);
+    connect(grid_, &GridView::currentCellChanged, this, &MainWindow::onGridCellChanged);
+    connect(grid_, &GridView::editingFinished, this, &MainWindow::onGridEdited);
+}
+
+bool MainWindow::hasCurrentRecord() const {
+    const TableEngine& engine = session_.engine;
+    return engine.currentAlias() == kLedgerAlias && engine.recordNumber() >= 1 &&
+           engine.recordNumber() <= engine.recordCount();
+}
+
+// ---- selection and fee preview ----
+
+void MainWindow::selectCustomer(int recordNumber) {
+    session_.engine.setCurrent(kLedgerAlias);
+    session_.engine.goTo(recordNumber);
+    session_.returnPosition = recordNumber;
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
+}
+
+void MainWindow::showFeePreview() {
+    grid_->setSheet(feePreviewSheet(session_, clock_.now().date(), session_.textColour));
+    showRemarks();
+}
+
+void MainWindow::showSheet(const Sheet& sheet) {
+    grid_->setSheet(sheet);
+    report_->hide();
+    grid_->show();
+    grid_->raise();
+    lateFee_->raise();
+}
+
+void MainWindow::showLateFee(const LateFee& fee) {
+    if (amountIsPositive(fee.fee)) {
+        lateFee_->setText(fee.explanation);
+        lateFee_->setAccessibleName(fee.explanation);
+        lateFee_->show();
+        lateFee_->raise();
+        setBalloonTip(lateFee_, kLateFeeExplanationHint);
+    } else {
+        lateFee_->setText(QString());
+        lateFee_->setAccessibleName(QStringLiteral("滞纳金说明"));
+    }
+}
+
+void MainWindow::showRemarks() {
+    const QString remark =
+        hasCurrentRecord() ? session_.engine.read(ledger::备2).toString() : QString();
+    remarks_->setText(remark);
+    remarks_->setAccessibleName(remark.isEmpty() ? QStringLiteral("备注") : remark);
+    setBalloonTip(remarks_, remark);
+}
+
+void MainWindow::onTreeChosen(int value) {
+    if (value == -1) {
+        Sheet sheet = grid_->sheet();
+        blankPreviewValues(sheet);
+        grid_->setSheet(sheet);
+        dialogs_.inform(kNoCustomerChosen);
+        return;
+    }
+    if (value > 0)
+        selectCustomer(value);
+}
+
+void MainWindow::onTreeActivated(int value) {
+    if (value <= 0)
+        return;
+    selectCustomer(value);
+    openPaymentWindow(CommandPlace::Menu);
+}
+
+void MainWindow::onTreeContext(int value) {
+    // The chosen command works on the clicked customer; the return position stays.
+    if (value <= 0)
+        return;
+    session_.engine.setCurrent(kLedgerAlias);
+    session_.engine.goTo(value);
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
+}
+
+// ---- the two search cells ----
+
+void MainWindow::onGridCellChanged(int row, int column) {
+    if (column != kSearchCellColumn || (row != kNameCellRow && row != kNumberCellRow))
+        return;
+    const QString hint = row == kNameCellRow ? kNameSearchHint : kNumberSearchHint;
+    SheetCell cell = grid_->sheet().cell(row, column);
+    if (cell.text == hint)
+        cell.text.clear();
+    cell.textColour = session_.textColour;
+    grid_->sheetModel()->setCell(row, column, cell);
+}
+
+void MainWindow::onGridEdited(int row, int column, const QString& text) {
+    if (column == kSearchCellColumn && (row == kNameCellRow || row == kNumberCellRow))
+        searchCustomer(row, text);
+}
+
+void MainWindow::searchCustomer(int row, const QString& text) {
+    loading_->setText(kSearchingText);
+    loading_->setAccessibleName(kSearchingText);
+    loading_->show();
+    loading_->raise();
+    loading_->repaint();
+    if (searchLists_.isEmpty()) {
+        const int position = session_.engine.recordNumber();
+        searchLists_.fill(session_);
+        session_.engine.setCurrent(kLedgerAlias);
+        session_.engine.goTo(position);
+    }
+    const std::optional<int> found =
+        row == kNameCellRow ? searchLists_.findName(text) : searchLists_.findNumber(text);
+    if (found) {
+        selectCustomer(*found);
+        selectTreeValue(*found);
+    }
+    loading_->hide();
+    loading_->setText(kLoadingText);
+    loading_->setAccessibleName(kLoadingText);
+}
+
+// ---- refresh ----
+
+void MainWindow::refreshMainWindow() {
+    session_.engine.closeAll();
+    nextPage_->hide();
+    prepaid_->hide();
+    owing_->hide();
+    tree_->show();
+    report_->show();
+    grid_->show();
+    grid_->raise();
+    lateFee_->show();
+    lateFee_->raise();
+    openLedger(session_.engine, session_.programFolder);
+    if (session_.windowMode == CustomerWindow::listRebuildMode) {
+        searchLists_.clear();
+        loading_->show();
+        loading_->raise();
+        loading_->repaint();
+        session_.windowMode = 0;
+        setTreeItems(buildVillageTree(session_));
+    }
+    session_.engine.goTo(session_.returnPosition);
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
+    selectTreeValue(session_.returnPosition);
+    loading_->hide();
+}
+
+// ---- the payment window ----
+
+void MainWindow::openPaymentWindow(CommandPlace place) {
+    TableEngine& engine = session_.engine;
+    engine.setCurrent(kLedgerAlias);
+    if (place == CommandPlace::TreeMenu)
+        session_.returnPosition = engine.recordNumber();
+    engine.goTo(selectedTreeValue());
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoPaymentCustomer);
+        return;
+    }
+    session_.windowMode = kPaymentWindowMode;
+    PaymentWindow window(session_, dialogs_, clock_, this);
+    connect(&window, &PaymentWindow::paymentPosted, this,
+            [this](const Sheet& receipt) { showSheet(receipt); });
+    window.exec();
+}
+
+void MainWindow::cancelPaymentCommand() {
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoPaymentCustomer);
+        return;
+    }
+    cancelPayment(session_, dialogs_, clock_);
+    session_.engine.setCurrent(kLedgerAlias);
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
+}
+
+// ---- the customer window ----
+
+void MainWindow::openCustomerWindow(qint16 mode, QWidget* owner) {
+    session_.windowMode = mode;
+    session_.customerListChange = Session::CustomerListChange::None;
+    {
+        CustomerWindow window(session_, dialogs_, clock_, mode, owner);
+        connect(&window, &CustomerWindow::villageAdded, this,
+                [this](const QString& name) { addVillageItem(name); });
+        connect(&window, &CustomerWindow::searchListReady, this, [this] { showSearchList(); });
+        window.exec();
+    }
+    // However the window was left, the main window shows the return position again.
+    refreshMainWindow();
+}
+
+void MainWindow::monthReading(CommandPlace) {
+    TableEngine& engine = session_.engine;
+    engine.setCurrent(kLedgerAlias);
+    engine.goTo(selectedTreeValue());
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoReadingCustomer);
+        return;
+    }
+    session_.returnPosition = engine.recordNumber();
+    openCustomerWindow(CustomerWindow::ReadingMode, this);
+}
+
+void MainWindow::modifyCommand(CommandPlace place) {
+    session_.engine.setCurrent(kLedgerAlias);
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoModifyCustomer);
+        return;
+    }
+    if (place == CommandPlace::TreeMenu)
+        session_.returnPosition = session_.engine.recordNumber();
+    openCustomerWindow(CustomerWindow::ModifyMode, this);
+}
+
+void MainWindow::deleteCommand() {
+    session_.engine.setCurrent(kLedgerAlias);
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoDeleteCustomer);
+        return;
+    }
+    grid_->hide();
+    lateFee_->hide();
+    openCustomerWindow(CustomerWindow::DeleteMode, this);
+}
+
+void MainWindow::findCommand() {
+    grid_->hide();
+    lateFee_->hide();
+    openCustomerWindow(CustomerWindow::SearchMode, this);
+}
+
+void MainWindow::insertCommand() {
+    session_.engine.setCurrent(kLedgerAlias);
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoInsertCustomer);
+        return;
+    }
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    const QModelIndex parent = selected.isEmpty() ? QModelIndex() : selected.first().parent();
+    session_.insertionVillage = parent.isValid() ? parent.data().toString() : QString();
+    // The insert mode's window has no owner.
+    openCustomerWindow(CustomerWindow::InsertMode, nullptr);
+}
+
+void MainWindow::showSearchList() {
+    const std::optional<Sheet> list =
+        listTableSheet(session_.engine, session_.file(kCustomerListFile));
+    if (!list)
+        return;
+    ListWindow window(kSearchListCaption, *list, this);
+    window.exec();
+}
+
+// ---- village groups ----
+
+void MainWindow::addVillageGroupCommand() {
+    if (const std::optional<QString> name = addVillageGroup(session_, dialogs_))
+        addVillageItem(*name);
+}
+
+void MainWindow::removeVillageCommand() {
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const QModelIndex item = selected.first();
+    if (treeModel_->rowCount(item) > 0 || item.parent().isValid()) {
+        dialogs_.inform(kVillageHasCustomers);
+        return;
+    }
+    if (!removeVillageGroup(session_, item.data().toString()))
+        return;
+    removeTreeItem(item);
+    saveTreeCache();
+}
+
+void MainWindow::saveTreeCache() {
+    writeTreeCache(session_.file(kTreeCacheFile), treeItems());
+}
+
+// ---- printing the page shown ----
+
+void MainWindow::printSetupCommand() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        configurePrinter(*printer_, session_.printSettings);
+    }
+    PrintSupport::pageSetup(this, *printer_);
+}
+
+void MainWindow::printStartCommand() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        configurePrinter(*printer_, session_.printSettings);
+    }
+    if (grid_->isVisible()) {
+        const Sheet sheet = grid_->sheet();
+        const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);
+        PrintSupport::printWithPreview(this, *printer_, [sheet, options](QPrinter& printer) {
+            printSheet(printer, sheet, options);
+        });
+    } else {
+        const QString text = report_->toPlainText();
+        const QFont font = report_->font();
+        PrintSupport::printWithPreview(
+            this, *printer_, [text, font](QPrinter& printer) { printText(printer, text, font); });
+    }
+}
+
+} // namespace vt
