@@ -7,10 +7,10 @@
 namespace vt {
 
 QStringList villageGroupNames(const QString& programFolder) {
-    const QString file = QDir(programFolder).filePath(QStringLiteral("pz.ini"));
+    const QString file = QDir(programFolder).filePath(kVillageGroupFile);
     QStringList names;
     for (const QString& section : iniSections(file)) {
-        const QString name = iniRead(file, section, QStringLiteral("yy"), QString());
+        const QString name = iniRead(file, section, kVillageGroupKey, QString());
         if (!name.isEmpty())
             names << name;
     }
