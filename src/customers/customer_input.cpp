@@ -25,9 +25,8 @@ public:
         if (!gbkCanHold(box))
             return refuse(caption + QStringLiteral("含有无法保存的字符,请修改"));
         if (gbkWidth(box) > width)
-            return refuse(caption + QStringLiteral("太长,最多%1个字节(%2个汉字)")
-                                        .arg(width)
-                                        .arg(width / 2));
+            return refuse(caption +
+                          QStringLiteral("太长,最多%1个字节(%2个汉字)").arg(width).arg(width / 2));
         return box;
     }
 
@@ -43,8 +42,8 @@ public:
         // textToNumber reads an overflowing number as 0; such a text is refused instead.
         const auto prefix = leading.match(box);
         bool ok = false;
-        const bool overflows = prefix.hasMatch() &&
-                               std::isinf(QLocale::c().toDouble(prefix.captured(1), &ok));
+        const bool overflows =
+            prefix.hasMatch() && std::isinf(QLocale::c().toDouble(prefix.captured(1), &ok));
         const double value = textToNumber(box);
         if (overflows || std::abs(value) > limit) {
             refuse(caption + QStringLiteral("的数值太大,请检查"));
@@ -101,14 +100,14 @@ CustomerInputResult readCustomerInput(const CustomerBoxes& boxes, InputUse use) 
     input.readingDate = reader.date(boxes.readingDate, QStringLiteral("抄表日期"));
     const double share =
         reader.number(boxes.residentialShare, QStringLiteral("民用占比"), kSingleFieldLimit);
-    input.monthlyMinimum = float(
-        reader.number(boxes.monthlyMinimum, QStringLiteral("月最低消费"), kSingleFieldLimit));
+    input.monthlyMinimum =
+        float(reader.number(boxes.monthlyMinimum, QStringLiteral("月最低消费"), kSingleFieldLimit));
     input.previousArrears =
         reader.number(boxes.previousArrears, QStringLiteral("上期欠费"), kDoubleFieldLimit);
-    input.residentialPrice = float(
-        reader.number(boxes.residentialPrice, QStringLiteral("民用气价"), kSingleFieldLimit));
-    input.commercialPrice = float(
-        reader.number(boxes.commercialPrice, QStringLiteral("商用气价"), kSingleFieldLimit));
+    input.residentialPrice =
+        float(reader.number(boxes.residentialPrice, QStringLiteral("民用气价"), kSingleFieldLimit));
+    input.commercialPrice =
+        float(reader.number(boxes.commercialPrice, QStringLiteral("商用气价"), kSingleFieldLimit));
     input.reader = reader.text(boxes.reader, QStringLiteral("抄表人员"), ledger::管户员);
     input.remark = reader.text(boxes.remark, QStringLiteral("其他备注"), ledger::备2);
     input.monthlyGasLoss =

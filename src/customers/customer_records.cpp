@@ -148,9 +148,8 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
 
     if (added) {
         outcome.changed = true;
-        outcome.reminderText =
-            QStringLiteral("恭喜您:用户 ") + kQuote + input.name + kUnquote +
-            QStringLiteral(" 添加成功!!!");
+        outcome.reminderText = QStringLiteral("恭喜您:用户 ") + kQuote + input.name + kUnquote +
+                               QStringLiteral(" 添加成功!!!");
         session.returnPosition = position;
         appendLog(session, QStringLiteral("添加用户") + input.name, clock.now());
         outcome.focusName = true;
@@ -234,8 +233,8 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
     outcome.changed = true;
     outcome.reminderText = QStringLiteral("恭喜您!用户 ") + kQuote + input.name + kUnquote +
                            QStringLiteral(" 修改成功!!!");
-    outcome.caption = QStringLiteral("用户 ") + kQuote + input.name + kUnquote +
-                      QStringLiteral("的信息已经修改");
+    outcome.caption =
+        QStringLiteral("用户 ") + kQuote + input.name + kUnquote + QStringLiteral("的信息已经修改");
     appendLog(session, QStringLiteral("修改用户") + input.name + QStringLiteral("资料"),
               clock.now());
     outcome.showNavigation = true;
@@ -270,8 +269,7 @@ CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& 
     session.returnPosition = place - 1;
 
     if (engine.recordCount() == 0 && resetAdministratorPassword(session))
-        dialogs.inform(
-            QStringLiteral("数据库中已没有用户资料,管理员登录密码已被初始化为空"));
+        dialogs.inform(QStringLiteral("数据库中已没有用户资料,管理员登录密码已被初始化为空"));
     appendLog(session, QStringLiteral("删除用户") + name, clock.now());
     engine.setCurrent(kLedgerAlias);
     engine.goTo(place - 1);

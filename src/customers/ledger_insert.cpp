@@ -30,15 +30,14 @@ FieldValues addedRecordValues(const CustomerInput& input) {
 }
 
 bool appendInStep(TableEngine& engine, const CustomerInput& input, const QString& restAlias) {
-    const bool ok =
-        engine.append(addedRecordValues(input)) &&
-        engine.modify({
-            {ledger::id, float(engine.recordNumber())},
-            {ledger::月最低消费, input.monthlyMinimum},
-            {ledger::费起月, input.readingDate},
-            {ledger::月气损, input.monthlyGasLoss},
-        }) &&
-        (restAlias.isEmpty() || engine.appendAllFrom(restAlias));
+    const bool ok = engine.append(addedRecordValues(input)) &&
+                    engine.modify({
+                        {ledger::id, float(engine.recordNumber())},
+                        {ledger::月最低消费, input.monthlyMinimum},
+                        {ledger::费起月, input.readingDate},
+                        {ledger::月气损, input.monthlyGasLoss},
+                    }) &&
+                    (restAlias.isEmpty() || engine.appendAllFrom(restAlias));
     return ok;
 }
 

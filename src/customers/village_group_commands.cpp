@@ -9,10 +9,10 @@ namespace vt {
 namespace {
 
 const QString kVillagePromptTitle = QStringLiteral("请输入村组名");
-const QString kVillagePrompt = QStringLiteral(
-    "村组用来把用户按所在村组归类，主界面的用户树按村组列出用户。\n"
-    "添加用户时，用户地址中必须含有某个已设置的村组名。\n"
-    "例如：村组名“东风村三组”，用户地址“东风村三组12号”。");
+const QString kVillagePrompt =
+    QStringLiteral("村组用来把用户按所在村组归类，主界面的用户树按村组列出用户。\n"
+                   "添加用户时，用户地址中必须含有某个已设置的村组名。\n"
+                   "例如：村组名“东风村三组”，用户地址“东风村三组12号”。");
 const QString kVillageNameRefused =
     QStringLiteral("村组名不能含有换行、方括号[ ]或无法保存的字符,请重新设置");
 

@@ -53,13 +53,15 @@ QList<TreeCacheItem> buildVillageTree(Session& session) {
     QList<TreeCacheItem> tree;
     tree.reserve(groups.size());
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        TreeCacheItem village{groups.at(g), kVillagePicture, kVillageSelectedPicture,
-                              kVillageValue, {}};
+        TreeCacheItem village{
+            groups.at(g), kVillagePicture, kVillageSelectedPicture, kVillageValue, {}};
         village.children.reserve(qsizetype(members[g].size()));
         for (const Customer& customer : members[g])
-            village.children.append(TreeCacheItem{customer.name, kCustomerPicture,
+            village.children.append(TreeCacheItem{customer.name,
+                                                  kCustomerPicture,
                                                   kCustomerSelectedPicture,
-                                                  customer.recordNumber, {}});
+                                                  customer.recordNumber,
+                                                  {}});
         tree.append(std::move(village));
     }
     // An empty tree is not cached, and no older tree may stand in for it.

@@ -30,7 +30,9 @@ const QList<BadInput>& badInputs() {
         {"name of 21 letters", [](CustomerBoxes& b) { b.name = QStringLiteral("a").repeated(21); },
          QStringLiteral("用户名称太长,最多20个字节(10个汉字)")},
         {"address of 31 bytes",
-         [](CustomerBoxes& b) { b.address = QStringLiteral("东风村") + QStringLiteral("1").repeated(25); },
+         [](CustomerBoxes& b) {
+             b.address = QStringLiteral("东风村") + QStringLiteral("1").repeated(25);
+         },
          QStringLiteral("用户地址太长,最多30个字节(15个汉字)")},
         {"number of 21 bytes",
          [](CustomerBoxes& b) { b.number = QStringLiteral("1").repeated(21); },
@@ -51,11 +53,13 @@ const QList<BadInput>& badInputs() {
         {"13 digits into a single-precision field",
          [](CustomerBoxes& b) { b.commercialPrice = QStringLiteral("9999999999999"); },
          QStringLiteral("商用气价的数值太大,请检查")},
-        {"overflowing minimum", [](CustomerBoxes& b) { b.monthlyMinimum = QStringLiteral("1e999"); },
+        {"overflowing minimum",
+         [](CustomerBoxes& b) { b.monthlyMinimum = QStringLiteral("1e999"); },
          QStringLiteral("月最低消费的数值太大,请检查")},
         {"infinite gas loss", [](CustomerBoxes& b) { b.monthlyGasLoss = QStringLiteral("inf"); },
          QStringLiteral("月气损不是有效的数字,请修改")},
-        {"not a number arrears", [](CustomerBoxes& b) { b.previousArrears = QStringLiteral("-NaN"); },
+        {"not a number arrears",
+         [](CustomerBoxes& b) { b.previousArrears = QStringLiteral("-NaN"); },
          QStringLiteral("上期欠费不是有效的数字,请修改")},
         {"huge arrears", [](CustomerBoxes& b) { b.previousArrears = QStringLiteral("1e13"); },
          QStringLiteral("上期欠费的数值太大,请检查")},
@@ -84,8 +88,8 @@ TEST(CustomerInput, EveryBoxThatCannotBeStoredIsRefusedWithItsMessage) {
     for (const BadInput& c : badInputs()) {
         SCOPED_TRACE(c.label);
         for (const InputUse use : {InputUse::Add, InputUse::Modify}) {
-            CustomerBoxes boxes = addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"),
-                                           QStringLiteral("1"));
+            CustomerBoxes boxes =
+                addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("1"));
             boxes.recordDate = QStringLiteral("20080901");
             c.change(boxes);
             const CustomerInputResult result = readCustomerInput(boxes, use);
@@ -130,7 +134,7 @@ TEST(CustomerInput, BadInputChangesNothingWhenAddingOrModifying) {
 TEST(CustomerInput, TextsThatAreNoNumberCountAsZeroAndEmptyDatesAsNoDate) {
     CustomerBoxes boxes;
     boxes.name = QStringLiteral("张").repeated(10); // exactly 20 bytes
-    boxes.address = QStringLiteral("东风村𠀀"); // a character outside the BMP is fine
+    boxes.address = QStringLiteral("东风村𠀀");     // a character outside the BMP is fine
     boxes.previousReading = QStringLiteral("5号");
     boxes.residentialShare = QStringLiteral("50");
     boxes.residentialPrice = QStringLiteral("abc");

@@ -28,11 +28,10 @@ TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
     program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
     ScriptedDialogs dialogs;
     FixedClock clock(kNow);
-    const CustomerOutcome outcome =
-        addCustomer(program.session,
-                    addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"),
-                             QStringLiteral("A02")),
-                    false, dialogs, clock);
+    const CustomerOutcome outcome = addCustomer(
+        program.session,
+        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")), false,
+        dialogs, clock);
 
     EXPECT_TRUE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("恭喜您:用户 “张三” 添加成功!!!"));
@@ -51,18 +50,30 @@ TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
     EXPECT_EQ(engine.recordNumber(), 2);
     const QDateTime date = day(2008, 8, 8);
     const QList<std::pair<int, QVariant>> expected = {
-        {ledger::用户名称, QStringLiteral("张三")}, {ledger::用户编号, QStringLiteral("A02")},
-        {ledger::上次数, 100.0},                     {ledger::上次抄表日, date},
-        {ledger::本次表数, 100.0},                   {ledger::本次日, date},
-        {ledger::营占比, 1.0f},                      {ledger::生价, 2.8f},
-        {ledger::营价, 3.5f},                        {ledger::上欠, 12.5},
-        {ledger::用户欠费, 12.5},                    {ledger::管户员, QStringLiteral("老王")},
-        {ledger::备2, QStringLiteral("电话123")},    {ledger::上次交费日, date},
-        {ledger::上次表数, 100.0},                   {ledger::用户地址, QStringLiteral("东风村2号")},
-        {ledger::id, 2.0f},                          {ledger::月最低消费, 5.0f},
-        {ledger::费起月, date},                      {ledger::月气损, 1.5f},
-        {ledger::本费计, 0.0},                       {ledger::备, QString()},
-        {ledger::分月止码, QString()},               {ledger::hd, QByteArray()},
+        {ledger::用户名称, QStringLiteral("张三")},
+        {ledger::用户编号, QStringLiteral("A02")},
+        {ledger::上次数, 100.0},
+        {ledger::上次抄表日, date},
+        {ledger::本次表数, 100.0},
+        {ledger::本次日, date},
+        {ledger::营占比, 1.0f},
+        {ledger::生价, 2.8f},
+        {ledger::营价, 3.5f},
+        {ledger::上欠, 12.5},
+        {ledger::用户欠费, 12.5},
+        {ledger::管户员, QStringLiteral("老王")},
+        {ledger::备2, QStringLiteral("电话123")},
+        {ledger::上次交费日, date},
+        {ledger::上次表数, 100.0},
+        {ledger::用户地址, QStringLiteral("东风村2号")},
+        {ledger::id, 2.0f},
+        {ledger::月最低消费, 5.0f},
+        {ledger::费起月, date},
+        {ledger::月气损, 1.5f},
+        {ledger::本费计, 0.0},
+        {ledger::备, QString()},
+        {ledger::分月止码, QString()},
+        {ledger::hd, QByteArray()},
     };
     for (const auto& [field, value] : expected)
         EXPECT_EQ(engine.read(field), value) << engine.fieldName(field).toStdString();
@@ -82,8 +93,8 @@ TEST(AddCustomer, SameAddressAsksSameNumberIsRefusedTheFirstNumberIsAccepted) {
     ScriptedDialogs declined;
     declined.answerNo();
     const auto kept =
-        addCustomer(session, addBoxes(QStringLiteral("乙"), address, QStringLiteral("002")),
-                    false, declined, clock);
+        addCustomer(session, addBoxes(QStringLiteral("乙"), address, QStringLiteral("002")), false,
+                    declined, clock);
     EXPECT_EQ(declined.calls().at(0).text, QStringLiteral("和上一用户甲地址完全一样,确定吗?"));
     EXPECT_EQ(declined.calls().at(0).title, QStringLiteral("提醒询问："));
     EXPECT_FALSE(kept.changed);
@@ -124,20 +135,28 @@ TEST(AddCustomer, EachCheckStopsWithItsMessageAndWritesNothing) {
         QString reminder; // the reminder label, if any
     };
     const QList<Case> cases = {
-        {"no reading date", [](CustomerBoxes& b) { b.readingDate.clear(); },
-         QStringLiteral("初次录入请将录入时日期或上次抄表日期填在抄表日期栏"), {}},
-        {"no meter value", [](CustomerBoxes& b) { b.previousReading.clear(); },
-         QStringLiteral("初次录入请将用户的表码填在当前止码栏,新表请填0"), {}},
-        {"no name", [](CustomerBoxes& b) { b.name.clear(); }, {},
+        {"no reading date",
+         [](CustomerBoxes& b) { b.readingDate.clear(); },
+         QStringLiteral("初次录入请将录入时日期或上次抄表日期填在抄表日期栏"),
+         {}},
+        {"no meter value",
+         [](CustomerBoxes& b) { b.previousReading.clear(); },
+         QStringLiteral("初次录入请将用户的表码填在当前止码栏,新表请填0"),
+         {}},
+        {"no name",
+         [](CustomerBoxes& b) { b.name.clear(); },
+         {},
          QStringLiteral("错误!添加新用户不能没有姓名!!!")},
-        {"no village", [](CustomerBoxes& b) { b.address = QStringLiteral("南湖路3号"); },
-         kVillageMissing, {}},
+        {"no village",
+         [](CustomerBoxes& b) { b.address = QStringLiteral("南湖路3号"); },
+         kVillageMissing,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CustomerFolder program;
-        CustomerBoxes boxes = addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"),
-                                       QStringLiteral("9"));
+        CustomerBoxes boxes =
+            addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("9"));
         c.change(boxes);
         ScriptedDialogs dialogs;
         dialogs.answerCancel(); // the village group input box, when it comes
@@ -415,12 +434,13 @@ TEST(DeleteCustomer, PacksAtOnceAndTheNextFirstRecordCarriesTheAdministratorCopy
         EXPECT_TRUE(outcome.changed);
         EXPECT_EQ(outcome.reminderText,
                   QStringLiteral("恭喜您!用户 “") + name + QStringLiteral("” 已被成功删除!!!"));
-        EXPECT_EQ(outcome.caption, QStringLiteral("用户 “") + name + QStringLiteral("” 已经被删除"));
+        EXPECT_EQ(outcome.caption,
+                  QStringLiteral("用户 “") + name + QStringLiteral("” 已经被删除"));
         EXPECT_TRUE(outcome.clearAllBoxes && outcome.showNavigation && outcome.removeCloseBox);
         EXPECT_EQ(program.session.customerListChange, Session::CustomerListChange::Deleted);
         EXPECT_EQ(program.session.returnPosition, c.place - 1);
-        EXPECT_TRUE(program.session.logText.endsWith(QStringLiteral("删除用户") + name +
-                                                     QStringLiteral("    2008年9月8日14时5分9秒\r\n")));
+        EXPECT_TRUE(program.session.logText.endsWith(
+            QStringLiteral("删除用户") + name + QStringLiteral("    2008年9月8日14时5分9秒\r\n")));
         EXPECT_EQ(dialogs.calls().size(), 1);
         EXPECT_EQ(engine.recordNumber(), c.place - 1);
 

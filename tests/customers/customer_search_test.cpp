@@ -65,7 +65,9 @@ TEST(SearchCustomers, EachBoxSearchesItsFieldIntoTheListWithItsLastField) {
          test::names({"A12 李四"}), QStringLiteral("备2")},
         {"address", [](CustomerBoxes& b) { b.address = QStringLiteral("东风村"); },
          test::names({"A1 张三", "B1 小张"}), QStringLiteral("用户地址")},
-        {"case counts", [](CustomerBoxes& b) { b.number = QStringLiteral("a1"); }, {},
+        {"case counts",
+         [](CustomerBoxes& b) { b.number = QStringLiteral("a1"); },
+         {},
          QStringLiteral("经办员")},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/village_groups.h"
 #include "app/app_test_support.h"
+#include "app/village_groups.h"
 #include "customers/customer_records.h"
 #include "platform/ini_file.h"
 #include "store/customer_ledger.h"
@@ -54,8 +54,7 @@ public:
 };
 
 // The boxes of a customer that adding accepts as they stand.
-inline CustomerBoxes addBoxes(const QString& name, const QString& address,
-                              const QString& number) {
+inline CustomerBoxes addBoxes(const QString& name, const QString& address, const QString& number) {
     CustomerBoxes boxes;
     boxes.name = name;
     boxes.address = address;

@@ -25,8 +25,8 @@ void writeThree(CustomerFolder& program) {
     TableEngine& engine = program.engine();
     for (int i = 1; i <= 3; ++i) {
         engine.goTo(i);
-        ASSERT_TRUE(engine.appendMemo(ledger::分月止码, {QStringLiteral("记录") +
-                                                             engine.read(1).toString()}));
+        ASSERT_TRUE(engine.appendMemo(ledger::分月止码,
+                                      {QStringLiteral("记录") + engine.read(1).toString()}));
     }
     engine.goTo(1);
     ASSERT_TRUE(engine.write(ledger::hd, QByteArray("copy")));
@@ -58,10 +58,10 @@ bool insertBeforeSecond(Session& session) {
     FixedClock clock(kNow);
     session.engine.setCurrent(kLedgerAlias);
     session.engine.goTo(2);
-    return addCustomer(session,
-                       addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"),
-                                QStringLiteral("9")),
-                       true, dialogs, clock)
+    return addCustomer(
+               session,
+               addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
+               true, dialogs, clock)
         .changed;
 }
 

@@ -29,8 +29,8 @@ TEST(VillageGroupCommands, AnAddressBelongsWhenItContainsSomeGroupName) {
                    {QStringLiteral("西山"), QStringLiteral("西山")},
                    {QStringLiteral("空"), QString()}});
     const QList<std::pair<const char*, bool>> cases = {
-        {"东风村1号", true}, {"新东风村", true},  {"西山东风村", true},
-        {"东风1号", false},  {"", false},         {"西 山", false},
+        {"东风村1号", true}, {"新东风村", true}, {"西山东风村", true},
+        {"东风1号", false},  {"", false},        {"西 山", false},
     };
     for (const auto& [address, found] : cases)
         EXPECT_EQ(findVillageGroup(groups.folder.path(), QString::fromUtf8(address)), found)
