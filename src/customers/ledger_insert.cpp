@@ -60,7 +60,9 @@ bool buildInsertedLedger(Session& session, int keptAhead, const CustomerInput& i
     TableEngine& engine = session.engine;
     const QString build = session.file(kInsertBuildFile);
     const QString rest = session.file(kInsertRestFile);
-    const auto [total, ahead] = liveRecords(engine, keptAhead);
+    const auto live = liveRecords(engine, keptAhead);
+    const int total = live.first;
+    const int ahead = live.second;
 
     // copyMatching visits the live records once each, in stored order.
     int seen = 0;

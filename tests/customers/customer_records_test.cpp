@@ -175,7 +175,7 @@ TEST(AddCustomer, EachCheckStopsWithItsMessageAndWritesNothing) {
 }
 
 TEST(AddCustomer, WithoutGroupsTheVillageMessageLeadsToTheGroupInputBox) {
-    CustomerFolder program({});
+    CustomerFolder program(QStringList{});
     ScriptedDialogs dialogs;
     dialogs.answerText(QStringLiteral("东风村"));
     FixedClock clock(kNow);

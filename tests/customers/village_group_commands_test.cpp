@@ -68,7 +68,7 @@ TEST(VillageGroupCommands, NamesThatWouldBreakTheFileAreRefusedAndNothingIsWritt
         const QByteArray before = groups.bytes();
         ScriptedDialogs dialogs;
         dialogs.answerText(name);
-        EXPECT_EQ(addVillageGroup(groups.session, dialogs), std::nullopt);
+        EXPECT_FALSE(addVillageGroup(groups.session, dialogs).has_value());
         EXPECT_EQ(dialogs.texts(Kind::Warn).size(), 1);
         EXPECT_TRUE(dialogs.texts(Kind::Inform).isEmpty());
         EXPECT_EQ(groups.bytes(), before);
@@ -79,8 +79,8 @@ TEST(VillageGroupCommands, CancelOrAnEmptyNameWritesNothing) {
     Groups groups;
     ScriptedDialogs dialogs;
     dialogs.answerCancel().answerText(QStringLiteral("  "));
-    EXPECT_EQ(addVillageGroup(groups.session, dialogs), std::nullopt);
-    EXPECT_EQ(addVillageGroup(groups.session, dialogs), std::nullopt);
+    EXPECT_FALSE(addVillageGroup(groups.session, dialogs).has_value());
+    EXPECT_FALSE(addVillageGroup(groups.session, dialogs).has_value());
     EXPECT_EQ(dialogs.calls().size(), 2);
     EXPECT_FALSE(fileExists(groups.pz()));
 }

@@ -42,7 +42,7 @@ TEST(VillageTree, GroupsInFileOrderWithTheirCustomersInLedgerOrder) {
 }
 
 TEST(VillageTree, WithoutGroupsTheTreeIsEmptyAndNotCached) {
-    CustomerFolder program({});
+    CustomerFolder program(QStringList{});
     program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("西山1号")}});
     ASSERT_TRUE(writeTreeCache(program.file(kTreeCacheFile), {village(QStringLiteral("旧"))}));
     EXPECT_TRUE(buildVillageTree(program.session).isEmpty());
@@ -80,9 +80,9 @@ TEST(CustomerSearchLists, BuiltFromTheLedgerWrittenToTheFilesAndFoundFirstInLedg
     const auto check = [](const CustomerSearchLists& l) {
         EXPECT_EQ(l.findName(QStringLiteral("张三")), 1);
         EXPECT_EQ(l.findName(QStringLiteral("李四")), 2);
-        EXPECT_EQ(l.findName(QStringLiteral("张")), std::nullopt);
+        EXPECT_FALSE(l.findName(QStringLiteral("张")).has_value());
         EXPECT_EQ(l.findNumber(QStringLiteral("A2")), 2);
-        EXPECT_EQ(l.findNumber(QStringLiteral("a2")), std::nullopt);
+        EXPECT_FALSE(l.findNumber(QStringLiteral("a2")).has_value());
         EXPECT_EQ(l.findNumber(QString()), 4);
     };
     check(lists);
@@ -101,7 +101,7 @@ TEST(CustomerSearchLists, BuiltFromTheLedgerWrittenToTheFilesAndFoundFirstInLedg
     check(loaded);
     lists.clear();
     EXPECT_TRUE(lists.isEmpty());
-    EXPECT_EQ(lists.findName(QStringLiteral("张三")), std::nullopt);
+    EXPECT_FALSE(lists.findName(QStringLiteral("张三")).has_value());
 
     // Without both files the lists are built again.
     ASSERT_TRUE(removeFile(program.file(kNumberIndexFile)));
