@@ -58,9 +58,8 @@ bool removeVillageGroup(Session& session, const QString& villageName) {
         return false;
     const QString file = session.file(kVillageGroupFile);
     bool removed = false;
-    for (const QString& section : iniSections(file)) {
-        if (iniRead(file, section, kVillageGroupKey, QString()) == villageName &&
-            iniDeleteSection(file, section))
+    for (const auto& [section, name] : iniSectionValues(file, kVillageGroupKey, QString())) {
+        if (name == villageName && iniDeleteSection(file, section))
             removed = true;
     }
     return removed;
