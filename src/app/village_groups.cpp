@@ -7,10 +7,9 @@
 namespace vt {
 
 QStringList villageGroupNames(const QString& programFolder) {
-    const QString file = QDir(programFolder).filePath(QStringLiteral("pz.ini"));
+    const QString file = QDir(programFolder).filePath(kVillageGroupFile);
     QStringList names;
-    for (const QString& section : iniSections(file)) {
-        const QString name = iniRead(file, section, QStringLiteral("yy"), QString());
+    for (const auto& [section, name] : iniSectionValues(file, kVillageGroupKey, QString())) {
         if (!name.isEmpty())
             names << name;
     }

@@ -3,6 +3,7 @@
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -32,8 +33,13 @@ public:
     std::optional<int> findNumber(const QString& text) const;
 
 private:
+    // Made from the lists: each text with the record number of its first entry.
+    void index();
+
     QList<SearchEntry> names_;
     QList<SearchEntry> numbers_;
+    QHash<QString, qint32> firstByName_;
+    QHash<QString, qint32> firstByNumber_;
 };
 
 } // namespace vt

@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -210,6 +211,34 @@ QStringList iniSections(const QString& file) {
             names.append(line.name);
     }
     return names;
+}
+
+QList<std::pair<QString, QString>> iniSectionValues(const QString& file, const QString& key,
+                                                    const QString& defaultValue) {
+    const std::optional<Lines> lines = load(file);
+    QList<std::pair<QString, QString>> sections;
+    if (!lines)
+        return sections;
+    const QString wanted = key.trimmed();
+    QSet<QString> known;
+    for (qsizetype header = 0; header < qsizetype(lines->size()); ++header) {
+        const Line& line = (*lines)[header];
+        if (line.kind != Line::Section || line.name.isEmpty())
+            continue;
+        const QString folded = line.name.toCaseFolded();
+        if (known.contains(folded))
+            continue; // a later block of the same section is not read, as with iniRead
+        known.insert(folded);
+        QString value = defaultValue;
+        for (qsizetype i = header + 1; i < sectionEnd(*lines, header); ++i) {
+            if ((*lines)[i].kind == Line::Key && sameName((*lines)[i].name, wanted)) {
+                value = (*lines)[i].value;
+                break;
+            }
+        }
+        sections.append({line.name, value});
+    }
+    return sections;
 }
 
 } // namespace vt

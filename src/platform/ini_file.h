@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace vt {
 
@@ -27,5 +29,10 @@ bool iniDeleteSection(const QString& file, const QString& section);
 
 // The section names in file order, each once; empty when the file is missing.
 QStringList iniSections(const QString& file);
+
+// Every section of iniSections with the value iniRead gives for `key` in it, reading the file
+// once.
+QList<std::pair<QString, QString>> iniSectionValues(const QString& file, const QString& key,
+                                                    const QString& defaultValue);
 
 } // namespace vt

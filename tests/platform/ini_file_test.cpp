@@ -112,6 +112,21 @@ TEST_F(IniFileTest, SectionsInFileOrderEachOnce) {
     EXPECT_EQ(iniSections(ini_), (QStringList{QStringLiteral("二组"), QStringLiteral("一组")}));
 }
 
+TEST_F(IniFileTest, SectionValuesAgreeWithReadingEachSection) {
+    EXPECT_TRUE(iniSectionValues(ini_, QStringLiteral("yy"), QStringLiteral("-")).isEmpty());
+    put(toGbk(QStringLiteral("[二组]\r\n YY = 二组 \r\n[一组]\r\nzz=1\r\n[ 二组 ]\r\nyy=x\r\n"
+                             "[]\r\nyy=空\r\n[三组]\r\n;yy=注释\r\nyy=三\r\nyy=四\r\n")));
+    const auto values = iniSectionValues(ini_, QStringLiteral(" yy"), QStringLiteral("-"));
+    QList<std::pair<QString, QString>> expected;
+    for (const QString& section : iniSections(ini_))
+        expected.append(
+            {section, iniRead(ini_, section, QStringLiteral("yy"), QStringLiteral("-"))});
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(values.size(), 3);
+    EXPECT_EQ(values.at(1).second, QStringLiteral("-"));
+    EXPECT_EQ(values.at(2).second, QStringLiteral("三"));
+}
+
 TEST_F(IniFileTest, DeleteSectionRemovesAllItsLinesOnly) {
     put("[a]\r\nyy=a\r\n[b]\r\nyy=b\r\n; b note\r\n\r\n[c]\r\nyy=c\r\n[B]\r\nz=1\r\n");
     ASSERT_TRUE(iniDeleteSection(ini_, QStringLiteral(" b ")));
