@@ -30,7 +30,7 @@ public:
     // a reading writes and appending a line to the reading record.
     bool postReading(int rowid, quint64 serial);
     // A payment of row `rowid`: its undo copy, then one transaction updating the booking and
-    // clearing fields (26), appending the journal entry and the reading-record separator.
+    // clearing fields (25), appending the journal entry and the reading-record separator.
     bool postPayment(int rowid, quint64 serial);
     // Row `rowid` put back from its undo copy: the copy read, then one transaction rewriting
     // every field and both memos of the row.
