@@ -1,8 +1,9 @@
 // The benchmark program: Google Benchmark's console output, followed by a summary of the
-// engine/bare ratios (see bench_report.h).
+// engine/bare ratios, the absolute targets and the counters with a limit (see bench_report.h).
 
 #include "bench_report.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,32 @@ namespace {
 std::map<std::string, double>& targets() {
     static std::map<std::string, double> map;
     return map;
+}
+
+std::map<std::string, double>& timeLimits() {
+    static std::map<std::string, double> map;
+    return map;
+}
+
+struct CounterLimit {
+    std::string counter;
+    double maxValue = 0;
+    std::string unit;
+    std::string alongside;
+};
+
+std::map<std::string, CounterLimit>& counterLimits() {
+    static std::map<std::string, CounterLimit> map;
+    return map;
+}
+
+std::string& standIns() {
+    static std::string names;
+    return names;
+}
+
+bool hasLimit(const std::string& operation) {
+    return timeLimits().count(operation) > 0 || counterLimits().count(operation) > 0;
 }
 
 struct Key {
@@ -46,7 +73,8 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            record(run.benchmark_name(), run.real_accumulated_time / double(run.iterations));
+            record(run.benchmark_name(), run.real_accumulated_time / double(run.iterations),
+                   run.counters);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -55,11 +83,17 @@ public:
         ConsoleReporter::Finalize();
         printRatios();
         printGrowth();
+        printTimeLimits();
+        printCounterLimits();
+        if (!standIns().empty())
+            std::printf("\nWARNING: stand-ins (bench/ops_stubs_TEMP.cpp) are linked for %s: the "
+                        "figures of those operations mean nothing.\n",
+                        standIns().c_str());
     }
 
 private:
-    // Keeps the fastest of repeated runs.
-    void record(const std::string& name, double seconds) {
+    // Keeps the fastest of repeated runs, and the largest value of each counter.
+    void record(const std::string& name, double seconds, const benchmark::UserCounters& counters) {
         std::vector<std::string> parts;
         std::size_t start = 0;
         for (std::size_t slash; (slash = name.find('/', start)) != std::string::npos;
@@ -72,6 +106,10 @@ private:
         auto& slot = times_[key][parts[1]];
         if (slot == 0 || seconds < slot)
             slot = seconds;
+        for (const auto& [counter, value] : counters) {
+            auto& kept = counters_[key][parts[1]][counter];
+            kept = std::max(kept, double(value));
+        }
     }
 
     void printRatios() const {
@@ -107,7 +145,7 @@ private:
     void printGrowth() const {
         std::map<std::string, std::vector<std::pair<long, double>>> alone;
         for (const auto& [key, byImpl] : times_)
-            if (byImpl.size() == 1 && byImpl.count("engine"))
+            if (byImpl.size() == 1 && byImpl.count("engine") && !hasLimit(key.operation))
                 alone[key.operation].emplace_back(key.n, byImpl.at("engine"));
         if (alone.empty())
             return;
@@ -120,13 +158,76 @@ private:
         }
     }
 
+    void printTimeLimits() const {
+        bool header = false;
+        for (const auto& [key, byImpl] : times_) {
+            const auto limit = timeLimits().find(key.operation);
+            if (limit == timeLimits().end())
+                continue;
+            if (!header) {
+                std::printf("\nAbsolute targets (real time per operation)\n");
+                std::printf("%-18s %7s %-20s %11s  %s\n", "operation", "N", "variant", "time",
+                            "target");
+                header = true;
+            }
+            for (const auto& [variant, seconds] : byImpl)
+                std::printf("%-18s %7ld %-20s %11s  <= %s %s\n", key.operation.c_str(), key.n,
+                            variant.c_str(), formatTime(seconds).c_str(),
+                            formatTime(limit->second).c_str(),
+                            seconds <= limit->second ? "met" : "MISSED");
+        }
+    }
+
+    void printCounterLimits() const {
+        bool header = false;
+        for (const auto& [key, byImpl] : counters_) {
+            const auto limit = counterLimits().find(key.operation);
+            if (limit == counterLimits().end())
+                continue;
+            const CounterLimit& rule = limit->second;
+            if (!header) {
+                std::printf("\nCounters against their limits\n");
+                header = true;
+            }
+            for (const auto& [variant, values] : byImpl) {
+                const auto value = values.find(rule.counter);
+                if (value == values.end())
+                    continue;
+                std::printf("%-18s %7ld %-10s %s %.1f %s  <= %.0f %s %s", key.operation.c_str(),
+                            key.n, variant.c_str(), rule.counter.c_str(), value->second,
+                            rule.unit.c_str(), rule.maxValue, rule.unit.c_str(),
+                            value->second <= rule.maxValue ? "met" : "MISSED");
+                const auto other = values.find(rule.alongside);
+                if (!rule.alongside.empty() && other != values.end())
+                    std::printf("  (%s %.1f %s)", rule.alongside.c_str(), other->second,
+                                rule.unit.c_str());
+                std::printf("\n");
+            }
+        }
+    }
+
     std::map<Key, std::map<std::string, double>> times_;
+    std::map<Key, std::map<std::string, std::map<std::string, double>>> counters_;
 };
 
 } // namespace
 
 void setRatioTarget(const std::string& operation, double maxRatio) {
     targets()[operation] = maxRatio;
+}
+
+void setTimeLimit(const std::string& operation, double maxSeconds) {
+    timeLimits()[operation] = maxSeconds;
+}
+
+void setCounterLimit(const std::string& operation, const std::string& counter, double maxValue,
+                     const std::string& unit, const std::string& alongside) {
+    counterLimits()[operation] = {counter, maxValue, unit, alongside};
+}
+
+void noteStandIns(const std::string& operations) {
+    std::string& names = standIns();
+    names += (names.empty() ? "" : ", ") + operations;
 }
 
 } // namespace vt::bench

@@ -10,4 +10,18 @@ namespace vt::bench {
 // target set here; operations measured for the engine alone are listed with their growth over N.
 void setRatioTarget(const std::string& operation, double maxRatio);
 
+// An operation with an absolute target: every implementation (variant) of it is listed in the
+// summary with its real time per iteration against `maxSeconds`, and not in the growth list.
+void setTimeLimit(const std::string& operation, double maxSeconds);
+
+// An operation that reports a figure as the user counter `counter` (for example resident memory
+// in MB): the summary lists the counter against `maxValue` in `unit`, and the counters named in
+// `alongside` after it, without a target.
+void setCounterLimit(const std::string& operation, const std::string& counter, double maxValue,
+                     const std::string& unit, const std::string& alongside = {});
+
+// Stand-ins linked in place of operations that are not in the tree yet: the summary warns that
+// the figures of `operations` mean nothing.
+void noteStandIns(const std::string& operations);
+
 } // namespace vt::bench

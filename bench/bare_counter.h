@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+namespace vt::bench {
+
+// The bare baselines of the counter operations: what each operation must at least cost, done on
+// a bare-split copy of the ledger (bare_ledger.h) with the engine's durability (rollback journal
+// DELETE, synchronous=FULL) and its exclusive locking mode, prepared statements throughout.
+//
+// An undo copy is a new small SQLite database in the undo folder holding the row and its two
+// memos, written in one transaction (synced), closed and renamed over the previous copy of that
+// row, durably (the folder is synced). The row changes of an operation commit in one transaction.
+// Every value written depends on `serial`, so a new serial always changes the pages it touches.
+class BareCounter {
+public:
+    // Opens `dbPath` (a bare-split database); undo copies go to `undoFolder`, made when missing.
+    BareCounter(const QString& dbPath, const QString& undoFolder);
+    ~BareCounter();
+    BareCounter(const BareCounter&) = delete;
+    BareCounter& operator=(const BareCounter&) = delete;
+
+    bool isOpen() const;
+    // The last SQLite error message.
+    QString error() const;
+
+    // A meter reading of row `rowid`: its undo copy, then one transaction updating the 20 fields
+    // a reading writes and appending a line to the reading record.
+    bool postReading(int rowid, quint64 serial);
+    // A payment of row `rowid`: its undo copy, then one transaction updating the booking and
+    // clearing fields (25), appending the journal entry and the reading-record separator.
+    bool postPayment(int rowid, quint64 serial);
+    // Row `rowid` put back from its undo copy: the copy read, then one transaction rewriting
+    // every field and both memos of the row.
+    bool cancelPayment(int rowid);
+    // An added customer: one INSERT of the 20 fields a new record gets, committed.
+    bool addCustomer(quint64 serial);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace vt::bench
