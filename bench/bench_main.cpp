@@ -37,11 +37,6 @@ std::map<std::string, CounterLimit>& counterLimits() {
     return map;
 }
 
-std::string& standIns() {
-    static std::string names;
-    return names;
-}
-
 bool hasLimit(const std::string& operation) {
     return timeLimits().count(operation) > 0 || counterLimits().count(operation) > 0;
 }
@@ -85,10 +80,6 @@ public:
         printGrowth();
         printTimeLimits();
         printCounterLimits();
-        if (!standIns().empty())
-            std::printf("\nWARNING: stand-ins (bench/ops_stubs_TEMP.cpp) are linked for %s: the "
-                        "figures of those operations mean nothing.\n",
-                        standIns().c_str());
     }
 
 private:
@@ -223,11 +214,6 @@ void setTimeLimit(const std::string& operation, double maxSeconds) {
 void setCounterLimit(const std::string& operation, const std::string& counter, double maxValue,
                      const std::string& unit, const std::string& alongside) {
     counterLimits()[operation] = {counter, maxValue, unit, alongside};
-}
-
-void noteStandIns(const std::string& operations) {
-    std::string& names = standIns();
-    names += (names.empty() ? "" : ", ") + operations;
 }
 
 } // namespace vt::bench

@@ -20,8 +20,4 @@ void setTimeLimit(const std::string& operation, double maxSeconds);
 void setCounterLimit(const std::string& operation, const std::string& counter, double maxValue,
                      const std::string& unit, const std::string& alongside = {});
 
-// Stand-ins linked in place of operations that are not in the tree yet: the summary warns that
-// the figures of `operations` mean nothing.
-void noteStandIns(const std::string& operations);
-
 } // namespace vt::bench
