@@ -57,17 +57,15 @@ bool makeUndoCopy(Session& session, const QString& folder) {
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
         return false;
     const QString name = engine.read(ledger::用户名称).toString();
-    const QString number = engine.read(ledger::用户编号).toString();
     // On this system a folder is hidden only by a leading dot, which would change its name;
     // the folder is just made.
     const QString folderPath = session.file(folder);
     if (!QDir().mkpath(folderPath))
         return false;
     const QString work = QDir(folderPath).filePath(kWorkCopy);
-    const bool copied = engine.copyMatching(work, [&](const RecordView& record) {
-        return record.value(ledger::用户名称).toString() == name &&
-               record.value(ledger::用户编号).toString() == number;
-    });
+    // The customer's own record: two customers of one name and number each get their own
+    // record back when a cancel puts the copy in place.
+    const bool copied = engine.copyCurrentRecord(work);
     if (copied && TableEngine::replacePair(undoCopyPath(session, folder, name), work))
         return true;
     TableEngine::removePair(work);

@@ -20,9 +20,8 @@ QString undoCopyFileName(const QString& customerName);
 // folder.
 QString undoCopyPath(const Session& session, const QString& folder, const QString& customerName);
 
-// Copies every ledger record with the current record's name and number into the customer's copy
-// in `folder` (made and hidden when missing), replacing an older copy of that name. The current
-// record stays current. False when it could not be made; the caller goes on all the same.
+// Copies the ledger's current record into the customer's copy in `folder` (made when missing),
+// replacing an older copy of that name. The current record stays current. False when it could not be made; the caller goes on all the same.
 bool makeUndoCopy(Session& session, const QString& folder);
 
 } // namespace vt

@@ -129,6 +129,9 @@ public:
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
                       const QStringList& fieldNames = {});
+    // New table `kvrPath` (replacing any) with all fields of the current record alone; false when
+    // there is no current record.
+    bool copyCurrentRecord(const QString& kvrPath);
     // New table with all records sorted ascending by the key fields in order; text keys in
     // GB18030 byte order, numbers numerically, equal keys keep their stored order.
     bool sortTo(const QString& kvrPath, const QStringList& keyFields,

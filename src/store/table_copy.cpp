@@ -204,6 +204,25 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
     });
 }
 
+bool TableEngine::copyCurrentRecord(const QString& kvrPath) {
+    OpenTable* source = d_->current;
+    if (!source || !source->hasRecord() || !usableTarget(*source, kvrPath))
+        return false;
+    const QList<int> positions = positionsOf(*source, {});
+    const qint64 rid = source->currentRid();
+    source->resetCursor();
+    return store::buildPair(kvrPath, fieldsAt(*source, positions), [&](Connection& target) {
+        RecordCopier copier(*source, target, positions);
+        Statement scan(source->db.get(), scanSql(*source, "WHERE rid = ?1"));
+        if (!copier.isValid() || !scan.isValid() || !scan.bindInt(1, rid))
+            return false;
+        if (scan.step() != SQLITE_ROW)
+            return false;
+        const RowView row(*source, scan.get());
+        return copier.copy(scan.get(), row.rid());
+    });
+}
+
 bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
                          const QStringList& fieldNames) {
     OpenTable* source = d_->current;

@@ -44,7 +44,7 @@ TEST(UndoCopy, UnsafeNamesMapToDistinctNamesInsideTheFolder) {
     EXPECT_EQ(seen.size(), qsizetype(std::size(unsafe)));
 }
 
-TEST(UndoCopy, CopyHoldsTheCustomersRecordsAndReplacesAnOlderOne) {
+TEST(UndoCopy, CopyHoldsTheCurrentRecordAloneAndReplacesAnOlderOne) {
     for (const QString& name : {QStringLiteral("张三"), QStringLiteral("../x"),
                                 QStringLiteral("a/b"), QStringLiteral(".hidden")}) {
         SCOPED_TRACE(name.toStdString());
@@ -78,8 +78,10 @@ TEST(UndoCopy, CopyHoldsTheCustomersRecordsAndReplacesAnOlderOne) {
         TableEngine copy;
         ASSERT_TRUE(copy.open(path, QStringLiteral("xdgja")));
         EXPECT_EQ(copy.fieldCount(), ledger::kFieldCount);
-        ASSERT_EQ(copy.recordCount(), 2);
-        copy.goTo(2);
+        // Record 1 has the same name and number, but a cancel must put back this customer's own
+        // record: the copy holds the current record alone.
+        ASSERT_EQ(copy.recordCount(), 1);
+        copy.goTo(1);
         EXPECT_EQ(copy.read(ledger::用户欠费).toDouble(), 8.0);
         EXPECT_EQ(copy.readMemo(ledger::备), QStringLiteral("记录"));
     }

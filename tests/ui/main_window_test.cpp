@@ -189,8 +189,10 @@ private Q_SLOTS:
         Run run;
         MainWindow window(run.session, run.dialogs, run.clock);
         const QList<QAction*> payment = window.actionsFor(CommandId::Payment);
+        QVERIFY(window.hasCommandHandler(CommandId::Payment));
+        window.setCommandHandler(CommandId::Payment, {});
         for (QAction* copy : payment)
-            QVERIFY(!copy->isEnabled()); // no operation yet
+            QVERIFY(!copy->isEnabled()); // no operation
 
         QList<CommandPlace> runs;
         window.setCommandHandler(CommandId::Payment, [&](CommandPlace place) { runs << place; });
