@@ -376,7 +376,15 @@ void MainWindow::printStartCommand() {
         configurePrinter(*printer_, session_.printSettings);
     }
     if (grid_->isVisible()) {
-        const Sheet sheet = grid_->sheet();
+        // Paper is white: the screen's text colour prints as black ink, other colours stay.
+        Sheet sheet = grid_->sheet();
+        for (int row = 1; row <= sheet.rows(); ++row)
+            for (int column = 1; column <= sheet.columns(); ++column) {
+                SheetCell& cell = sheet.cell(row, column);
+                if (cell.textColour == session_.textColour ||
+                    cell.textColour == kSearchHintColour)
+                    cell.textColour.reset();
+            }
         const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);
         PrintSupport::printWithPreview(this, *printer_, [sheet, options](QPrinter& printer) {
             printSheet(printer, sheet, options);

@@ -24,7 +24,8 @@ void SheetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRect r = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(kBorderColour, 0));
+    // On screen the rules take the text colour, so that they show on any background.
+    painter->setPen(QPen(option.palette.color(QPalette::Text), 0));
     if (borders & BorderRight)
         painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
     if (borders & BorderBottom)
