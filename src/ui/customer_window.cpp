@@ -448,6 +448,14 @@ void CustomerWindow::setUpMode() {
 void CustomerWindow::fillBoxes() {
     const TableEngine& engine = session_.engine;
     const auto set = [this](Box b, const QString& text) { boxes_[b]->setText(text); };
+    if (engine.atStart() || engine.atEnd()) {
+        // No customer (past the last one of a reading walk): nothing to show; the reading date
+        // stays for the next walk.
+        for (int b = 0; b < BoxCount; ++b)
+            if (!(mode_ == ReadingMode && b == RecordDateBox))
+                boxes_[b]->clear();
+        return;
+    }
     set(NameBox, engine.read(ledger::用户名称).toString());
     set(AddressBox, engine.read(ledger::用户地址).toString());
     set(NumberBox, engine.read(ledger::用户编号).toString());

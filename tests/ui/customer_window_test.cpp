@@ -297,6 +297,10 @@ private Q_SLOTS:
         w.setUpCustomerWindow();
         QCOMPARE(w.windowTitle(), QStringLiteral("城关站Veltrane系统"));
         QVERIFY(w.nextButton()->isHidden());
+        // no customer, no values (an empty number box would read as 0)
+        QCOMPARE(w.box(W::NameBox)->text(), QString());
+        QCOMPARE(w.box(W::ShareBox)->text(), QString());
+        QCOMPARE(w.box(W::BalanceBox)->text(), QString());
         w.previousCustomer();
         QCOMPARE(o.session.engine.recordNumber(), 3);
         w.previousCustomer();
