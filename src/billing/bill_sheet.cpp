@@ -49,16 +49,8 @@ void putHeadings(Sheet& sheet) {
 }
 
 // The values the preview and the receipt compute alike from the record.
-struct BillValues {
-    QString name, number, address;
-    double settledReading = 0, latestReading = 0;
-    float share = 0, residentialPrice = 0, commercialPrice = 0, monthlyMinimum = 0;
-    int gasLoss = 0;
-    QDateTime periodStart, latestDate;
-    double arrears = 0; // 上欠 shown in row 6
-};
-
-void putBillValues(Sheet& sheet, const BillValues& v) {
+// `arrears` is the 上欠 shown in row 6.
+void putBillValues(Sheet& sheet, const BillRecord& v, double arrears) {
     sheet.setText(3, 2, v.name);
     sheet.setText(3, 6, billingPeriodText(v.periodStart, v.latestDate));
     sheet.setText(4, 2, v.number);
@@ -68,9 +60,9 @@ void putBillValues(Sheet& sheet, const BillValues& v) {
     const bool hasMinimum = amountIsPositive(v.monthlyMinimum);
     sheet.setText(5, 6, hasMinimum ? QStringLiteral("月最低消费") : QString());
     sheet.setText(5, 7, hasMinimum ? numberToText(v.monthlyMinimum) : QString());
-    const bool owed = amountIsPositive(v.arrears);
+    const bool owed = amountIsPositive(arrears);
     sheet.setText(6, 6, owed ? QStringLiteral("上期结欠") : QStringLiteral("上期结存"));
-    sheet.setText(6, 7, r2(owed ? v.arrears : -v.arrears));
+    sheet.setText(6, 7, r2(owed ? arrears : -arrears));
     const double volume = v.latestReading - v.settledReading;
     const double share = v.share;
     sheet.setText(7, 2, r2(volume * share));
@@ -93,8 +85,10 @@ void putBalance(Sheet& sheet, double balance) {
     sheet.setText(9, 7, r2(owed ? balance : -balance));
 }
 
-BillValues currentBillValues(const TableEngine& engine) {
-    BillValues v;
+} // namespace
+
+BillRecord readBillRecord(const TableEngine& engine) {
+    BillRecord v;
     v.name = engine.read(ledger::用户名称).toString();
     v.number = engine.read(ledger::用户编号).toString();
     v.address = engine.read(ledger::用户地址).toString();
@@ -107,11 +101,8 @@ BillValues currentBillValues(const TableEngine& engine) {
     v.gasLoss = engine.read(ledger::气损).toInt();
     v.periodStart = engine.read(ledger::费起月).toDateTime();
     v.latestDate = engine.read(ledger::本次日).toDateTime();
-    v.arrears = engine.read(ledger::上欠).toDouble();
     return v;
 }
-
-} // namespace
 
 QString billingPeriodText(const QDateTime& start, const QDateTime& end) {
     return QStringLiteral("气费月份 ") + yearMonthDay(start) + QStringLiteral(" - ") +
@@ -170,7 +161,7 @@ Sheet feePreviewSheet(Session& session, const QDate& today, int textColour) {
     TableEngine& engine = session.engine;
     const bool hasRecord = engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd();
     if (hasRecord) {
-        putBillValues(sheet, currentBillValues(engine));
+        putBillValues(sheet, readBillRecord(engine), engine.read(ledger::上欠).toDouble());
         const double balance = engine.read(ledger::用户欠费).toDouble();
         sheet.setText(7, 7, r2(balance - engine.read(ledger::上欠).toDouble()));
         putBalance(sheet, balance);
@@ -208,21 +199,7 @@ Sheet receiptSheet(const ReceiptValues& values) {
                                            : QStringLiteral("  单位:元 方  №: ")) +
                       values.receiptNumber);
     putHeadings(sheet);
-    BillValues bill;
-    bill.name = values.name;
-    bill.number = values.number;
-    bill.address = values.address;
-    bill.settledReading = values.settledReading;
-    bill.latestReading = values.latestReading;
-    bill.share = values.residentialShare;
-    bill.residentialPrice = values.residentialPrice;
-    bill.commercialPrice = values.commercialPrice;
-    bill.monthlyMinimum = values.monthlyMinimum;
-    bill.gasLoss = values.gasLoss;
-    bill.periodStart = values.periodStart;
-    bill.latestDate = values.latestReadingDate;
-    bill.arrears = values.arrearsBefore;
-    putBillValues(sheet, bill);
+    putBillValues(sheet, values.record, values.arrearsBefore);
     sheet.setText(7, 7, r2(values.balanceBefore - values.arrearsBefore));
     sheet.setText(8, 7, values.feeText);
     putBalance(sheet, values.balanceAfter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/sheet.h"
+#include "store/record_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,21 +32,29 @@ void blankPreviewValues(Sheet& sheet);
 
 // What a receipt shows. "Before" values are those read when the posting started; the others are
 // read after the fee was booked and before the charge history was cleared.
-struct ReceiptValues {
-    QString receiptNumber; // the eight characters after "№: "
-    bool enteredInCashBox = false;
+// The fields of a ledger record that the fee preview and the receipt show alike.
+struct BillRecord {
     QString name;
     QString number;
     QString address;
     double settledReading = 0; // 上次表数
     double latestReading = 0;  // 本次表数
-    float residentialShare = 0;
+    float share = 0;           // 营占比
     float residentialPrice = 0;
     float commercialPrice = 0;
-    int gasLoss = 0;
     float monthlyMinimum = 0;
-    QDateTime periodStart;       // 费起月
-    QDateTime latestReadingDate; // 本次日
+    int gasLoss = 0;
+    QDateTime periodStart; // 费起月
+    QDateTime latestDate;  // 本次日
+};
+
+// The bill fields of the engine's current record.
+BillRecord readBillRecord(const TableEngine& engine);
+
+struct ReceiptValues {
+    QString receiptNumber; // the eight characters after "№: "
+    bool enteredInCashBox = false;
+    BillRecord record;
     double arrearsBefore = 0;    // 上欠
     double balanceBefore = 0;    // 用户欠费
     double balanceAfter = 0;

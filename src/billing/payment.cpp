@@ -103,18 +103,7 @@ bool clearCharges(TableEngine& engine, float lateFee, PaymentTrigger trigger) {
 
 ReceiptValues receiptValues(const TableEngine& engine) {
     ReceiptValues v;
-    v.name = engine.read(ledger::用户名称).toString();
-    v.number = engine.read(ledger::用户编号).toString();
-    v.address = engine.read(ledger::用户地址).toString();
-    v.settledReading = engine.read(ledger::上次表数).toDouble();
-    v.latestReading = engine.read(ledger::本次表数).toDouble();
-    v.residentialShare = engine.read(ledger::营占比).toFloat();
-    v.residentialPrice = engine.read(ledger::生价).toFloat();
-    v.commercialPrice = engine.read(ledger::营价).toFloat();
-    v.gasLoss = engine.read(ledger::气损).toInt();
-    v.monthlyMinimum = engine.read(ledger::月最低消费).toFloat();
-    v.periodStart = engine.read(ledger::费起月).toDateTime();
-    v.latestReadingDate = engine.read(ledger::本次日).toDateTime();
+    v.record = readBillRecord(engine);
     v.balanceAfter = engine.read(ledger::用户欠费).toDouble();
     return v;
 }
@@ -190,7 +179,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     }
     billingStep(4);
 
-    appendLog(session, QStringLiteral("用户") + receipt.name + QStringLiteral("交纳气费"), now);
+    appendLog(session, QStringLiteral("用户") + receipt.record.name + QStringLiteral("交纳气费"), now);
     billingStep(5);
 
     receipt.receiptNumber = receiptNumberDisplay(QString::number(receiptNumber));
