@@ -152,6 +152,11 @@ bool moveReplacing(const QString& from, const QString& to) {
     return syncFolder(fromFolder);
 }
 
+bool renameReplacing(const QString& from, const QString& to) {
+    return !from.isEmpty() && !to.isEmpty() &&
+           ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0;
+}
+
 bool removeFile(const QString& path) {
     if (path.isEmpty())
         return false;

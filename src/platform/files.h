@@ -21,6 +21,8 @@ qint64 fileSize(const QString& path);           // -1 when missing
 QDateTime fileModified(const QString& path);     // invalid when missing
 bool copyFile(const QString& from, const QString& to); // replaces `to`, durably
 bool moveReplacing(const QString& from, const QString& to); // rename, replacing `to`, durably
+// Rename within one file system, replacing `to`; durable only once the folder is synced.
+bool renameReplacing(const QString& from, const QString& to);
 bool removeFile(const QString& path);           // true when the file is gone afterwards
 bool removeTree(const QString& folder);         // true when the folder is gone afterwards
 bool syncFolder(const QString& folder);         // makes renames inside the folder durable

@@ -34,8 +34,11 @@ bool journalIsHot(const QString& journal) {
     return file.read(8) == magic;
 }
 
-bool createSchema(Connection& connection, const FieldList& fields) {
-    const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+// The pair id a companion holds while its pair is being built: it matches no table's id, so a
+// pair whose build never finished never opens.
+const QByteArray unfinishedPairId = "unfinished";
+
+bool createSchema(Connection& connection, const FieldList& fields, const QByteArray& pairId) {
     QByteArray records = "CREATE TABLE main.records(rid INTEGER PRIMARY KEY, "
                          "del INTEGER NOT NULL DEFAULT 0";
     for (int i = 0; i < fields.size(); ++i)
@@ -54,7 +57,7 @@ bool createSchema(Connection& connection, const FieldList& fields) {
         const QByteArray magic = schema == "main" ? tableMagic : memoMagic;
         for (const auto& [key, value] :
              {std::pair{QByteArray("magic"), magic}, std::pair{QByteArray("format"), formatVersion},
-              std::pair{QByteArray("pair"), pairId}}) {
+              std::pair{QByteArray("pair"), schema == "main" ? pairId : unfinishedPairId}}) {
             if (!meta.bindText(1, QString::fromLatin1(key)) ||
                 !meta.bindText(2, QString::fromLatin1(value)) || !meta.run())
                 return false;
@@ -69,6 +72,37 @@ bool createSchema(Connection& connection, const FieldList& fields) {
             return false;
     }
     return true;
+}
+
+// Writes the file of the attached database `schema` to the disk.
+bool syncDatabase(Connection& connection, const char* schema) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(connection.get(), schema, SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr)
+        return false;
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+// A pair being built is new, so it needs no journal: until the build is complete no table with
+// its name opens, and a build that fails or is cut short is removed whole.
+bool setBuildMode(Connection& connection) {
+    for (const QByteArray& schema : {QByteArray("main"), QByteArray("memo")}) {
+        if (connection.queryText("PRAGMA " + schema + ".journal_mode=OFF") != QStringLiteral("off") ||
+            !connection.exec("PRAGMA " + schema + ".synchronous=OFF"))
+            return false;
+    }
+    return true;
+}
+
+// Completes a built pair: its records on the disk first, then the companion's pair id, which
+// makes the two files a table.
+bool finishBuild(Connection& connection, const QByteArray& pairId) {
+    if (!syncDatabase(connection, "main") || !syncDatabase(connection, "memo"))
+        return false;
+    Statement finish(connection.get(), "UPDATE memo.meta SET value = ? WHERE key = 'pair'");
+    return finish.bindText(1, QString::fromLatin1(pairId)) && finish.run() &&
+           sqlite3_changes(connection.get()) == 1 && syncDatabase(connection, "memo");
 }
 
 } // namespace
@@ -250,16 +284,15 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
         if (!removeFile(file))
             return false;
     }
+    const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     bool ok = false;
     {
         Connection connection;
         ok = connection.open(kvr, true) && setExclusiveLocking(connection) &&
-             connection.exec("PRAGMA main.journal_mode=DELETE") &&
-             attachCompanion(connection, companionOf(kvr), true) && setDurability(connection) &&
-             connection.exec("BEGIN EXCLUSIVE") && createSchema(connection, fields) &&
-             (!fill || fill(connection)) && connection.exec("COMMIT");
-        if (!ok && connection.isOpen())
-            connection.exec("ROLLBACK");
+             attachCompanion(connection, companionOf(kvr), true) && setBuildMode(connection) &&
+             connection.exec("BEGIN EXCLUSIVE") && createSchema(connection, fields, pairId) &&
+             (!fill || fill(connection)) && connection.exec("COMMIT") &&
+             finishBuild(connection, pairId);
     }
     if (ok)
         ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&

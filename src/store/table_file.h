@@ -52,7 +52,9 @@ bool magicMatches(Connection& connection, const QByteArray& schema);
 
 // Makes the pair `kvrPath` anew (replacing any old one) with `fields`, lets `fill` add records
 // through the connection, and commits everything as one transaction; the pair is durable when
-// this returns true. A failure leaves no pair behind.
+// this returns true. A failure leaves no pair behind. The build writes without a journal and
+// syncs each file once at the end: the companion only gets the pair's id once the records are on
+// the disk, so a build cut short by a crash leaves two files that never open as a table.
 using PairFiller = std::function<bool(Connection&)>;
 bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill);
 

@@ -24,13 +24,18 @@ QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
 
-// Moves one file of the source pair over the target's, unless it has been moved already.
+// Moves one file of the source pair over the target's, unless it has been moved already. The
+// pair's files lie in one folder; the caller syncs it once both have moved.
 bool moveIfPresent(const QString& from, const QString& to) {
     if (!fileExists(from))
         return true;
     // A journal left beside the target belongs to the old file and must never be played back
     // into the new one.
-    return removeFile(store::journalOf(to)) && moveReplacing(from, to);
+    return removeFile(store::journalOf(to)) && renameReplacing(from, to);
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    return folderOf(a) == folderOf(b);
 }
 
 } // namespace
@@ -53,8 +58,8 @@ bool TableEngine::replacePair(const QString& targetKvr, const QString& sourceKvr
         return false;
     const QString target = store::absolutePath(targetKvr);
     const QString source = store::absolutePath(sourceKvr);
-    if (target == source || store::pairOpenInProcess(target) || store::pairOpenInProcess(source) ||
-        !exists(source))
+    if (target == source || !sameFolder(target, source) || store::pairOpenInProcess(target) ||
+        store::pairOpenInProcess(source) || !exists(source))
         return false;
     // An earlier interrupted replacement is finished first, so that its intent is not lost.
     if (!finishPendingReplace(target))
@@ -67,9 +72,10 @@ bool TableEngine::replacePair(const QString& targetKvr, const QString& sourceKvr
     if (!removeFile(store::journalOf(target)) || !removeFile(store::journalOf(targetEdt)) ||
         !carryOn(2))
         return false;
-    if (!moveReplacing(source, target) || !carryOn(3))
+    // Until the folder is synced either rename may be lost; the intent (durable) finishes them.
+    if (!renameReplacing(source, target) || !carryOn(3))
         return false;
-    if (!moveReplacing(store::companionOf(source), targetEdt) || !carryOn(4))
+    if (!renameReplacing(store::companionOf(source), targetEdt) || !carryOn(4))
         return false;
     if (!syncFolder(folderOf(target)) || !carryOn(5))
         return false;
