@@ -65,11 +65,7 @@ bool makeUndoCopy(Session& session, const QString& folder) {
     const QString work = QDir(folderPath).filePath(kWorkCopy);
     // The customer's own record: two customers of one name and number each get their own
     // record back when a cancel puts the copy in place.
-    const bool copied = engine.copyCurrentRecord(work);
-    if (copied && TableEngine::replacePair(undoCopyPath(session, folder, name), work))
-        return true;
-    TableEngine::removePair(work);
-    return false;
+    return engine.replaceWithCurrentRecord(undoCopyPath(session, folder, name), work);
 }
 
 } // namespace vt

@@ -40,7 +40,7 @@ bool appendLogLineDurably(const QString& programFolder, const QString& line) {
     const qint64 oldSize = file.size();
     const QByteArray bytes = toGbk(line);
     const bool written =
-        file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+        file.write(bytes) == bytes.size() && file.flush() && ::fdatasync(file.handle()) == 0;
     if (!written) {
         // Take back whatever part of the line reached the file.
         file.resize(oldSize);

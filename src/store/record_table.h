@@ -129,9 +129,11 @@ public:
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
                       const QStringList& fieldNames = {});
-    // New table `kvrPath` (replacing any) with all fields of the current record alone; false when
-    // there is no current record.
-    bool copyCurrentRecord(const QString& kvrPath);
+    // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
+    // the current record alone, as one change (replacePair): a crash leaves the old table or the
+    // new one. The new table is built as the pair `workKvr` beside it first. False when there is
+    // no current record or the table cannot be written; the target is then as it was.
+    bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr);
     // New table with all records sorted ascending by the key fields in order; text keys in
     // GB18030 byte order, numbers numerically, equal keys keep their stored order.
     bool sortTo(const QString& kvrPath, const QStringList& keyFields,

@@ -204,23 +204,33 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
     });
 }
 
-bool TableEngine::copyCurrentRecord(const QString& kvrPath) {
+bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr) {
     OpenTable* source = d_->current;
-    if (!source || !source->hasRecord() || !usableTarget(*source, kvrPath))
+    if (!source || !source->hasRecord() || !usableTarget(*source, targetKvr) ||
+        !usableTarget(*source, workKvr))
         return false;
     const QList<int> positions = positionsOf(*source, {});
     const qint64 rid = source->currentRid();
     source->resetCursor();
-    return store::buildPair(kvrPath, fieldsAt(*source, positions), [&](Connection& target) {
-        RecordCopier copier(*source, target, positions);
-        Statement scan(source->db.get(), scanSql(*source, "WHERE rid = ?1"));
-        if (!copier.isValid() || !scan.isValid() || !scan.bindInt(1, rid))
-            return false;
-        if (scan.step() != SQLITE_ROW)
-            return false;
-        const RowView row(*source, scan.get());
-        return copier.copy(scan.get(), row.rid());
-    });
+    // The work pair needs no mark of its own that it is complete: its files are on the disk
+    // before the replacement's intent names it, and nothing opens it under its own name.
+    const bool built = store::buildPair(
+        workKvr, fieldsAt(*source, positions),
+        [&](Connection& target) {
+            RecordCopier copier(*source, target, positions);
+            Statement scan(source->db.get(), scanSql(*source, "WHERE rid = ?1"));
+            if (!copier.isValid() || !scan.isValid() || !scan.bindInt(1, rid))
+                return false;
+            if (scan.step() != SQLITE_ROW)
+                return false;
+            const RowView row(*source, scan.get());
+            return copier.copy(scan.get(), row.rid());
+        },
+        store::BuildUse::SwapSource);
+    if (built && replacePair(targetKvr, workKvr))
+        return true;
+    removePair(workKvr);
+    return false;
 }
 
 bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,

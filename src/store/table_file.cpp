@@ -38,7 +38,8 @@ bool journalIsHot(const QString& journal) {
 // pair whose build never finished never opens.
 const QByteArray unfinishedPairId = "unfinished";
 
-bool createSchema(Connection& connection, const FieldList& fields, const QByteArray& pairId) {
+bool createSchema(Connection& connection, const FieldList& fields, const QByteArray& pairId,
+                  const QByteArray& memoPairId) {
     QByteArray records = "CREATE TABLE main.records(rid INTEGER PRIMARY KEY, "
                          "del INTEGER NOT NULL DEFAULT 0";
     for (int i = 0; i < fields.size(); ++i)
@@ -57,7 +58,7 @@ bool createSchema(Connection& connection, const FieldList& fields, const QByteAr
         const QByteArray magic = schema == "main" ? tableMagic : memoMagic;
         for (const auto& [key, value] :
              {std::pair{QByteArray("magic"), magic}, std::pair{QByteArray("format"), formatVersion},
-              std::pair{QByteArray("pair"), schema == "main" ? pairId : unfinishedPairId}}) {
+              std::pair{QByteArray("pair"), schema == "main" ? pairId : memoPairId}}) {
             if (!meta.bindText(1, QString::fromLatin1(key)) ||
                 !meta.bindText(2, QString::fromLatin1(value)) || !meta.run())
                 return false;
@@ -276,7 +277,8 @@ std::optional<FieldList> readFieldList(Connection& connection) {
     return fields;
 }
 
-bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill) {
+bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,
+               BuildUse use) {
     if (!validFieldList(fields))
         return false;
     const QString kvr = absolutePath(kvrPath);
@@ -285,18 +287,21 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
             return false;
     }
     const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const bool table = use == BuildUse::Table;
     bool ok = false;
     {
         Connection connection;
         ok = connection.open(kvr, true) && setExclusiveLocking(connection) &&
              attachCompanion(connection, companionOf(kvr), true) && setBuildMode(connection) &&
-             connection.exec("BEGIN EXCLUSIVE") && createSchema(connection, fields, pairId) &&
+             connection.exec("BEGIN EXCLUSIVE") &&
+             createSchema(connection, fields, pairId, table ? unfinishedPairId : pairId) &&
              (!fill || fill(connection)) && connection.exec("COMMIT") &&
-             finishBuild(connection, pairId);
+             (table ? finishBuild(connection, pairId)
+                    : syncDatabase(connection, "main") && syncDatabase(connection, "memo"));
     }
     if (ok)
         ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
-             syncFolder(QFileInfo(kvr).absolutePath());
+             (!table || syncFolder(QFileInfo(kvr).absolutePath()));
     if (!ok) {
         for (const QString& file : pairFiles(kvr))
             removeFile(file);

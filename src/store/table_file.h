@@ -55,7 +55,12 @@ bool magicMatches(Connection& connection, const QByteArray& schema);
 // this returns true. A failure leaves no pair behind. The build writes without a journal and
 // syncs each file once at the end: the companion only gets the pair's id once the records are on
 // the disk, so a build cut short by a crash leaves two files that never open as a table.
+//
+// A pair built only to be swapped in by replacePair (BuildUse::SwapSource) skips the mark and the
+// folder sync: the intent of the replacement is written after its files are on the disk.
 using PairFiller = std::function<bool(Connection&)>;
-bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill);
+enum class BuildUse { Table, SwapSource };
+bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,
+               BuildUse use = BuildUse::Table);
 
 } // namespace vt::store

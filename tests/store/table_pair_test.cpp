@@ -1,9 +1,12 @@
 #include "store/record_table.h"
+#include "store/table_file.h"
 #include "store/table_test_support.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -163,6 +166,39 @@ TEST_F(TablePairTest, StaleTargetJournalIsNotPlayedIntoTheNewPair) {
     TableEngine::setReplaceStepHook({});
     EXPECT_EQ(contentOf(target), names({"新一"}));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("-journal")));
+}
+
+TEST_F(TablePairTest, ABuildCutShortNeverOpensAsATable) {
+    // A child builds a pair without a journal and dies in the middle of it, after most of its
+    // pages have reached the files.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store::buildPair(target, layout, [](store::Connection& connection) {
+            connection.exec("PRAGMA main.cache_size = 2; PRAGMA memo.cache_size = 2");
+            store::Statement insert(connection.get(), "INSERT INTO main.records(c1) VALUES(?)");
+            store::Statement memo(connection.get(),
+                                  "INSERT INTO memo.memos(rid, position, body) VALUES(?, 2, ?)");
+            for (int i = 1; i <= 2000; ++i) {
+                insert.bindText(1, QStringLiteral("用户%1").arg(i));
+                memo.bindInt(1, i);
+                memo.bindText(2, QString(200, QChar(u'备')));
+                if (!insert.run() || !memo.run())
+                    _exit(2);
+            }
+            _exit(0);
+            return true;
+        });
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(QFile(target).size() + QFile(folder.file(QStringLiteral("xdgj.edt"))).size(), 100 * 1024);
+    EXPECT_EQ(contentOf(target), names({"<does not open>"}));
+    // and a build that runs to its end is a table
+    makeTable(target, names({"新一"}));
+    EXPECT_EQ(contentOf(target), names({"新一"}));
 }
 
 } // namespace
