@@ -31,10 +31,17 @@ constexpr int kAddFields[] = {用户名称, 用户编号, 上次数, 上次抄�
                               生价,     营价,     上欠,   用户欠费,   管户员,   备2,    上次交费日,
                               上次表数, 用户地址, id,     月最低消费, 费起月,   月气损};
 
-const char* kMemoUpsert = "INSERT INTO memos(rid, position, body) VALUES (?, ?, ?) "
-                          "ON CONFLICT(rid, position) DO UPDATE SET body = body || excluded.body";
-const char* kMemoReplace = "INSERT INTO memos(rid, position, body) VALUES (?, ?, ?) "
-                           "ON CONFLICT(rid, position) DO UPDATE SET body = excluded.body";
+// The memos table as the statements name it: "memos", or "memo.memos" in the pair layout.
+QString memoUpsert(const QString& memos) {
+    return QStringLiteral("INSERT INTO %1(rid, position, body) VALUES (?, ?, ?) "
+                          "ON CONFLICT(rid, position) DO UPDATE SET body = body || excluded.body")
+        .arg(memos);
+}
+QString memoReplace(const QString& memos) {
+    return QStringLiteral("INSERT INTO %1(rid, position, body) VALUES (?, ?, ?) "
+                          "ON CONFLICT(rid, position) DO UPDATE SET body = excluded.body")
+        .arg(memos);
+}
 const char* kMemosTable = "CREATE TABLE memos(rid INTEGER NOT NULL, position INTEGER NOT NULL, "
                           "body TEXT NOT NULL, PRIMARY KEY(rid, position)) WITHOUT ROWID";
 
@@ -171,7 +178,33 @@ QString journalEntry(quint64 serial) {
            QString(41, QLatin1Char('-')) + QStringLiteral("\r\n");
 }
 
+// Attaches the memo database of the pair layout with the engine's durability.
+bool attachMemos(sqlite3* db, const QString& memoDbPath) {
+    Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS memo"));
+    if (!attach)
+        return false;
+    bindText(attach.get(), 1, memoDbPath);
+    return attach.run() && execBare(db, "PRAGMA memo.journal_mode=DELETE") &&
+           execBare(db, "PRAGMA memo.synchronous=FULL");
+}
+
 } // namespace
+
+bool splitBarePair(const QString& splitDb, const QString& pairDb, const QString& pairMemoDb) {
+    QFile::remove(pairMemoDb);
+    if (!copyFile(splitDb, pairDb))
+        return false;
+    sqlite3* db = openBare(pairDb);
+    if (db == nullptr)
+        return false;
+    const QByteArray memosTable = QByteArray(kMemosTable).replace("TABLE memos", "TABLE memo.memos");
+    const bool ok = attachMemos(db, pairMemoDb) && execBare(db, "BEGIN") &&
+                    execBare(db, memosTable.constData()) &&
+                    execBare(db, "INSERT INTO memo.memos SELECT * FROM main.memos") &&
+                    execBare(db, "DROP TABLE main.memos") && execBare(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
 
 struct BareCounter::Impl {
     sqlite3* db = nullptr;
@@ -262,12 +295,15 @@ struct BareCounter::Impl {
     }
 };
 
-BareCounter::BareCounter(const QString& dbPath, const QString& undoFolder)
+BareCounter::BareCounter(const QString& dbPath, const QString& undoFolder,
+                         const QString& memoDbPath)
     : d_(std::make_unique<Impl>()) {
     d_->undoFolder = undoFolder;
     QDir().mkpath(undoFolder);
     d_->db = openBare(dbPath);
-    if (d_->db == nullptr || !execBare(d_->db, "PRAGMA locking_mode=EXCLUSIVE") ||
+    const bool pair = !memoDbPath.isEmpty();
+    if (d_->db == nullptr || (pair && !attachMemos(d_->db, memoDbPath)) ||
+        !execBare(d_->db, "PRAGMA locking_mode=EXCLUSIVE") ||
         !execBare(d_->db, "BEGIN EXCLUSIVE; ROLLBACK")) {
         d_->message = QStringLiteral("cannot open ") + dbPath;
         sqlite3_close(d_->db);
@@ -279,11 +315,12 @@ BareCounter::BareCounter(const QString& dbPath, const QString& undoFolder)
     d_->paymentUpdate = Statement(db, updateSql(kPaymentFields, std::size(kPaymentFields)));
     d_->allUpdate = Statement(db, updateAllSql());
     d_->addInsert = Statement(db, insertSql(kAddFields, std::size(kAddFields)));
-    d_->memoAppend = Statement(db, QString::fromLatin1(kMemoUpsert));
-    d_->memoReplace = Statement(db, QString::fromLatin1(kMemoReplace));
-    d_->selectRow = Statement(db, QStringLiteral("SELECT * FROM ledger WHERE rowid = ?"));
+    const QString memos = pair ? QStringLiteral("memo.memos") : QStringLiteral("memos");
+    d_->memoAppend = Statement(db, memoUpsert(memos));
+    d_->memoReplace = Statement(db, memoReplace(memos));
+    d_->selectRow = Statement(db, QStringLiteral("SELECT * FROM main.ledger WHERE rowid = ?"));
     d_->selectMemos =
-        Statement(db, QStringLiteral("SELECT position, body FROM memos WHERE rid = ?"));
+        Statement(db, QStringLiteral("SELECT position, body FROM %1 WHERE rid = ?").arg(memos));
     if (!d_->readingUpdate || !d_->paymentUpdate || !d_->allUpdate || !d_->addInsert ||
         !d_->memoAppend || !d_->memoReplace || !d_->selectRow || !d_->selectMemos) {
         d_->fail(db);

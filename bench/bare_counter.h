@@ -14,10 +14,16 @@ namespace vt::bench {
 // memos, written in one transaction (synced), closed and renamed over the previous copy of that
 // row, durably (the folder is synced). The row changes of an operation commit in one transaction.
 // Every value written depends on `serial`, so a new serial always changes the pages it touches.
+//
+// With `memoDbPath` the memos live in a second database attached to the first, as the engine keeps
+// its records and memo texts in two files: a change to both commits through SQLite's two-file
+// commit (a super-journal), the cost the engine's layout carries. That "bare-pair" baseline is a
+// reference for the layout, not the target.
 class BareCounter {
 public:
-    // Opens `dbPath` (a bare-split database); undo copies go to `undoFolder`, made when missing.
-    BareCounter(const QString& dbPath, const QString& undoFolder);
+    // Opens `dbPath` (a bare-split database, or with `memoDbPath` the pair made by
+    // splitBarePair); undo copies go to `undoFolder`, made when missing.
+    BareCounter(const QString& dbPath, const QString& undoFolder, const QString& memoDbPath = {});
     ~BareCounter();
     BareCounter(const BareCounter&) = delete;
     BareCounter& operator=(const BareCounter&) = delete;
@@ -42,5 +48,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Makes the pair `pairDb` + `pairMemoDb` from the bare-split database `splitDb`: the records in
+// the first, the memos in the second. True on success.
+bool splitBarePair(const QString& splitDb, const QString& pairDb, const QString& pairMemoDb);
 
 } // namespace vt::bench

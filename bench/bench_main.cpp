@@ -115,10 +115,13 @@ private:
                 if (baseline == "engine")
                     continue;
                 const double ratio = engine->second / seconds;
+                // The pair layout is a reference only: the targets hold against the other baselines.
+                const std::string judged = baseline == "bare-pair"
+                                               ? std::string("(same two-file layout)")
+                                               : verdict(key.operation, ratio);
                 std::printf("%-18s %7ld %-11s %11s %11s %7.2fx  %s\n", key.operation.c_str(), key.n,
                             baseline.c_str(), formatTime(engine->second).c_str(),
-                            formatTime(seconds).c_str(), ratio,
-                            verdict(key.operation, ratio).c_str());
+                            formatTime(seconds).c_str(), ratio, judged.c_str());
             }
         }
     }

@@ -225,11 +225,16 @@ void engineInsertBefore(benchmark::State& state, int customers) {
 // --- the bare baselines
 // ---------------------------------------------------------------------------
 
+enum class Layout { Split, Pair };
+
 class BareSession {
 public:
-    BareSession(benchmark::State& state, int customers)
+    BareSession(benchmark::State& state, int customers, Layout layout = Layout::Split)
         : folder_(counterFolder(customers)),
-          bare_(folder_.bareSplitDb, folder_.file(QStringLiteral("bare-undo"))) {
+          bare_(layout == Layout::Split ? folder_.bareSplitDb : folder_.barePairDb,
+                folder_.file(layout == Layout::Split ? QStringLiteral("bare-undo")
+                                                     : QStringLiteral("bare-pair-undo")),
+                layout == Layout::Split ? QString() : folder_.barePairMemoDb) {
         if (!bare_.isOpen())
             state.SkipWithError(bare_.error().toStdString().c_str());
     }
@@ -244,8 +249,9 @@ void bareFailed(benchmark::State& state, BareCounter& bare) {
     state.SkipWithError(bare.error().toStdString().c_str());
 }
 
+template <Layout layout>
 void bareReading(benchmark::State& state, int customers) {
-    BareSession open(state, customers);
+    BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 23);
     for (auto _ : state) {
         const quint64 next = ++serial;
@@ -256,8 +262,9 @@ void bareReading(benchmark::State& state, int customers) {
     }
 }
 
+template <Layout layout>
 void barePayment(benchmark::State& state, int customers) {
-    BareSession open(state, customers);
+    BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 29);
     for (auto _ : state) {
         const quint64 next = ++serial;
@@ -268,8 +275,9 @@ void barePayment(benchmark::State& state, int customers) {
     }
 }
 
+template <Layout layout>
 void bareCancel(benchmark::State& state, int customers) {
-    BareSession open(state, customers);
+    BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 31);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -467,11 +475,15 @@ void add(const char* operation, const char* implementation, BenchFunction functi
         bench->Iterations(1);
 }
 
-// The operation and its bare baseline side by side for every N.
-void addCompared(const char* operation, BenchFunction engine, BenchFunction bare, double minTime) {
+// The operation and its bare baseline side by side for every N, and the baseline in the engine's
+// two-file layout where there is one.
+void addCompared(const char* operation, BenchFunction engine, BenchFunction bare, double minTime,
+                 BenchFunction barePair = nullptr) {
     for (const int n : kSizes) {
         add(operation, "engine", engine, n, minTime);
         add(operation, "bare-split", bare, n, minTime);
+        if (barePair != nullptr)
+            add(operation, "bare-pair", barePair, n, minTime);
     }
 }
 
@@ -488,9 +500,12 @@ bool registerCounterBenchmarks() {
     // First, while the process holds the least.
     for (const int n : kSizes)
         add("BM_ResidentMemory", "engine", residentMemory, n, 0);
-    addCompared("BM_PostReading", engineReading, bareReading, 1.0);
-    addCompared("BM_PostPayment", enginePayment, barePayment, 1.0);
-    addCompared("BM_CancelPayment", engineCancel, bareCancel, 1.0);
+    addCompared("BM_PostReading", engineReading, bareReading<Layout::Split>, 1.0,
+                bareReading<Layout::Pair>);
+    addCompared("BM_PostPayment", enginePayment, barePayment<Layout::Split>, 1.0,
+                barePayment<Layout::Pair>);
+    addCompared("BM_CancelPayment", engineCancel, bareCancel<Layout::Split>, 1.0,
+                bareCancel<Layout::Pair>);
     addCompared("BM_AddCustomer", engineAddAtEnd, bareAdd, 1.0);
     for (const int n : kSizes) {
         add("BM_InsertBefore", "engine", engineInsertBefore, n, 0.5);

@@ -1,5 +1,6 @@
 #include "counter_folder.h"
 
+#include "bare_counter.h"
 #include "bench_ledgers.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -40,6 +41,7 @@ bool makeFolder(const BenchLedger& ledger, CounterFolder& folder) {
     return copyFile(ledger.kvr, kvr) &&
            copyFile(TableEngine::companionPath(ledger.kvr), TableEngine::companionPath(kvr)) &&
            copyFile(ledger.bareSplitDb, folder.bareSplitDb) &&
+           splitBarePair(ledger.bareSplitDb, folder.barePairDb, folder.barePairMemoDb) &&
            writeVillageGroups(folder.file(QStringLiteral("pz.ini")), folder.villages) &&
            writeReceiptNumber(folder.path, 1);
 }
@@ -59,6 +61,8 @@ const CounterFolder& counterFolder(int customers) {
     folder.customers = customers;
     folder.path = entry.dir->path();
     folder.bareSplitDb = folder.file(QStringLiteral("bare-split.db"));
+    folder.barePairDb = folder.file(QStringLiteral("bare-pair.db"));
+    folder.barePairMemoDb = folder.file(QStringLiteral("bare-pair-memo.db"));
     // The same groups as the generator gave the ledger (one per 200 customers).
     folder.villages = villageGroupNames(std::max(1, customers / 200));
 

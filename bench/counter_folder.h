@@ -13,6 +13,8 @@ struct CounterFolder {
     int customers = 0;
     QString path;         // the program folder
     QString bareSplitDb;  // the bare baseline's own copy
+    QString barePairDb;   // the same records, their memos in barePairMemoDb (bare_counter.h)
+    QString barePairMemoDb;
     QStringList villages; // the village groups of "pz.ini", in file order
     QString file(const QString& name) const { return path + QLatin1Char('/') + name; }
 };
