@@ -1,6 +1,7 @@
 #include "store/open_table.h"
 
 #include "store/field_codec.h"
+#include "store/stored_order.h"
 #include "store/table_file.h"
 
 #include <QFile>
@@ -138,15 +139,8 @@ bool OpenTable::load() {
     for (int i = 0; i < fields.size(); ++i)
         positions.insert(fields.at(i).name, i + 1);
 
-    Statement rows(db.get(), "SELECT rid, del FROM main.records ORDER BY rid");
-    if (!rows.isValid())
-        return false;
-    int rc = SQLITE_ROW;
-    while ((rc = rows.step()) == SQLITE_ROW) {
-        rids.append(rows.intAt(0));
-        deleted.append(rows.intAt(1) != 0);
-    }
-    if (rc != SQLITE_DONE)
+    hasKeys = hasOrderKey(db);
+    if (!loadStoredOrder(*this))
         return false;
     // every column must be there, even if a scan never asks for all of them
     if (!statement("SELECT rid, del, " + columnList(int(fields.size())) +
@@ -274,7 +268,7 @@ Statement* OpenTable::statement(const QByteArray& sql) {
 }
 
 void OpenTable::saveSnapshot() {
-    snapshot_ = Snapshot{fields, positions, rids, deleted, position};
+    snapshot_ = Snapshot{fields, positions, rids, deleted, hasKeys, keys, position};
 }
 
 void OpenTable::restoreSnapshot() {
@@ -282,6 +276,8 @@ void OpenTable::restoreSnapshot() {
     positions = snapshot_.positions;
     rids = snapshot_.rids;
     deleted = snapshot_.deleted;
+    hasKeys = snapshot_.hasKeys;
+    keys = snapshot_.keys;
     position = snapshot_.position;
     snapshot_ = Snapshot{};
     resetCursor();

@@ -26,6 +26,8 @@ public:
     QHash<QString, int> positions; // field name -> 1-based position
     QList<qint64> rids;            // stored order
     QList<bool> deleted;           // parallel to rids
+    bool hasKeys = false;          // the records carry an order key (store/stored_order.h)
+    QList<qint64> keys;            // parallel to rids when hasKeys, else empty
     int position = 0;              // 0 = at start, count()+1 = at end
 
     int count() const { return int(rids.size()); }
@@ -80,6 +82,8 @@ private:
         QHash<QString, int> positions;
         QList<qint64> rids;
         QList<bool> deleted;
+        bool hasKeys = false;
+        QList<qint64> keys;
         int position = 0;
     } snapshot_;
 };
