@@ -44,8 +44,8 @@ FieldValues followUpValues(const CustomerInput& input, int recordNumber) {
 // ledger (as they always left it when an insert rebuilt the ledger), then the new record takes
 // place `newPlace` with all its values.
 bool insertInStep(TableEngine& engine, int newPlace, const CustomerInput& input) {
-    return engine.pack() &&
-           engine.insertBefore(newPlace, addedRecordValues(input) + followUpValues(input, newPlace));
+    return engine.pack() && engine.insertBefore(newPlace, addedRecordValues(input) +
+                                                              followUpValues(input, newPlace));
 }
 
 } // namespace

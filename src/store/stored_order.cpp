@@ -131,9 +131,8 @@ KeyPlan planKey(const OpenTable& table, int index) {
 }
 
 bool writeKeyPlan(OpenTable& table, const KeyPlan& plan) {
-    if (plan.addColumn &&
-        !(table.db.exec("ALTER TABLE main.records ADD COLUMN ord INTEGER") &&
-          markOrdered(table.db)))
+    if (plan.addColumn && !(table.db.exec("ALTER TABLE main.records ADD COLUMN ord INTEGER") &&
+                            markOrdered(table.db)))
         return false;
     if (plan.moved.isEmpty())
         return true;
@@ -165,8 +164,8 @@ void adoptKeyPlan(OpenTable& table, const KeyPlan& plan, int index, qint64 rid) 
 
 OrderedScan::OrderedScan(OpenTable& table)
     : table_(table), follow_(!std::is_sorted(table.rids.cbegin(), table.rids.cend())) {
-    const QByteArray select = "SELECT rid, del, " + columnList(int(table.fields.size())) +
-                              " FROM main.records ";
+    const QByteArray select =
+        "SELECT rid, del, " + columnList(int(table.fields.size())) + " FROM main.records ";
     statement_ = Statement(table.db.get(), select + (follow_ ? "WHERE rid >= ?1 ORDER BY rid"
                                                              : "WHERE del = 0 ORDER BY rid"));
 }

@@ -23,9 +23,9 @@ namespace vt::store {
 //
 // New keys lie 2^20 apart (after the last record, before the first) or halfway between two
 // neighbours, so some twenty inserts at one place find a free key; when none is left, the records
-// of a window around the place get evenly spaced keys in the same transaction (planKey). The keys live in memory beside the row
-// ids (OpenTable::keys); they are loaded at open and sorted there when they are not in row-id
-// order.
+// of a window around the place get evenly spaced keys in the same transaction (planKey). The keys
+// live in memory beside the row ids (OpenTable::keys); they are loaded at open and sorted there
+// when they are not in row-id order.
 
 constexpr qint64 kKeyStep = qint64(1) << 20;
 
@@ -63,7 +63,7 @@ private:
     OpenTable& table_;
     bool follow_ = false; // stored order is not row-id order
     Statement statement_;
-    int next_ = 0;         // index in the row ids of the next record (when following)
+    int next_ = 0;          // index in the row ids of the next record (when following)
     bool stepping_ = false; // the statement stands on the record before next_
 };
 

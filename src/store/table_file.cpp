@@ -218,10 +218,9 @@ std::optional<FieldList> readFieldList(Connection& connection) {
             const QString key = meta.textAt(0);
             if (key == QStringLiteral("format")) {
                 const QByteArray format = meta.textAt(1).toLatin1();
-                formatOk = format == formatVersion ||
-                           (schema == "main" && format == orderedFormatVersion);
-            }
-            else if (key == QStringLiteral("pair"))
+                formatOk =
+                    format == formatVersion || (schema == "main" && format == orderedFormatVersion);
+            } else if (key == QStringLiteral("pair"))
                 pairIds[index] = meta.textAt(1);
         }
         if (!formatOk || pairIds[index].isEmpty())

@@ -18,9 +18,9 @@ using test::sampleFields;
 
 // What the file of a closed table says about its order key.
 struct OrderColumn {
-    QString format;      // main.meta's format
+    QString format;       // main.meta's format
     bool present = false; // records has the column ord
-    int nullKeys = 0;    // records whose ord is NULL
+    int nullKeys = 0;     // records whose ord is NULL
 };
 
 OrderColumn orderColumnOf(const QString& kvrPath) {
@@ -40,11 +40,13 @@ OrderColumn orderColumnOf(const QString& kvrPath) {
         sqlite3_finalize(stmt);
     };
     query("SELECT value FROM meta WHERE key = 'format'", [&](sqlite3_stmt* row) {
-        found.format = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+        found.format =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
     });
     query("SELECT name FROM pragma_table_info('records')", [&](sqlite3_stmt* row) {
-        found.present = found.present ||
-                        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "ord") == 0;
+        found.present =
+            found.present ||
+            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "ord") == 0;
     });
     if (found.present) {
         query("SELECT count(*) FROM records WHERE ord IS NULL",
@@ -78,8 +80,9 @@ protected:
         QStringList list;
         for (engine.first(); !engine.atEnd(); engine.skip()) {
             const QString name = engine.read(1).toString();
-            list << (engine.readMemo(6) == name + QStringLiteral("的备注") ? name
-                                                                          : QStringLiteral("<memo>"));
+            list << (engine.readMemo(6) == name + QStringLiteral("的备注")
+                         ? name
+                         : QStringLiteral("<memo>"));
         }
         return list;
     }
@@ -149,7 +152,8 @@ TEST_F(StoredOrderTest, CrowdedPlacesAreRenumberedAndKeepTheOrder) {
         ASSERT_TRUE(engine.beginStep());
         for (int i = 0; i < 100; ++i) {
             model << QStringLiteral("r%1").arg(i);
-            ASSERT_TRUE(engine.append({{1, model.last()}, {6, model.last() + QStringLiteral("的备注")}}));
+            ASSERT_TRUE(
+                engine.append({{1, model.last()}, {6, model.last() + QStringLiteral("的备注")}}));
         }
         for (int i = 0; i < 120; ++i) {
             const int place = c.place(int(model.size()));
