@@ -3,7 +3,6 @@
 #include "store/table_file.h"
 
 #include <algorithm>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -64,19 +63,20 @@ bool loadStoredOrder(OpenTable& table) {
     if (rc != SQLITE_DONE)
         return false;
     if (std::is_sorted(table.keys.cbegin(), table.keys.cend()))
-        return true; // stored order is row-id order
-    std::vector<int> order(table.rids.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return table.keys.at(a) < table.keys.at(b); });
+        return true;                           // stored order is row-id order
+    std::vector<std::pair<qint64, int>> order; // key, index in row-id order
+    order.reserve(table.keys.size());
+    for (int i = 0; i < table.keys.size(); ++i)
+        order.emplace_back(table.keys.at(i), i);
+    std::sort(order.begin(), order.end());
     QList<qint64> rids, keys;
     QList<bool> deleted;
     rids.reserve(qsizetype(order.size()));
     keys.reserve(qsizetype(order.size()));
     deleted.reserve(qsizetype(order.size()));
-    for (int index : order) {
+    for (const auto& [key, index] : order) {
         rids.append(table.rids.at(index));
-        keys.append(table.keys.at(index));
+        keys.append(key);
         deleted.append(table.deleted.at(index));
     }
     table.rids = std::move(rids);
