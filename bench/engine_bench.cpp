@@ -5,12 +5,18 @@
 #include "bare_ledger.h"
 #include "bench_ledgers.h"
 #include "bench_report.h"
+#include "platform/files.h"
 #include "splitmix64.h"
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -96,18 +102,56 @@ QString columnText(sqlite3_stmt* statement, int column) {
                              sqlite3_column_bytes(statement, column));
 }
 
+// A copy of the ledger into which 1% more customers were inserted at random places, so that its
+// stored order is no longer row-id order (made once per run, untimed). Aborts when it fails.
+const QString& insertedLedger(int customers) {
+    static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QString>> made;
+    auto found = made.find(customers);
+    if (found != made.end())
+        return found->second.second;
+    auto dir = std::make_unique<QTemporaryDir>();
+    const BenchLedger& ledger = benchLedger(customers);
+    const QString kvr = dir->filePath(QStringLiteral("xdgj.kvr"));
+    TableEngine engine;
+    bool ok = dir->isValid() && copyFile(ledger.kvr, kvr) &&
+              copyFile(TableEngine::companionPath(ledger.kvr), TableEngine::companionPath(kvr)) &&
+              engine.open(kvr, alias()) && engine.beginStep();
+    SplitMix64 rng(31);
+    for (int i = 0; ok && i < customers / 100; ++i) {
+        const int place = 1 + rng.below(engine.recordCount());
+        ok = engine.insertBefore(place,
+                                 {{ledger::用户名称, QStringLiteral("插入%1").arg(i)},
+                                  {ledger::用户编号, QStringLiteral("9%1").arg(i)},
+                                  {ledger::用户地址, QStringLiteral("东风村一组%1号").arg(i)}});
+    }
+    ok = ok && engine.commitStep();
+    engine.closeAll();
+    if (!ok) {
+        std::fprintf(stderr, "cannot make the ledger with inserted customers\n");
+        std::abort();
+    }
+    return made.emplace(customers, std::pair{std::move(dir), kvr}).first->second.second;
+}
+
 // --- open: the engine's open and close, against open, first read and close -------------------
 
-void engineOpen(benchmark::State& state, int customers) {
-    const BenchLedger& ledger = benchLedger(customers);
+void openAndClose(benchmark::State& state, const QString& kvr) {
     TableEngine engine;
     for (auto _ : state) {
-        if (!engine.open(ledger.kvr, alias())) {
+        if (!engine.open(kvr, alias())) {
             state.SkipWithError("the engine cannot open the ledger");
             break;
         }
         engine.close(alias());
     }
+}
+
+void engineOpen(benchmark::State& state, int customers) {
+    openAndClose(state, benchLedger(customers).kvr);
+}
+
+void engineOpenInserted(benchmark::State& state, int customers) {
+    openAndClose(state, insertedLedger(customers));
 }
 
 void bareOpen(benchmark::State& state, int customers) {
@@ -133,9 +177,7 @@ void bareOpen(benchmark::State& state, int customers) {
 
 // --- full scan reading five fields --------------------------------------------------------------
 
-void engineScan5(benchmark::State& state, int customers) {
-    EngineLedger open(state, customers);
-    TableEngine& engine = open.engine();
+void scan5(benchmark::State& state, TableEngine& engine, int customers) {
     for (auto _ : state) {
         for (engine.first(); !engine.atEnd(); engine.skip()) {
             const QString name = engine.read(kScanFields[0]).toString();
@@ -148,6 +190,20 @@ void engineScan5(benchmark::State& state, int customers) {
         }
     }
     state.SetItemsProcessed(state.iterations() * customers);
+}
+
+void engineScan5(benchmark::State& state, int customers) {
+    EngineLedger open(state, customers);
+    scan5(state, open.engine(), customers);
+}
+
+void engineScan5Inserted(benchmark::State& state, int customers) {
+    TableEngine engine;
+    if (!engine.open(insertedLedger(customers), alias())) {
+        state.SkipWithError("the engine cannot open the ledger");
+        return;
+    }
+    scan5(state, engine, engine.recordCount());
 }
 
 void bareScan5(benchmark::State& state, int customers, Layout layout) {
@@ -393,6 +449,9 @@ bool registerEngineBenchmarks() {
     addEngineOnly("BM_GoTo", engineGoTo, 0.2);
     addEngineOnly("BM_Skip", engineSkip, 0.2);
     addEngineOnly("BM_GoToRead", engineGoToRead, 0.2);
+    // the same on a ledger whose stored order is no longer row-id order
+    addEngineOnly("BM_OpenInserted", engineOpenInserted, 0.3);
+    addEngineOnly("BM_Scan5Inserted", engineScan5Inserted, 0.5);
     return true;
 }
 

@@ -29,62 +29,23 @@ FieldValues addedRecordValues(const CustomerInput& input) {
     };
 }
 
-bool appendInStep(TableEngine& engine, const CustomerInput& input, const QString& restAlias) {
-    const bool ok = engine.append(addedRecordValues(input)) &&
-                    engine.modify({
-                        {ledger::id, float(engine.recordNumber())},
-                        {ledger::月最低消费, input.monthlyMinimum},
-                        {ledger::费起月, input.readingDate},
-                        {ledger::月气损, input.monthlyGasLoss},
-                    }) &&
-                    (restAlias.isEmpty() || engine.appendAllFrom(restAlias));
-    return ok;
+// The values an added customer gets once its place is known: `id` (its record number),
+// 月最低消费, 费起月 and 月气损.
+FieldValues followUpValues(const CustomerInput& input, int recordNumber) {
+    return {
+        {ledger::id, float(recordNumber)},
+        {ledger::月最低消费, input.monthlyMinimum},
+        {ledger::费起月, input.readingDate},
+        {ledger::月气损, input.monthlyGasLoss},
+    };
 }
 
-// Live (not marked) records of the current table: all of them, and those up to record `last`.
-std::pair<int, int> liveRecords(TableEngine& engine, int last) {
-    int total = 0, upTo = 0;
-    for (engine.first(); !engine.atEnd(); engine.skip()) {
-        if (engine.isDeleted())
-            continue;
-        ++total;
-        if (engine.recordNumber() <= last)
-            ++upTo;
-    }
-    return {total, upTo};
-}
-
-// Builds the new ledger in the work table: the records ahead of the new one, the new one (with
-// its follow-up values) and the rest, committed as one step. The ledger itself is not changed.
-bool buildInsertedLedger(Session& session, int keptAhead, const CustomerInput& input) {
-    TableEngine& engine = session.engine;
-    const QString build = session.file(kInsertBuildFile);
-    const QString rest = session.file(kInsertRestFile);
-    const auto live = liveRecords(engine, keptAhead);
-    const int total = live.first;
-    const int ahead = live.second;
-
-    // copyMatching visits the live records once each, in stored order.
-    int seen = 0;
-    bool ok = engine.copyMatching(build, [&](const RecordView&) { return ++seen <= ahead; });
-    seen = 0;
-    ok = ok && engine.copyMatching(rest, [&](const RecordView&) { return ++seen > ahead; });
-    ok = ok && engine.open(rest, kInsertRestAlias) && engine.open(build, kInsertBuildAlias);
-    if (ok && engine.beginStep()) {
-        if (appendInStep(engine, input, kInsertRestAlias) && engine.recordCount() == total + 1)
-            ok = engine.commitStep();
-        else {
-            engine.rollbackStep();
-            ok = false;
-        }
-    } else {
-        ok = false;
-    }
-    engine.close(kInsertBuildAlias);
-    engine.close(kInsertRestAlias);
-    TableEngine::removePair(rest);
-    engine.setCurrent(kLedgerAlias);
-    return ok;
+// The steps of an insert, all in the engine's open step: records marked for deletion leave the
+// ledger (as they always left it when an insert rebuilt the ledger), then the new record takes
+// place `newPlace` with all its values.
+bool insertInStep(TableEngine& engine, int newPlace, const CustomerInput& input) {
+    return engine.pack() && engine.insertBefore(newPlace, addedRecordValues(input) +
+                                                              followUpValues(input, newPlace));
 }
 
 } // namespace
@@ -92,7 +53,8 @@ bool buildInsertedLedger(Session& session, int keptAhead, const CustomerInput& i
 bool appendCustomerRecord(TableEngine& engine, const CustomerInput& input) {
     if (!engine.beginStep())
         return false;
-    if (!appendInStep(engine, input, QString())) {
+    if (!engine.append(addedRecordValues(input)) ||
+        !engine.modify(followUpValues(input, engine.recordNumber()))) {
         engine.rollbackStep();
         return false;
     }
@@ -103,27 +65,21 @@ std::optional<int> insertCustomerBefore(Session& session, int place, const Custo
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || place < 1 || place > engine.recordCount())
         return std::nullopt;
-    const QString build = session.file(kInsertBuildFile);
     // The first place cannot be taken: before the first customer the new one goes second.
     const int keptAhead = place == 1 ? 1 : place - 1;
-    if (!buildInsertedLedger(session, keptAhead, input)) {
-        TableEngine::removePair(build);
-        engine.goTo(place);
-        return std::nullopt;
+    int ahead = 0; // live records ahead of the new one
+    for (int i = 1; i <= keptAhead; ++i) {
+        engine.goTo(i);
+        ahead += engine.isDeleted() ? 0 : 1;
     }
-
-    engine.close(kLedgerAlias);
-    const bool replaced = TableEngine::replacePair(session.file(kLedgerFile), build);
-    // Opening finishes a replacement that stopped after its intent was written.
-    if (!openLedger(engine, session.programFolder))
-        return std::nullopt;
-    if (!replaced && TableEngine::exists(build)) {
-        TableEngine::removePair(build);
-        engine.goTo(place);
-        return std::nullopt;
+    bool ok = engine.beginStep();
+    if (ok && !insertInStep(engine, ahead + 1, input)) {
+        engine.rollbackStep();
+        ok = false;
     }
-    engine.goTo(place + 1);
-    return place + 1;
+    ok = ok && engine.commitStep();
+    engine.goTo(ok ? place + 1 : place);
+    return ok ? std::optional(place + 1) : std::nullopt;
 }
 
 } // namespace vt

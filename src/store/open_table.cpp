@@ -1,6 +1,7 @@
 #include "store/open_table.h"
 
 #include "store/field_codec.h"
+#include "store/stored_order.h"
 #include "store/table_file.h"
 
 #include <QFile>
@@ -113,6 +114,7 @@ std::unique_ptr<OpenTable> OpenTable::open(const QString& kvrPath, const QString
 OpenTable::~OpenTable() {
     statements_.clear();
     cursor_ = nullptr;
+    lookup_ = nullptr;
     cursorStatements_.clear();
     if (db.isOpen()) {
         if (db.inTransaction())
@@ -138,15 +140,8 @@ bool OpenTable::load() {
     for (int i = 0; i < fields.size(); ++i)
         positions.insert(fields.at(i).name, i + 1);
 
-    Statement rows(db.get(), "SELECT rid, del FROM main.records ORDER BY rid");
-    if (!rows.isValid())
-        return false;
-    int rc = SQLITE_ROW;
-    while ((rc = rows.step()) == SQLITE_ROW) {
-        rids.append(rows.intAt(0));
-        deleted.append(rows.intAt(1) != 0);
-    }
-    if (rc != SQLITE_DONE)
+    hasKeys = hasOrderKey(db);
+    if (!loadStoredOrder(*this))
         return false;
     // every column must be there, even if a scan never asks for all of them
     if (!statement("SELECT rid, del, " + columnList(int(fields.size())) +
@@ -186,16 +181,17 @@ sqlite3_stmt* OpenTable::currentRow(int fieldPosition, int* column) {
         if (found == cursorStatements_.end()) {
             if (cursorStatements_.size() >= 64)
                 cursorStatements_.clear();
+            const QByteArray select = "SELECT rid" + columns + " FROM main.records WHERE rid ";
             found = cursorStatements_.insert(
-                key, std::make_shared<Statement>(db.get(), "SELECT rid" + columns +
-                                                               " FROM main.records WHERE rid >= ? "
-                                                               "ORDER BY rid"));
+                key, {std::make_shared<Statement>(db.get(), select + ">= ? ORDER BY rid"),
+                      std::make_shared<Statement>(db.get(), select + "= ?")});
         }
-        if (!(*found)->isValid()) {
+        if (!found->first->isValid() || !found->second->isValid()) {
             narrowCursor();
             return nullptr;
         }
-        cursor_ = found->get();
+        cursor_ = found->first.get();
+        lookup_ = found->second.get();
         for (int i = 0; i < selected.size(); ++i)
             cursorColumn_[selected.at(i)] = i + 1;
     }
@@ -203,10 +199,25 @@ sqlite3_stmt* OpenTable::currentRow(int fieldPosition, int* column) {
     const qint64 rid = rids.at(position - 1);
     if (cursorPosition_ == position)
         return cursor_->get();
+    if (lookupPosition_ == position)
+        return lookup_->get();
+    if (position < count() && rids.at(position) < rid) {
+        sqlite3_reset(lookup_->get());
+        lookupPosition_ = 0;
+        if (!lookup_->bindInt(1, rid) || lookup_->step() != SQLITE_ROW) {
+            sqlite3_reset(lookup_->get());
+            return nullptr;
+        }
+        lookupPosition_ = position;
+        if (cursorNext_ == position)
+            ++cursorNext_; // the cursor steps on to the record after this one
+        return lookup_->get();
+    }
     // Moving on by one record steps the open cursor; anything else seeks.
-    if (cursorPosition_ > 0 && cursorPosition_ + 1 == position) {
+    if (cursorPosition_ > 0 && cursorNext_ == position) {
         if (cursor_->step() == SQLITE_ROW && cursor_->intAt(0) == rid) {
             cursorPosition_ = position;
+            cursorNext_ = position + 1;
             return cursor_->get();
         }
     }
@@ -217,19 +228,25 @@ sqlite3_stmt* OpenTable::currentRow(int fieldPosition, int* column) {
         return nullptr;
     }
     cursorPosition_ = position;
+    cursorNext_ = position + 1;
     return cursor_->get();
 }
 
 void OpenTable::narrowCursor() {
     resetCursor();
     cursor_ = nullptr;
+    lookup_ = nullptr;
     cursorColumn_ = QList<int>(fields.size() + 1, 0);
 }
 
 void OpenTable::resetCursor() {
     if (cursorPosition_ != 0 && cursor_)
         sqlite3_reset(cursor_->get());
+    if (lookupPosition_ != 0 && lookup_)
+        sqlite3_reset(lookup_->get());
     cursorPosition_ = 0;
+    cursorNext_ = 0;
+    lookupPosition_ = 0;
 }
 
 QString OpenTable::memoText(qint64 rid, int fieldPosition) {
@@ -274,7 +291,7 @@ Statement* OpenTable::statement(const QByteArray& sql) {
 }
 
 void OpenTable::saveSnapshot() {
-    snapshot_ = Snapshot{fields, positions, rids, deleted, position};
+    snapshot_ = Snapshot{fields, positions, rids, deleted, hasKeys, keys, position};
 }
 
 void OpenTable::restoreSnapshot() {
@@ -282,6 +299,8 @@ void OpenTable::restoreSnapshot() {
     positions = snapshot_.positions;
     rids = snapshot_.rids;
     deleted = snapshot_.deleted;
+    hasKeys = snapshot_.hasKeys;
+    keys = snapshot_.keys;
     position = snapshot_.position;
     snapshot_ = Snapshot{};
     resetCursor();

@@ -26,6 +26,8 @@ public:
     QHash<QString, int> positions; // field name -> 1-based position
     QList<qint64> rids;            // stored order
     QList<bool> deleted;           // parallel to rids
+    bool hasKeys = false;          // the records carry an order key (store/stored_order.h)
+    QList<qint64> keys;            // parallel to rids when hasKeys, else empty
     int position = 0;              // 0 = at start, count()+1 = at end
 
     int count() const { return int(rids.size()); }
@@ -43,7 +45,9 @@ public:
     // The cursor selects only the fields read since the last narrowCursor(), since SQLite
     // extracts every selected column at each step: a scan that reads five of 45 fields pays
     // for five. A field read for the first time widens the cursor (a cached statement) and
-    // seeks once.
+    // seeks once. A record that stands before one with a smaller row id (it was inserted before
+    // another) is read by a lookup of its own, so that the cursor keeps stepping through the run
+    // of row ids around it.
     sqlite3_stmt* currentRow(int fieldPosition, int* column);
     // Forgets which fields were read (a new scan starts).
     void narrowCursor();
@@ -71,15 +75,22 @@ private:
 
     bool opened_ = false; // fully opened and locked: its journals are ours to tidy
     Statement* cursor_ = nullptr;
-    int cursorPosition_ = 0;  // the record the cursor stands on; 0 = none
-    QList<int> cursorColumn_; // by field position: column in the cursor, 0 = not selected
-    QHash<QByteArray, std::shared_ptr<Statement>> cursorStatements_; // by selected fields
+    int cursorPosition_ = 0;      // the record the cursor stands on; 0 = none
+    int cursorNext_ = 0;          // the record a step of the cursor is expected to reach
+    Statement* lookup_ = nullptr; // the same fields of one record by row id
+    int lookupPosition_ = 0;      // the record the lookup holds; 0 = none
+    QList<int> cursorColumn_;     // by field position: column in the cursor, 0 = not selected
+    // by selected fields, the cursor and its lookup
+    QHash<QByteArray, std::pair<std::shared_ptr<Statement>, std::shared_ptr<Statement>>>
+        cursorStatements_;
     QHash<QByteArray, std::shared_ptr<Statement>> statements_;
     struct Snapshot {
         FieldList fields;
         QHash<QString, int> positions;
         QList<qint64> rids;
         QList<bool> deleted;
+        bool hasKeys = false;
+        QList<qint64> keys;
         int position = 0;
     } snapshot_;
 };

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "store/field_codec.h"
 #include "store/open_table.h"
+#include "store/stored_order.h"
 #include "store/table_file.h"
 
 #include <QMap>
@@ -65,21 +66,25 @@ bool updateColumns(OpenTable& table, qint64 rid, const QMap<int, StoredValue>& c
     return update->run();
 }
 
-std::optional<qint64> insertRecord(OpenTable& table, const QMap<int, StoredValue>& columns) {
-    QByteArray sql;
-    if (columns.isEmpty()) {
-        sql = "INSERT INTO main.records(del) VALUES(0)";
-    } else {
-        const QList<int> positions = columns.keys();
-        QByteArray names, marks;
-        for (int i = 0; i < positions.size(); ++i) {
-            names += (i ? ", c" : "c") + QByteArray::number(positions.at(i));
-            marks += i ? ", ?" : "?";
-        }
-        sql = "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")";
+// Inserts a record; with `orderKey` into a table whose records carry an order key.
+std::optional<qint64> insertRecord(OpenTable& table, const QMap<int, StoredValue>& columns,
+                                   std::optional<qint64> orderKey = std::nullopt) {
+    QByteArray names, marks;
+    const QList<int> positions = columns.keys();
+    for (int i = 0; i < positions.size(); ++i) {
+        names += (i ? ", c" : "c") + QByteArray::number(positions.at(i));
+        marks += i ? ", ?" : "?";
     }
+    if (orderKey) {
+        names += names.isEmpty() ? "ord" : ", ord";
+        marks += marks.isEmpty() ? "?" : ", ?";
+    }
+    const QByteArray sql = names.isEmpty()
+                               ? QByteArray("INSERT INTO main.records(del) VALUES(0)")
+                               : "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")";
     store::Statement* insert = table.statement(sql);
-    if (!insert || !bindColumns(insert, columns) || !insert->run())
+    if (!insert || !bindColumns(insert, columns) ||
+        (orderKey && !insert->bindInt(int(columns.size()) + 1, *orderKey)) || !insert->run())
         return std::nullopt;
     return sqlite3_last_insert_rowid(table.db.get());
 }
@@ -283,6 +288,8 @@ bool TableEngine::append(const FieldValues& values) {
     OpenTable* table = d_->current;
     if (!table)
         return false;
+    if (table->hasKeys)
+        return insertBefore(table->count() + 1, values); // the new record needs its key
     const auto change = sortOut(*table, values);
     if (!change)
         return false;
@@ -304,6 +311,34 @@ bool TableEngine::append(const FieldValues& values) {
     table->rids.append(*rid);
     table->deleted.append(false);
     table->position = table->count();
+    return true;
+}
+
+bool TableEngine::insertBefore(int recordNumber, const FieldValues& values) {
+    OpenTable* table = d_->current;
+    if (!table || recordNumber < 1 || recordNumber > table->count() + 1)
+        return false;
+    const auto change = sortOut(*table, values);
+    if (!change)
+        return false;
+    table->resetCursor();
+    const int index = recordNumber - 1;
+    const store::KeyPlan plan = store::planKey(*table, index);
+    std::optional<qint64> rid;
+    bool ok = false;
+    {
+        // The order key's column, a renumbering and the record: all or nothing.
+        Savepoint savepoint(table->db);
+        ok = savepoint.isActive() && store::writeKeyPlan(*table, plan) &&
+             (rid = insertRecord(*table, change->columns, plan.key)) &&
+             writeMemos(*table, *rid, change->memos) && savepoint.release();
+    }
+    if (!ok) {
+        table->noteFailure();
+        return false;
+    }
+    store::adoptKeyPlan(*table, plan, index, *rid);
+    table->position = recordNumber;
     return true;
 }
 
@@ -354,13 +389,17 @@ bool TableEngine::pack() {
         table->noteFailure();
         return false;
     }
-    QList<qint64> kept;
+    QList<qint64> kept, keptKeys;
     kept.reserve(table->count());
     for (int i = 0; i < table->count(); ++i) {
-        if (!table->deleted.at(i))
-            kept.append(table->rids.at(i));
+        if (table->deleted.at(i))
+            continue;
+        kept.append(table->rids.at(i));
+        if (table->hasKeys)
+            keptKeys.append(table->keys.at(i));
     }
     table->rids = kept;
+    table->keys = keptKeys;
     table->deleted = QList<bool>(kept.size(), false);
     table->position = 1;
     return true;

@@ -54,7 +54,8 @@ using RecordCondition = std::function<bool(const RecordView&)>;
 // by the path of its .kvr file. Every call that changes data commits at once unless a step is open
 // (beginStep/commitStep), in which case the whole step commits or rolls back as one.
 //
-// Record numbers are 1-based positions in stored order. Positions: 0 = before the first record
+// Record numbers are 1-based positions in stored order: the order of appending, unless a record
+// was inserted before another (store/stored_order.h). Positions: 0 = before the first record
 // (at start), recordCount()+1 = past the last (at end).
 class TableEngine {
 public:
@@ -119,6 +120,10 @@ public:
     bool modify(const FieldValues& values);
     bool append(const FieldValues& values = {});
     bool appendBlank();
+    // Inserts a record that takes place `recordNumber` (1 .. recordCount() + 1) of the stored
+    // order, the later records moving on by one; it becomes the current record. One transaction
+    // (or part of the open step): a failure changes nothing.
+    bool insertBefore(int recordNumber, const FieldValues& values);
     bool markDeleted();
     bool pack();
 

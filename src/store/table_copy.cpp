@@ -3,6 +3,7 @@
 #include "store/field_codec.h"
 #include "store/open_table.h"
 #include "store/record_table.h"
+#include "store/stored_order.h"
 #include "store/table_file.h"
 
 #include <algorithm>
@@ -191,13 +192,13 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
     source->resetCursor();
     return store::buildPair(kvrPath, fieldsAt(*source, positions), [&](Connection& target) {
         RecordCopier copier(*source, target, positions);
-        Statement scan(source->db.get(), scanSql(*source, "WHERE del = 0"));
+        store::OrderedScan scan(*source);
         if (!copier.isValid() || !scan.isValid())
             return false;
         int rc = SQLITE_ROW;
         while ((rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.get());
-            if ((!condition || condition(row)) && !copier.copy(scan.get(), row.rid()))
+            const RowView row(*source, scan.row());
+            if ((!condition || condition(row)) && !copier.copy(scan.row(), row.rid()))
                 return false;
         }
         return rc == SQLITE_DONE;
@@ -251,12 +252,12 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
     std::vector<Entry> entries;
     entries.reserve(source->count());
     {
-        Statement scan(source->db.get(), scanSql(*source, "WHERE del = 0"));
+        store::OrderedScan scan(*source);
         if (!scan.isValid())
             return false;
         int rc = SQLITE_ROW;
         while ((rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.get());
+            const RowView row(*source, scan.row());
             Entry entry{row.rid(), {}};
             entry.key.reserve(keys.size());
             for (int key : keys)
@@ -304,20 +305,28 @@ bool TableEngine::appendAllFrom(const QString& alias) {
         names += (names.isEmpty() ? "c" : ", c") + QByteArray::number(t);
         marks += marks.isEmpty() ? "?" : ", ?";
     }
+    // A target whose records carry an order key gives each new record the next key.
+    qint64 key = target->hasKeys && target->count() > 0 ? target->keys.last() : 0;
+    if (target->hasKeys) {
+        if (key > (qint64(1) << 61))
+            return false; // never in practice: keys grow by 2^20 a record
+        names += names.isEmpty() ? "ord" : ", ord";
+        marks += marks.isEmpty() ? "?" : ", ?";
+    }
     const QByteArray insertSql =
-        plain.isEmpty() ? QByteArray("INSERT INTO main.records(del) VALUES(0)")
+        names.isEmpty() ? QByteArray("INSERT INTO main.records(del) VALUES(0)")
                         : "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")";
 
-    QList<qint64> added;
+    QList<qint64> added, addedKeys;
     bool ok = false;
     {
         store::Savepoint savepoint(target->db);
         Statement insert(target->db.get(), insertSql);
-        Statement scan(source->db.get(), scanSql(*source, "WHERE del = 0"));
+        store::OrderedScan scan(*source);
         ok = savepoint.isActive() && insert.isValid() && scan.isValid();
         int rc = SQLITE_ROW;
         while (ok && (rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.get());
+            const RowView row(*source, scan.row());
             int index = 1;
             for (const auto& [t, s] : plain) {
                 const FieldDef& to = target->fields.at(t - 1);
@@ -328,13 +337,18 @@ bool TableEngine::appendAllFrom(const QString& alias) {
                      to.width >= from.width);
                 if (sameForm) {
                     ok = sqlite3_bind_value(insert.get(), index++,
-                                            sqlite3_column_value(scan.get(), s + 1)) == SQLITE_OK;
+                                            sqlite3_column_value(scan.row(), s + 1)) == SQLITE_OK;
                 } else {
                     const auto stored = convertForTarget(to, row.value(s));
                     ok = store::bindValue(insert.get(), index++, *stored);
                 }
                 if (!ok)
                     break;
+            }
+            if (ok && target->hasKeys) {
+                key += store::kKeyStep;
+                ok = insert.bindInt(index, key);
+                addedKeys.append(key);
             }
             ok = ok && insert.run();
             const qint64 rid = sqlite3_last_insert_rowid(target->db.get());
@@ -354,6 +368,8 @@ bool TableEngine::appendAllFrom(const QString& alias) {
     }
     const bool wasAtEnd = target->position > target->count();
     target->rids.append(added);
+    if (target->hasKeys)
+        target->keys.append(addedKeys);
     target->deleted.append(QList<bool>(added.size(), false));
     if (wasAtEnd)
         target->position = target->count() + 1;

@@ -16,6 +16,9 @@ namespace {
 const QByteArray tableMagic = "veltrane record table";
 const QByteArray memoMagic = "veltrane memo file";
 const QByteArray formatVersion = "1";
+// A table whose records carry an order key (column `ord`); see stored_order.h. Earlier builds
+// refuse it rather than read its records in row-id order.
+const QByteArray orderedFormatVersion = "2";
 constexpr int headerSize = 100;
 
 quint32 bigEndian(const QByteArray& bytes, int offset, int size) {
@@ -248,9 +251,11 @@ std::optional<FieldList> readFieldList(Connection& connection) {
         bool formatOk = false;
         while (meta.step() == SQLITE_ROW) {
             const QString key = meta.textAt(0);
-            if (key == QStringLiteral("format"))
-                formatOk = meta.textAt(1).toLatin1() == formatVersion;
-            else if (key == QStringLiteral("pair"))
+            if (key == QStringLiteral("format")) {
+                const QByteArray format = meta.textAt(1).toLatin1();
+                formatOk =
+                    format == formatVersion || (schema == "main" && format == orderedFormatVersion);
+            } else if (key == QStringLiteral("pair"))
                 pairIds[index] = meta.textAt(1);
         }
         if (!formatOk || pairIds[index].isEmpty())
@@ -275,6 +280,18 @@ std::optional<FieldList> readFieldList(Connection& connection) {
     if (rc != SQLITE_DONE || !validFieldList(fields))
         return std::nullopt;
     return fields;
+}
+
+bool hasOrderKey(Connection& connection) {
+    Statement meta(connection.get(), "SELECT value FROM main.meta WHERE key = 'format'");
+    return meta.isValid() && meta.step() == SQLITE_ROW &&
+           meta.textAt(0).toLatin1() == orderedFormatVersion;
+}
+
+bool markOrdered(Connection& connection) {
+    Statement meta(connection.get(), "UPDATE main.meta SET value = ? WHERE key = 'format'");
+    return meta.isValid() && meta.bindText(1, QString::fromLatin1(orderedFormatVersion)) &&
+           meta.run() && sqlite3_changes(connection.get()) == 1;
 }
 
 bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,

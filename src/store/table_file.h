@@ -14,7 +14,8 @@ namespace vt::store {
 //
 // NAME.kvr: meta(key, value) with the magic, the format version and the pair id;
 //           fields(position, name, type, width);
-//           records(rid INTEGER PRIMARY KEY, del, c1 .. cN), columns by field position.
+//           records(rid INTEGER PRIMARY KEY, del, c1 .. cN), columns by field position;
+//           format 2 adds the order key `ord` at the end of records (stored_order.h).
 // NAME.edt: meta(key, value) with its own magic, the format version and the same pair id;
 //           memos(rid, position, body).
 // While a table is open its companion is attached under the schema name "memo", so that one
@@ -49,6 +50,10 @@ bool attachCompanion(Connection& connection, const QString& edtPath, bool create
 // ours or the two files do not belong together.
 std::optional<FieldList> readFieldList(Connection& connection);
 bool magicMatches(Connection& connection, const QByteArray& schema);
+// True when the records of the table carry an order key (format 2).
+bool hasOrderKey(Connection& connection);
+// Marks the table as one whose records carry an order key; the column is the caller's job.
+bool markOrdered(Connection& connection);
 
 // Makes the pair `kvrPath` anew (replacing any old one) with `fields`, lets `fill` add records
 // through the connection, and commits everything as one transaction; the pair is durable when

@@ -2,6 +2,8 @@
 #include "customers/ledger_insert.h"
 
 #include <QDir>
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +67,20 @@ bool insertBeforeSecond(Session& session) {
         .changed;
 }
 
-TEST(LedgerInsert, AProcessKilledAtAnyStepOfTheSwapLeavesAWholeLedger) {
-    for (int step = 1; step <= 7; ++step) {
-        SCOPED_TRACE(step);
+// The names of a whole ledger after insertions before the second customer: 甲, some 新, 乙, 丙.
+bool isInsertedInto(const QStringList& names) {
+    if (names.size() < 3 || names.first() != QStringLiteral("甲") ||
+        names.mid(names.size() - 2) != test::names({"乙", "丙"}))
+        return false;
+    return std::all_of(names.begin() + 1, names.end() - 2,
+                       [](const QString& name) { return name == QStringLiteral("新"); });
+}
+
+TEST(LedgerInsert, AProcessKilledAtAnyMomentLeavesAWholeLedger) {
+    // The child inserts customer after customer; it is killed wherever it happens to be: in a
+    // write, in a commit, between two inserts.
+    for (int delayMs : {0, 15, 40, 90, 200}) {
+        SCOPED_TRACE(delayMs);
         CustomerFolder program;
         writeThree(program);
         const pid_t child = fork();
@@ -75,59 +88,80 @@ TEST(LedgerInsert, AProcessKilledAtAnyStepOfTheSwapLeavesAWholeLedger) {
         if (child == 0) {
             Session session;
             session.programFolder = program.path();
-            if (!openLedger(session.engine, program.path()))
+            const CustomerInputResult read = readCustomerInput(
+                addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
+                InputUse::Add);
+            if (!read.input || !openLedger(session.engine, program.path()))
                 _exit(3);
-            TableEngine::setReplaceStepHook([step](int done) {
-                if (done == step)
-                    _exit(0); // dies here, holding its files
-                return true;
-            });
-            _exit(insertBeforeSecond(session) ? 1 : 2);
+            for (int i = 0; i < 5000; ++i) {
+                if (!insertCustomerBefore(session, 2, *read.input))
+                    _exit(2);
+            }
+            _exit(0);
         }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), step <= 6 ? 0 : 1);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
 
         const QStringList names = wholeLedger(program.path());
-        EXPECT_TRUE(names == kOld || names == kNew) << names.join(u',').toStdString();
-        // The swap began with its intent, so it is finished on the next open.
-        EXPECT_EQ(names, kNew);
-        EXPECT_FALSE(fileExists(program.file(QStringLiteral("xdgj1.kvr"))));
+        EXPECT_TRUE(isInsertedInto(names)) << names.join(u',').toStdString();
     }
 }
 
-TEST(LedgerInsert, ASwapStoppedInProcessIsFinishedByTheReopen) {
-    for (int step = 1; step <= 6; ++step) {
-        SCOPED_TRACE(step);
-        CustomerFolder program;
-        writeThree(program);
-        ASSERT_TRUE(openLedger(program.engine(), program.path()));
-        TableEngine::setReplaceStepHook([step](int done) { return done != step; });
-        const bool added = insertBeforeSecond(program.session);
-        TableEngine::setReplaceStepHook({});
-        EXPECT_TRUE(added);
-        EXPECT_EQ(program.engine().currentAlias(), kLedgerAlias);
-        EXPECT_EQ(program.engine().recordNumber(), 3);
-        program.engine().closeAll();
-        EXPECT_EQ(wholeLedger(program.path()), kNew);
-    }
-}
-
-TEST(LedgerInsert, AFailedBuildLeavesTheLedgerAsItWasAndOpenAtItsPlace) {
+TEST(LedgerInsert, InsertsBeforeTheCustomerWithoutRebuildingTheLedger) {
     CustomerFolder program;
     writeThree(program);
     ASSERT_TRUE(openLedger(program.engine(), program.path()));
-    // A folder where the work table goes makes the build fail.
-    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("xdgj1.kvr")));
+    ASSERT_TRUE(insertBeforeSecond(program.session));
+    EXPECT_EQ(program.engine().currentAlias(), kLedgerAlias);
+    EXPECT_EQ(program.engine().recordNumber(), 3);
+    EXPECT_EQ(program.engine().read(ledger::用户名称).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(program.ledgerNames(), kNew);
+    for (const char* work : {"xdgj1.kvr", "xdgj2.kvr", "xdgj.kvr.swap"})
+        EXPECT_FALSE(fileExists(program.file(QString::fromLatin1(work)))) << work;
+    program.engine().closeAll();
+    EXPECT_EQ(wholeLedger(program.path()), kNew);
+}
+
+TEST(LedgerInsert, MarkedRecordsLeaveWithTheInsert) {
+    CustomerFolder program;
+    writeThree(program);
+    ASSERT_TRUE(openLedger(program.engine(), program.path()));
+    TableEngine& engine = program.engine();
+    engine.goTo(2);
+    ASSERT_TRUE(engine.markDeleted()); // 乙, as a delete cut short would leave it
+
+    engine.goTo(3);
+    const CustomerInputResult read = readCustomerInput(
+        addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
+        InputUse::Add);
+    ASSERT_TRUE(read.input);
+    EXPECT_TRUE(insertCustomerBefore(program.session, 3, *read.input));
+    // the live customers ahead of 丙 (甲 alone) stay ahead of the new one
+    EXPECT_EQ(program.ledgerNames(), test::names({"甲", "新", "丙"}));
+    engine.goTo(2);
+    EXPECT_EQ(engine.read(ledger::id).toFloat(), 2.0f);
+}
+
+TEST(LedgerInsert, AnInsertThatCannotRunLeavesTheLedgerAsItWasAndAtItsPlace) {
+    CustomerFolder program;
+    writeThree(program);
+    ASSERT_TRUE(openLedger(program.engine(), program.path()));
+    program.engine().closeAll();
     const auto before = test::folderSnapshot(program.path());
+    ASSERT_TRUE(openLedger(program.engine(), program.path()));
+    // A step already open refuses the insert's own.
+    ASSERT_TRUE(program.engine().beginStep());
 
     EXPECT_FALSE(insertBeforeSecond(program.session));
     EXPECT_EQ(program.engine().currentAlias(), kLedgerAlias);
     EXPECT_EQ(program.engine().recordNumber(), 2);
+    program.engine().rollbackStep();
     EXPECT_EQ(program.ledgerNames(), kOld);
+    program.engine().closeAll();
     EXPECT_EQ(test::folderSnapshot(program.path()), before);
-    EXPECT_FALSE(fileExists(program.file(QStringLiteral("xdgj2.kvr"))));
     // As with any failed append, the boxes are cleared and the customer remembered.
     EXPECT_EQ(program.session.lastAddedName, QStringLiteral("新"));
 }
