@@ -66,6 +66,8 @@ public:
     bool stepBroken = false; // SQLite ended the step's transaction after an error
     void saveSnapshot();
     void restoreSnapshot();
+    // After a commit: the copies go, so that later changes need not copy the shared lists.
+    void dropSnapshot() { snapshot_ = Snapshot{}; }
     // After a failed write: when SQLite rolled the whole step back, the memory follows.
     void noteFailure();
 

@@ -475,8 +475,10 @@ bool TableEngine::commitStep() {
     table->resetCursor();
     if (table->stepBroken)
         return false; // already rolled back, memory restored
-    if (table->db.exec("COMMIT"))
+    if (table->db.exec("COMMIT")) {
+        table->dropSnapshot();
         return true;
+    }
     if (table->db.inTransaction())
         table->db.exec("ROLLBACK");
     table->restoreSnapshot();
