@@ -10,6 +10,10 @@ namespace vt {
 //            4 log line written
 //   payment: 1 undo copy made, 2 ledger changed (step not yet committed), 3 receipt number
 //            written, 4 committed, 5 log line written
+//   whole-ledger batch: 1 safety archive written, 2 ledger changed (step not yet committed),
+//            3 committed
+//   replaceMeter, cancelReading: 1 before the step, 2 record changed (step not yet committed),
+//            3 committed
 void setBillingStepHook(std::function<void(int step)> hook);
 
 // Runs the hook, if any, with `step`.

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vt {
@@ -48,6 +49,28 @@ public:
 };
 
 using RecordCondition = std::function<bool(const RecordView&)>;
+
+// A condition of modifyAll on one field: a number within `tolerance` of `value` (compared as the
+// field stores it, so a float field matches a value given at double precision), a text equal to
+// `value`. An unset field counts as 0 or the empty text.
+struct FieldMatch {
+    int position = 0;
+    QVariant value;
+    double tolerance = 0;
+};
+
+// A field written by modifyAll: `value` goes into every record for which `where` holds, into
+// every record without it.
+struct FieldChange {
+    FieldChange(int position, QVariant value, std::optional<FieldMatch> where = std::nullopt)
+        : position(position), value(std::move(value)), where(std::move(where)) {}
+    int position = 0;
+    QVariant value;
+    std::optional<FieldMatch> where;
+};
+
+// Progress of a long change: the records done and the total. Returning false stops the change.
+using ProgressCallback = std::function<bool(int done, int total)>;
 
 // The record-table engine: tables open under aliases, one current table, one current record per
 // table. A table is the pair NAME.kvr (fields and records) and NAME.edt (memo texts), always given
@@ -129,6 +152,13 @@ public:
 
     QString readMemo(int position) const;
     bool appendMemo(int position, const QStringList& texts);
+
+    // Writes `changes` (no memo fields) into every record of the current table, marked records
+    // included, in one pass through the file, chunk by chunk, `progress` told after each chunk.
+    // All or nothing: a failure or a stop leaves the table as it was. The number of values
+    // written (a record counts once for every field it gets); -1 when nothing was changed
+    // (refused, failed or stopped). Inside a step it joins the step. The current record stays.
+    int modifyAll(const QList<FieldChange>& changes, const ProgressCallback& progress = {});
 
     // New table `kvrPath` (replacing any) with the records of the current table, in stored order,
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.

@@ -96,6 +96,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildTreeMenu();
     registerOwnHandlers();
     registerCounterHandlers();
+    registerBatchHandlers();
     clearGrid();
 }
 

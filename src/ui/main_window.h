@@ -225,6 +225,17 @@ private:
     void showSearchList();
     void printSetupCommand();
     void printStartCommand();
+    // The batch operations, replacing a meter and cancelling a reading (main_window_batch.cpp).
+    void registerBatchHandlers();
+    void adjustPricesCommand();
+    void changeAccountManagerCommand();
+    void newYearCarryOverCommand();
+    void replaceMeterCommand();
+    void cancelReadingCommand();
+    // The ledger on the return position, its late fee and fee preview, its tree item selected.
+    void showReturnPosition();
+    // The current record's late fee and fee preview.
+    void showCurrentCustomer();
     void saveTreeCache();
     bool hasCurrentRecord() const;
     // Opens the table browser on the list the window mode names (the reading and arrears

@@ -1,0 +1,59 @@
+#include "billing/batch_step.h"
+
+#include "backup/safety_archive.h"
+#include "billing/step_hook.h"
+#include "platform/dates.h"
+#include "store/customer_ledger.h"
+
+namespace vt {
+
+std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const Clock& clock,
+                                      const QString& what, const ProgressCallback& progress,
+                                      const std::function<bool(const ProgressCallback&)>& change) {
+    TableEngine& engine = session.engine;
+    if (!engine.isOpen(kLedgerAlias)) {
+        dialogs.warn(what + QStringLiteral("没有执行:用户数据没有打开"));
+        return std::nullopt;
+    }
+    const std::optional<QString> archive = writeSafetyArchive(session, what, clock);
+    if (!archive) {
+        dialogs.warn(QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,") + what +
+                     QStringLiteral("没有执行,用户数据未作任何改动"));
+        return std::nullopt;
+    }
+    billingStep(1);
+
+    bool stopped = false;
+    const ProgressCallback tell = [&](int done, int total) {
+        if (progress && !progress(done, total))
+            stopped = true;
+        return !stopped;
+    };
+    engine.setCurrent(kLedgerAlias);
+    const int record = engine.recordNumber();
+    bool written = engine.beginStep() && change(tell);
+    if (written) {
+        billingStep(2);
+        written = engine.commitStep();
+    } else {
+        engine.rollbackStep();
+    }
+    engine.goTo(record);
+    if (!written) {
+        dialogs.warn(what + (stopped ? QStringLiteral("已中止") : QStringLiteral("没有完成")) +
+                     QStringLiteral(",用户数据未作任何改动"));
+        return std::nullopt;
+    }
+    billingStep(3);
+    // The archive lies in the folder of the month its name starts with.
+    const std::optional<QDateTime> day = textToDate(archive->section(u'-', 0, 0));
+    const QString month = day ? QString::number(monthOf(*day)) : QString();
+    return QStringLiteral("\n操作前的数据已备份在 ") + month + u'\\' + *archive;
+}
+
+void goToReturnPosition(Session& session) {
+    session.engine.setCurrent(kLedgerAlias);
+    session.engine.goTo(session.returnPosition);
+}
+
+} // namespace vt

@@ -1,0 +1,118 @@
+// The main window's batch commands: the price adjustment, the account-manager change and the
+// new-year carry-over over the whole ledger, and replacing a meter and cancelling a reading on
+// the customer chosen in the tree.
+#include "app/session.h"
+#include "billing/batch_operations.h"
+#include "billing/late_fee.h"
+#include "store/customer_ledger.h"
+#include "ui/grid/grid_view.h"
+#include "ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+namespace vt {
+
+namespace {
+
+const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
+
+// The progress of a walk over the ledger: a dialog that appears once the walk has taken a second,
+// keeps the program responsive and can stop the walk (which then changes nothing).
+class WalkProgress {
+public:
+    WalkProgress(QWidget* owner, const QString& label)
+        : dialog_(label, QStringLiteral("取消"), 0, 0, owner) {
+        dialog_.setWindowTitle(label);
+        dialog_.setAccessibleName(label);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(1000);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+    }
+
+    ProgressCallback callback() {
+        return [this](int done, int total) {
+            if (dialog_.maximum() != total)
+                dialog_.setMaximum(total);
+            dialog_.setValue(done);
+            QCoreApplication::processEvents();
+            return !dialog_.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
+void MainWindow::registerBatchHandlers() {
+    const auto on = [this](CommandId id, CommandHandler handler) {
+        setCommandHandler(id, std::move(handler));
+    };
+    on(CommandId::AdjustPrices, [this](CommandPlace) { adjustPricesCommand(); });
+    on(CommandId::ChangeAccountManager, [this](CommandPlace) { changeAccountManagerCommand(); });
+    on(CommandId::NewYearCarryOver, [this](CommandPlace) { newYearCarryOverCommand(); });
+    on(CommandId::ReplaceMeter, [this](CommandPlace) { replaceMeterCommand(); });
+    on(CommandId::CancelReading, [this](CommandPlace) { cancelReadingCommand(); });
+}
+
+void MainWindow::showReturnPosition() {
+    session_.engine.setCurrent(kLedgerAlias);
+    session_.engine.goTo(session_.returnPosition);
+    showCurrentCustomer();
+    selectTreeValue(session_.returnPosition);
+}
+
+void MainWindow::showCurrentCustomer() {
+    session_.engine.setCurrent(kLedgerAlias);
+    showLateFee(computeLateFee(session_, clock_.now()));
+    showFeePreview();
+}
+
+void MainWindow::adjustPricesCommand() {
+    WalkProgress progress(this, QStringLiteral("价格调整"));
+    adjustPrices(session_, dialogs_, clock_, progress.callback());
+    showReturnPosition();
+}
+
+void MainWindow::changeAccountManagerCommand() {
+    WalkProgress progress(this, QStringLiteral("管户变更"));
+    changeAccountManager(session_, dialogs_, clock_, progress.callback());
+    showReturnPosition();
+}
+
+void MainWindow::newYearCarryOverCommand() {
+    grid_->hide();
+    lateFee_->hide();
+    hide();
+    {
+        WalkProgress progress(nullptr, QStringLiteral("新年结转"));
+        newYearCarryOver(session_, dialogs_, clock_, progress.callback());
+    }
+    show();
+    grid_->show();
+    lateFee_->show();
+    showCurrentCustomer();
+}
+
+void MainWindow::replaceMeterCommand() {
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoCustomerChosen);
+        return;
+    }
+    if (replaceMeter(session_, dialogs_, clock_) == BatchResult::Done)
+        showCurrentCustomer();
+}
+
+void MainWindow::cancelReadingCommand() {
+    if (!hasCurrentRecord()) {
+        dialogs_.inform(kNoCustomerChosen);
+        return;
+    }
+    cancelReading(session_, dialogs_, clock_);
+    showCurrentCustomer();
+}
+
+} // namespace vt

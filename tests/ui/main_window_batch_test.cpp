@@ -1,0 +1,127 @@
+// The batch commands through the main window: the price adjustment over the ledger, a meter
+// replaced and a reading cancelled from the tree's menu, the new-year carry-over, and the role
+// rule that keeps operators away from them.
+#include "app/login.h"
+#include "app/session.h"
+#include "billing/meter_reading.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "support/temp_folder.h"
+// moc cannot read the ledger's field names; the compiler can.
+#ifndef Q_MOC_RUN
+#include "store/customer_ledger.h"
+#endif
+#include "ui/grid/grid_view.h"
+#include "ui/main_window.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace vt;
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+struct Run {
+    Run() {
+        session.programFolder = folder.path();
+        session.roleName = kAdministratorRole;
+        session.readingPauseMs = 0;
+        clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
+    }
+    // Three customers at 0.95 yuan, appended once the window has opened the ledger.
+    void addCustomers() {
+        TableEngine& engine = session.engine;
+        engine.setCurrent(kLedgerAlias);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(engine.append({{ledger::用户名称, QStringLiteral("用户%1").arg(i)},
+                                   {ledger::用户编号, QString::number(i)},
+                                   {ledger::生价, 0.95f},
+                                   {ledger::营价, 2.5f},
+                                   {ledger::本年已交, 50.0},
+                                   {ledger::本次表数, 300.0}}));
+    }
+    QVariant read(int record, int field) {
+        session.engine.setCurrent(kLedgerAlias);
+        session.engine.goTo(record);
+        return session.engine.read(field);
+    }
+
+    test::TempFolder folder;
+    Session session;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+};
+
+} // namespace
+
+class MainWindowBatchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void batchesThroughTheMenus() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        run.addCustomers();
+        run.session.returnPosition = 2;
+
+        run.dialogs.answerNumber(0.95).answerNumber(1.05).answerYes();
+        window.runCommand(CommandId::AdjustPrices, CommandPlace::Menu);
+        for (int record = 1; record <= 3; ++record)
+            QCOMPARE(run.read(record, ledger::生价).toFloat(), 1.05f);
+        QCOMPARE(run.read(1, ledger::营价).toFloat(), 2.5f);
+        QVERIFY(run.dialogs.texts(Kind::Inform)
+                    .last()
+                    .startsWith(QStringLiteral(
+                        "调整完毕!共有 3 户用气价格被调整 \n操作前的数据已备份在 12\\")));
+        QCOMPARE(QDir(run.folder.file(QStringLiteral("12"))).entryList(QDir::Files).size(), 1);
+        // Back on the return position, its fee preview shown.
+        QCOMPARE(window.grid()->sheet().text(3, 2), QStringLiteral("用户2"));
+
+        // A right click on 用户3, then the meter is replaced.
+        Q_EMIT window.treeContextRequested(3);
+        run.dialogs.answerYes();
+        window.runCommand(CommandId::ReplaceMeter, CommandPlace::TreeMenu);
+        QCOMPARE(run.read(3, ledger::本次表数).toDouble(), 0.0);
+        QCOMPARE(run.dialogs.texts(Kind::Inform).last(), QStringLiteral("已换新表"));
+
+        // A reading of 用户1, cancelled from the tree's menu.
+        run.session.engine.setCurrent(kLedgerAlias);
+        run.session.engine.goTo(1);
+        ScriptedDialogs quiet;
+        QCOMPARE(postMeterReading(run.session,
+                                  {QStringLiteral("用户1"), QStringLiteral("320"),
+                                   QStringLiteral("300"), QStringLiteral("20261213")},
+                                  quiet, run.clock)
+                     .result,
+                 ReadingOutcome::Result::Posted);
+        QCOMPARE(run.read(1, ledger::本次表数).toDouble(), 320.0);
+        Q_EMIT window.treeContextRequested(1);
+        run.dialogs.answerYes();
+        window.runCommand(CommandId::CancelReading, CommandPlace::TreeMenu);
+        QCOMPARE(run.read(1, ledger::本次表数).toDouble(), 300.0);
+        QCOMPARE(window.grid()->sheet().text(3, 2), QStringLiteral("用户1"));
+
+        run.dialogs.answerYes();
+        window.runCommand(CommandId::NewYearCarryOver, CommandPlace::Menu);
+        QCOMPARE(run.read(2, ledger::本年已交).toDouble(), 0.0);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.grid()->isVisible());
+        QVERIFY(run.dialogs.unexpected().isEmpty());
+    }
+
+    void operatorsCannotRunThem() {
+        Run run;
+        run.session.roleName = kOperatorOneRole;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        for (const CommandId id :
+             {CommandId::AdjustPrices, CommandId::ChangeAccountManager, CommandId::NewYearCarryOver,
+              CommandId::ReplaceMeter, CommandId::CancelReading})
+            QVERIFY(!window.isCommandEnabled(id));
+    }
+};
+
+QTEST_MAIN(MainWindowBatchTest)
+#include "main_window_batch_test.moc"
