@@ -10,6 +10,8 @@ namespace vt {
 //            4 log line written
 //   payment: 1 undo copy made, 2 ledger changed (step not yet committed), 3 receipt number
 //            written, 4 committed, 5 log line written
+//   batch settlement: 1 safety archive written; then for each settled customer 2 its record
+//            changed (step not yet committed), 4 committed
 void setBillingStepHook(std::function<void(int step)> hook);
 
 // Runs the hook, if any, with `step`.
