@@ -11,6 +11,7 @@
 #include "store/customer_ledger.h"
 
 #include <limits>
+#include <utility>
 
 namespace vt {
 
@@ -48,7 +49,11 @@ QString journalEntry(const TableEngine& engine, const QString& role, double paid
            QStringLiteral("\r\n");
 }
 
-// Settles the current record in one step; its receipt, or nullopt when nothing was written.
+// Once the clerk has stopped viewing the receipts, this many customers commit together.
+constexpr int kGroupSize = 100;
+
+// Books the settlement of the current record inside the open step; its receipt, laid out from
+// the values before, or nullopt when a write failed (the step is then rolled back whole).
 std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
     TableEngine& engine = session.engine;
     const double balance = engine.read(ledger::用户欠费).toDouble();
@@ -62,25 +67,75 @@ std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
     values.lateFee = lateFee;
     values.today = now.date();
     const Sheet receipt = batchReceiptSheet(values);
-
-    bool ok =
-        engine.beginStep() &&
+    session.currentLateFee = 0;
+    const bool ok =
         bookPayment(engine, session.roleName, paid, balance - paid, lateFee, now) &&
         engine.appendMemo(ledger::备,
                           {journalEntry(engine, session.roleName, paid, lateFee, now.date())}) &&
         clearCharges(engine, lateFee, true);
-    if (ok)
-        billingStep(2);
-    if (!ok)
-        engine.rollbackStep();
-    else
-        ok = engine.commitStep();
-    session.currentLateFee = 0;
     if (!ok)
         return std::nullopt;
-    billingStep(4);
     return receipt;
 }
+
+// The settlements of the open step: committed together, and only then are their receipts
+// handed on, so that no receipt ever stands for a booking a crash could take back.
+class SettlementSteps {
+public:
+    SettlementSteps(Session& session, Dialogs& dialogs, const BatchReceiptReady& receiptReady,
+                    BatchSettlementOutcome& outcome)
+        : session_(session), dialogs_(dialogs), receiptReady_(receiptReady), outcome_(outcome) {}
+
+    void settle(const QDateTime& now) {
+        TableEngine& engine = session_.engine;
+        if (!open_ && !(open_ = engine.beginStep())) {
+            ++outcome_.failed;
+            return;
+        }
+        std::optional<Sheet> receipt = settleCustomer(session_, now);
+        if (!receipt) {
+            engine.rollbackStep();
+            open_ = false;
+            outcome_.failed += int(pending_.size()) + 1;
+            pending_.clear();
+            return;
+        }
+        pending_.append(*receipt);
+        billingStep(2);
+        // While the clerk views every receipt, every customer commits on its own.
+        if (!session_.batchViewingStopped || pending_.size() >= kGroupSize)
+            commit();
+    }
+
+    void commit() {
+        if (!open_)
+            return;
+        open_ = false;
+        if (!session_.engine.commitStep()) {
+            outcome_.failed += int(pending_.size());
+            pending_.clear();
+            return;
+        }
+        billingStep(4);
+        const QList<Sheet> receipts = std::exchange(pending_, {});
+        for (const Sheet& receipt : receipts) {
+            ++outcome_.settled;
+            if (receiptReady_)
+                receiptReady_(receipt, outcome_.settled);
+            if (!session_.batchViewingStopped && !dialogs_.askYesNo(kBatchViewingQuestion))
+                session_.batchViewingStopped = true;
+        }
+        session_.engine.setCurrent(kLedgerAlias);
+    }
+
+private:
+    Session& session_;
+    Dialogs& dialogs_;
+    const BatchReceiptReady& receiptReady_;
+    BatchSettlementOutcome& outcome_;
+    bool open_ = false;
+    QList<Sheet> pending_;
+};
 
 } // namespace
 
@@ -123,26 +178,18 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
     }
 
     const QDateTime now = clock.now();
+    SettlementSteps steps(session, dialogs, receiptReady, outcome);
     int left = *count;
     int done = 0;
     while (!engine.atEnd() && --left >= 0) {
         reportWalk(progress, ++done, walk);
-        if (owesWholeYuan(engine)) {
-            if (const std::optional<Sheet> receipt = settleCustomer(session, now)) {
-                ++outcome.settled;
-                if (receiptReady)
-                    receiptReady(*receipt, outcome.settled);
-                if (!session.batchViewingStopped && !dialogs.askYesNo(kBatchViewingQuestion))
-                    session.batchViewingStopped = true;
-            } else {
-                ++outcome.failed;
-            }
-            engine.setCurrent(kLedgerAlias);
-        }
+        if (owesWholeYuan(engine))
+            steps.settle(now);
         if (left == 0)
             outcome.lastName = engine.read(ledger::用户名称).toString();
         engine.skip();
     }
+    steps.commit();
     if (progress && walk > 0)
         progress(walk, walk);
 

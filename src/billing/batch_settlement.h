@@ -47,11 +47,13 @@ struct BatchSettlementOutcome {
 // "打印票据": from the ledger's current record on, in stored order, for as many customers as the
 // clerk types, every customer owing at least 1 yuan pays the whole-yuan part of the balance: a
 // receipt is laid out and the record is booked like a counter payment of that amount (the
-// fraction stays owing), with its late fee recorded. Each customer's booking is one step: a crash
-// leaves every customer settled or untouched. Before the first change a safety archive of the
-// data is written; without it nothing is changed. Between receipts the clerk is asked whether to
-// go on viewing them (until answered No in this run). No undo copy, no receipt number, no log
-// line. The ledger ends past the walked range.
+// fraction stays owing), with its late fee recorded. Every customer is settled whole or not at
+// all: while the clerk views the receipts each customer commits on its own, once viewing is
+// stopped up to 100 customers commit together; a receipt is handed on only after its customer's
+// booking has committed, so a crash leaves no receipt for a booking it took back. Before the first
+// change a safety archive of the data is written; without it nothing is changed. Between receipts
+// the clerk is asked whether to go on viewing them (until answered No in this run). No undo copy,
+// no receipt number, no log line. The ledger ends past the walked range.
 BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const Clock& clock,
                                        const BatchReceiptReady& receiptReady = {},
                                        const WalkProgress& progress = {});

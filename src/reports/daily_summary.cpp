@@ -39,8 +39,7 @@ QString dailySummary(Session& session, const QDate& today, const WalkProgress& p
     int done = 0;
     for (engine.first(); !engine.atEnd(); engine.skip()) {
         reportWalk(progress, ++done, total);
-        const QDateTime paid = engine.read(ledger::上次交费日).toDateTime();
-        if (paid.date() != today)
+        if (engine.readDate(ledger::上次交费日) != today)
             continue;
         const double fee = engine.read(ledger::已交气费).toDouble();
         const float lateFee = engine.read(ledger::交滞纳金).toFloat();

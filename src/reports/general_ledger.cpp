@@ -4,8 +4,6 @@
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
 
-#include <QFileInfo>
-
 namespace vt {
 
 namespace {
@@ -26,37 +24,6 @@ FieldList listFieldDefs() {
     return fields;
 }
 
-// The list `kvrPath` made anew from `rows`: built complete beside it, then swapped in, so that a
-// failure or a crash leaves the old list or the new one, never a part.
-bool writeList(TableEngine& engine, const QString& kvrPath, const QList<FieldValues>& rows) {
-    const QFileInfo info(kvrPath);
-    const QString work =
-        info.path() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral("~.kvr");
-    const QString alias = QStringLiteral("zzlist");
-    if (!TableEngine::create(work, listFieldDefs()) || !engine.open(work, alias))
-        return false;
-    bool ok = engine.beginStep();
-    for (qsizetype i = 0; ok && i < rows.size(); ++i)
-        ok = engine.append(rows.at(i));
-    ok = ok && engine.commitStep();
-    if (!ok)
-        engine.rollbackStep();
-    engine.close(alias);
-    if (!ok) {
-        TableEngine::removePair(work);
-        return false;
-    }
-    return TableEngine::replacePair(kvrPath, work);
-}
-
-FieldValues listRow(const TableEngine& engine) {
-    FieldValues row;
-    row.reserve(kListPositions.size());
-    for (qsizetype i = 0; i < kListPositions.size(); ++i)
-        row.append({int(i + 1), engine.read(kListPositions.at(i))});
-    return row;
-}
-
 } // namespace
 
 QStringList accountListFields() {
@@ -73,40 +40,47 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     GeneralLedgerReport report;
     double residential = 0, commercial = 0, owingSum = 0, prepaidSum = 0, received = 0,
            lateFees = 0;
-    QList<FieldValues> owingRows, prepaidRows;
     const int total = engine.recordCount();
     int done = 0;
-    for (engine.first(); !engine.atEnd(); engine.skip()) {
-        reportWalk(progress, ++done, total);
-        if (!groupName.isEmpty() &&
-            !engine.read(ledger::用户地址).toString().contains(groupName, Qt::CaseSensitive))
-            continue;
+    const auto member = [&groupName](const RecordView& record) {
+        return groupName.isEmpty() ||
+               record.value(ledger::用户地址).toString().contains(groupName, Qt::CaseSensitive);
+    };
+    // The owing list's pass sums everything up on the way; the prepaid list's pass only picks.
+    const auto owingAndSums = [&](const RecordView& record) {
+        reportWalk(progress, ++done, 2 * total);
+        if (!member(record))
+            return false;
         ++report.customers;
-        residential += engine.read(ledger::照度).toDouble();
-        commercial += engine.read(ledger::营度).toDouble();
-        const double balance = engine.read(ledger::用户欠费).toDouble();
+        residential += record.value(ledger::照度).toDouble();
+        commercial += record.value(ledger::营度).toDouble();
+        const double balance = record.value(ledger::用户欠费).toDouble();
+        const double paid = record.value(ledger::本年已交).toDouble();
+        if (!amountIsZero(paid)) {
+            received += paid;
+            lateFees += record.value(ledger::累交滞纳金).toFloat();
+            ++report.paying;
+        }
         if (amountIsPositive(balance)) {
             owingSum += balance;
             ++report.owing;
-            owingRows.append(listRow(engine));
-        }
-        const double paid = engine.read(ledger::本年已交).toDouble();
-        if (!amountIsZero(paid)) {
-            received += paid;
-            lateFees += engine.read(ledger::累交滞纳金).toFloat();
-            ++report.paying;
-        }
-        if (amountIsNegative(balance)) {
+        } else if (amountIsNegative(balance)) {
             prepaidSum += balance;
             ++report.prepaid;
-            prepaidRows.append(listRow(engine));
-        }
-        if (amountIsZero(balance))
+        } else {
             ++report.settled;
-    }
-    reportWalk(progress, total, total);
-    report.listsWritten = writeList(engine, session.file(kOwingListFile), owingRows) &&
-                          writeList(engine, session.file(kPrepaidListFile), prepaidRows);
+        }
+        return amountIsPositive(balance);
+    };
+    const auto prepaid = [&](const RecordView& record) {
+        reportWalk(progress, ++done, 2 * total);
+        return amountIsNegative(record.value(ledger::用户欠费).toDouble()) && member(record);
+    };
+    const QStringList fields = accountListFields();
+    report.listsWritten = engine.copyMatching(session.file(kOwingListFile), owingAndSums, fields) &&
+                          engine.copyMatching(session.file(kPrepaidListFile), prepaid, fields);
+    if (progress)
+        progress(2 * total, 2 * total);
     engine.setCurrent(kLedgerAlias);
     engine.goTo(engine.recordCount() + 1);
 

@@ -31,8 +31,9 @@ struct GeneralLedgerReport {
 // "查看总帐" (`groupName` empty) and "本村汇总" (`groupName` the village group): customer counts,
 // this year's volumes, the owing and prepaid totals and this year's receipts, over the whole
 // ledger or over the customers whose 用户地址 contains `groupName`. Rebuilds the lists "qd1.kvr"
-// (owing) and "qd2.kvr" (prepaid) of the same customers in stored order; each list is replaced
-// only by a complete new one. Reads the ledger only; it is left past its last record.
+// (owing) and "qd2.kvr" (prepaid) of the same customers in stored order (two passes over the
+// ledger, the sums taken on the first). Reads the ledger only; it is left past its last record.
+// Should the first list fail, the sums are incomplete and `listsWritten` is false.
 GeneralLedgerReport generalLedger(Session& session, const QString& groupName = {},
                                   const WalkProgress& progress = {});
 

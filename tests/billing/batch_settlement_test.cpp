@@ -206,42 +206,89 @@ TEST(BatchSettlement, BadCountsAndCancelsChangeNothing) {
     }
 }
 
-// A crash while the second customer is being settled: the first stays settled, the second is
-// settled whole or not at all, the third untouched.
-TEST(BatchSettlement, CrashLeavesNoCustomerHalfSettled) {
-    for (int step : {2, 4}) {
-        Batch batch({12.5, 30.25, 7});
-        const auto before = batch.all();
-        batch.folder.session.batchViewingStopped = true;
+// A crash at a step of the `nth` settlement: every customer is settled whole or untouched, and
+// each receipt handed on stands for a committed booking.
+struct Crash {
+    Batch batch{{12.5, 30.25, 7}};
+    QList<QList<QVariant>> before = batch.all();
+
+    int run(int step, int nth, bool viewing) {
+        Session& session = batch.folder.session;
+        session.batchViewingStopped = !viewing;
         batch.dialogs.answerInteger(3);
-        batch.folder.session.engine.closeAll();
+        if (viewing)
+            batch.dialogs.answerYes().answerYes().answerYes();
+        session.engine.closeAll();
+        const QString receipts = batch.folder.file(QStringLiteral("receipts.txt"));
         const int status = runInChild(step, [&](int stopAt) {
             int seen = 0;
-            setBillingStepHook([stopAt, &seen](int at) {
-                if (at == stopAt && ++seen == 2)
+            setBillingStepHook([stopAt, nth, &seen](int at) {
+                if (at == stopAt && ++seen == nth)
                     _exit(9);
             });
-            Session& session = batch.folder.session;
             if (!openLedger(session.engine, session.programFolder))
                 _exit(2);
             session.engine.goTo(1);
-            batchSettlement(session, batch.dialogs, batch.clock);
+            batchSettlement(session, batch.dialogs, batch.clock, [&](const Sheet& sheet, int) {
+                QFile file(receipts);
+                file.open(QIODevice::Append);
+                file.write(sheet.text(3, 2).toUtf8() + "\n");
+                file.flush();
+            });
         });
-        ASSERT_EQ(status, 9) << step;
-        ASSERT_TRUE(openLedger(batch.folder.session.engine, batch.folder.path()));
-        const auto after = batch.all();
-        EXPECT_NEAR(after[0][ledger::用户欠费 - 1].toDouble(), 0.5, 1e-9) << step;
-        EXPECT_EQ(after[0][ledger::本年已交 - 1].toDouble(), 12.0) << step;
-        if (step == 4) {
-            EXPECT_NEAR(after[1][ledger::用户欠费 - 1].toDouble(), 0.25, 1e-9);
-            EXPECT_EQ(after[1][ledger::本年已交 - 1].toDouble(), 30.0);
-            EXPECT_TRUE(
-                after[1][ledger::备 - 1].toString().contains(QStringLiteral("交气费:30元")));
-        } else {
-            EXPECT_EQ(after[1], before[1]);
-        }
-        EXPECT_EQ(after[2], before[2]) << step;
+        EXPECT_TRUE(openLedger(session.engine, session.programFolder));
+        QFile file(receipts);
+        file.open(QIODevice::ReadOnly);
+        receiptNames = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return status;
     }
+    // Which customers are settled; fails on any customer half settled.
+    QList<bool> settled() {
+        const auto after = batch.all();
+        const double paid[] = {12, 30, 7};
+        QList<bool> result;
+        for (int i = 0; i < 3; ++i) {
+            const bool done = after[i] != before[i];
+            if (done) {
+                EXPECT_EQ(after[i][ledger::本年已交 - 1].toDouble(), paid[i]) << i;
+                EXPECT_EQ(after[i][ledger::用户欠费 - 1].toDouble(),
+                          before[i][ledger::用户欠费 - 1].toDouble() - paid[i])
+                    << i;
+                EXPECT_EQ(after[i][ledger::本费计 - 1].toDouble(), 0.0) << i;
+                EXPECT_TRUE(after[i][ledger::备 - 1].toString().contains(QStringLiteral("经办人")))
+                    << i;
+                EXPECT_TRUE(after[i][ledger::分月止码 - 1].toString().endsWith(
+                    kRule + QStringLiteral("\r\n")))
+                    << i;
+            }
+            result << done;
+        }
+        return result;
+    }
+    QStringList receiptNames;
+};
+
+TEST(BatchSettlement, CrashWhileViewingLeavesEarlierCustomersSettled) {
+    // Each customer commits on its own while the receipts are viewed.
+    for (int step : {2, 4}) {
+        Crash crash;
+        ASSERT_EQ(crash.run(step, 2, true), 9) << step;
+        const bool second = step == 4;
+        EXPECT_EQ(crash.settled(), (QList<bool>{true, second, false})) << step;
+        EXPECT_EQ(crash.receiptNames, QStringList({QStringLiteral("A")})) << step;
+    }
+}
+
+TEST(BatchSettlement, CrashInAGroupTakesTheWholeGroupBack) {
+    // Viewing stopped: the three commit together, their receipts only after the commit.
+    Crash crash;
+    ASSERT_EQ(crash.run(2, 3, false), 9);
+    EXPECT_EQ(crash.settled(), (QList<bool>{false, false, false}));
+    EXPECT_TRUE(crash.receiptNames.isEmpty());
+    Crash late;
+    ASSERT_EQ(late.run(4, 1, false), 9);
+    EXPECT_EQ(late.settled(), (QList<bool>{true, true, true}));
+    EXPECT_TRUE(late.receiptNames.isEmpty()); // committed, the crash before the receipts
 }
 
 } // namespace
