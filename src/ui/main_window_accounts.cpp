@@ -20,6 +20,8 @@ namespace {
 
 const QString kOwingListCaption = QStringLiteral("欠费户");
 const QString kPrepaidListCaption = QStringLiteral("预存户");
+const QString kListsNotWritten = QStringLiteral(
+    "欠费户和预存户清单未能写入(磁盘已满或文件被占用?),以上总帐数字可能不全,请检查后重试");
 
 } // namespace
 
@@ -79,6 +81,8 @@ void MainWindow::generalLedgerCommand(const QString& groupName) {
         report = generalLedger(session_, groupName, progress.callback());
     }
     showReport(report.text);
+    if (!report.listsWritten)
+        dialogs_.warn(kListsNotWritten);
     prepaid_->show();
     owing_->show();
     prepaid_->raise();
