@@ -357,6 +357,13 @@ bool BareCounter::postReading(int rowid, quint64 serial) {
                          serial, {{分月止码, readingLine(serial)}});
 }
 
+bool BareCounter::settle(int rowid, quint64 serial) {
+    return d_->commitRow(d_->paymentUpdate, kPaymentFields, std::size(kPaymentFields), rowid,
+                         serial,
+                         {{备, journalEntry(serial)},
+                          {分月止码, QString(41, QLatin1Char('-')) + QStringLiteral("\r\n")}});
+}
+
 bool BareCounter::postPayment(int rowid, quint64 serial) {
     return d_->makeUndoCopy(rowid) &&
            d_->commitRow(d_->paymentUpdate, kPaymentFields, std::size(kPaymentFields), rowid,

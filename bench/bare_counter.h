@@ -41,6 +41,9 @@ public:
     // Row `rowid` put back from its undo copy: the copy read, then one transaction rewriting
     // every field and both memos of the row.
     bool cancelPayment(int rowid);
+    // A settlement of row `rowid` in a batch: no undo copy; one transaction updating the booking
+    // and clearing fields (25), appending the journal entry and the reading-record separator.
+    bool settle(int rowid, quint64 serial);
     // An added customer: one INSERT of the 20 fields a new record gets, committed.
     bool addCustomer(quint64 serial);
 

@@ -46,6 +46,9 @@ struct Session {
     PrintSettings printSettings;
     // Pause after a successful meter reading; tests set 0.
     int readingPauseMs = 1000;
+    // Set when the clerk answers No to the batch settlement's viewing question: the question is
+    // not asked again in this run.
+    bool batchViewingStopped = false;
 
     // The lock on "veltrane.lock" of the program folder, held from startProgram to the end of the
     // run, so that only one copy (of any user) works on the program folder's files.

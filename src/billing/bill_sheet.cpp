@@ -79,6 +79,15 @@ void putBillValues(Sheet& sheet, const BillRecord& v, double arrears) {
         r2(v.gasLoss * share * v.residentialPrice + v.gasLoss * (1 - share) * v.commercialPrice));
 }
 
+} // namespace
+
+void putBillTexts(Sheet& sheet, const BillRecord& record, double arrears) {
+    putHeadings(sheet);
+    putBillValues(sheet, record, arrears);
+}
+
+namespace {
+
 void putBalance(Sheet& sheet, double balance) {
     const bool owed = amountIsPositive(balance);
     sheet.setText(9, 6, owed ? QStringLiteral("本期结欠") : QStringLiteral("本期结存"));
@@ -104,9 +113,12 @@ BillRecord readBillRecord(const TableEngine& engine) {
     return v;
 }
 
+QString billingPeriodDates(const QDateTime& start, const QDateTime& end) {
+    return yearMonthDay(start) + QStringLiteral(" - ") + yearMonthDay(end);
+}
+
 QString billingPeriodText(const QDateTime& start, const QDateTime& end) {
-    return QStringLiteral("气费月份 ") + yearMonthDay(start) + QStringLiteral(" - ") +
-           yearMonthDay(end);
+    return QStringLiteral("气费月份 ") + billingPeriodDates(start, end);
 }
 
 Sheet billSheetLayout() {

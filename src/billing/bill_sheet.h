@@ -55,8 +55,8 @@ struct ReceiptValues {
     QString receiptNumber; // the eight characters after "№: "
     bool enteredInCashBox = false;
     BillRecord record;
-    double arrearsBefore = 0;    // 上欠
-    double balanceBefore = 0;    // 用户欠费
+    double arrearsBefore = 0; // 上欠
+    double balanceBefore = 0; // 用户欠费
     double balanceAfter = 0;
     QString feeText; // the fee box as typed
     double fee = 0;
@@ -69,5 +69,12 @@ Sheet receiptSheet(const ReceiptValues& values);
 
 // "气费月份 08.9.1 - 08.10.1": the unpaid period from `start` to `end`.
 QString billingPeriodText(const QDateTime& start, const QDateTime& end);
+// The two dates alone: "08.9.1 - 08.10.1".
+QString billingPeriodDates(const QDateTime& start, const QDateTime& end);
+
+// The texts every bill sheet shares: the headings of rows 3 to 11 and the values computed from
+// the record (name, number, address, readings, the two price rows, gas loss, the minimum charge
+// and the previous balance `arrears`, the billing period in (3, 6)).
+void putBillTexts(Sheet& sheet, const BillRecord& record, double arrears);
 
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "billing/bill_sheet.h"
+#include "billing/payment_booking.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
@@ -20,7 +21,7 @@ using Result = PaymentOutcome::Result;
 // No counter payment comes near a hundred million yuan; a larger amount is a typing error.
 constexpr double kLargestAmount = 1e8;
 
-const QString kRule = QStringLiteral("-----------------------------------------");
+const QString& kRule = kPaymentRule;
 
 PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
     PaymentOutcome outcome;
@@ -31,31 +32,6 @@ PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
 
 bool saneAmount(double amount) {
     return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
-}
-
-// Step 5: the fee off the balance, the late fee into the late-fee totals.
-bool bookPayment(TableEngine& engine, const Session& session, double fee, float lateFee,
-                 const QDateTime& now) {
-    const QDateTime lastPaid = engine.read(ledger::上次交费日).toDateTime();
-    const double balance = round2(engine.read(ledger::用户欠费).toDouble() - fee);
-    const double lateFee2 = round2(lateFee);
-    const QDateTime today = now.date().startOfDay();
-    const bool sameMonth = yearOf(lastPaid) == yearOf(now) && monthOf(lastPaid) == monthOf(now);
-    const bool sameDay = sameMonth && dayOf(lastPaid) == dayOf(now);
-    auto plus = [&](ledger::Field field, double amount) {
-        return engine.read(field).toDouble() + amount;
-    };
-    return engine.modify({
-        {ledger::上欠, balance},
-        {ledger::用户欠费, balance},
-        {ledger::本年已交, plus(ledger::本年已交, fee)},
-        {ledger::已缴气费, sameMonth ? plus(ledger::已缴气费, fee) : fee},
-        {ledger::上次交费日, today},
-        {ledger::经办员, session.roleName},
-        {ledger::缴滞纳金, sameMonth ? plus(ledger::缴滞纳金, lateFee2) : lateFee2},
-        {ledger::已交气费, sameDay ? plus(ledger::已交气费, fee) : fee},
-        {ledger::交滞纳金, sameDay ? plus(ledger::交滞纳金, lateFee) : double(lateFee)},
-    });
 }
 
 // Step 6: the journal entry, with the balance just booked.
@@ -71,34 +47,6 @@ QString journalEntry(const TableEngine& engine, const Session& session, const QS
                   : QStringLiteral(" 本次交费后尚预存") + numberToText(round2(-balance))) +
            QStringLiteral("元 经办人:") + session.roleName + QStringLiteral("\r\n") + kRule +
            QStringLiteral("\r\n");
-}
-
-// Steps 10 to 12: what is still owed lives on in 上欠 only.
-bool clearCharges(TableEngine& engine, float lateFee, PaymentTrigger trigger) {
-    const QString none;
-    if (!engine.modify({
-            {ledger::累交滞纳金, engine.read(ledger::累交滞纳金).toDouble() + round2(lateFee)},
-            {ledger::上一气费, 0.0},
-            {ledger::上二气费, 0.0},
-            {ledger::气损, 0},
-            {ledger::最后交款日一, none},
-            {ledger::最后交款日二, none},
-            {ledger::上三气费, 0.0},
-            {ledger::上四气费, 0.0},
-            {ledger::上五气费, 0.0},
-            {ledger::最后交款日三, none},
-            {ledger::最后交款日四, none},
-            {ledger::最后交款日五, none},
-        }))
-        return false;
-    if (!engine.modify({{ledger::本费计, 0.0},
-                        {ledger::上次表数, engine.read(ledger::本次表数)},
-                        {ledger::最后交款日, none}}) ||
-        !engine.write(ledger::费起月, engine.read(ledger::本次日)))
-        return false;
-    const bool separate =
-        trigger == PaymentTrigger::EnterInCashBox || !engine.readMemo(ledger::分月止码).isEmpty();
-    return !separate || engine.appendMemo(ledger::分月止码, {kRule + QStringLiteral("\r\n")});
 }
 
 ReceiptValues receiptValues(const TableEngine& engine) {
@@ -154,12 +102,15 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // a booked payment's number is never handed out again.
     const QDateTime now = clock.now();
     ReceiptValues receipt;
-    bool booked = engine.beginStep() && bookPayment(engine, session, fee, lateFee, now) &&
-                  engine.appendMemo(
-                      ledger::备, {journalEntry(engine, session, boxes.fee, lateFee, now.date())});
+    bool booked =
+        engine.beginStep() &&
+        bookPayment(engine, session.roleName, fee,
+                    round2(engine.read(ledger::用户欠费).toDouble() - fee), lateFee, now) &&
+        engine.appendMemo(ledger::备,
+                          {journalEntry(engine, session, boxes.fee, lateFee, now.date())});
     if (booked) {
         receipt = receiptValues(engine);
-        booked = clearCharges(engine, lateFee, trigger);
+        booked = clearCharges(engine, lateFee, trigger == PaymentTrigger::EnterInCashBox);
     }
     if (!booked) {
         engine.rollbackStep();
@@ -179,7 +130,8 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     }
     billingStep(4);
 
-    appendLog(session, QStringLiteral("用户") + receipt.record.name + QStringLiteral("交纳气费"), now);
+    appendLog(session, QStringLiteral("用户") + receipt.record.name + QStringLiteral("交纳气费"),
+              now);
     billingStep(5);
 
     receipt.receiptNumber = receiptNumberDisplay(QString::number(receiptNumber));

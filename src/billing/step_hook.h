@@ -14,6 +14,8 @@ namespace vt {
 //            3 committed
 //   replaceMeter, cancelReading: 1 before the step, 2 record changed (step not yet committed),
 //            3 committed
+//   batch settlement: 1 safety archive written; then for each settled customer 2 its record
+//            changed (step not yet committed), 4 committed
 void setBillingStepHook(std::function<void(int step)> hook);
 
 // Runs the hook, if any, with `step`.

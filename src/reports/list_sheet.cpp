@@ -55,8 +55,8 @@ std::optional<Sheet> listTableSheet(TableEngine& engine, const QString& kvrPath)
     for (engine.first(); !engine.atEnd(); engine.skip()) {
         for (int c = 1; c <= fields.size(); ++c) {
             const FieldType type = fields[c - 1].type;
-            const QString text = type == FieldType::Memo ? engine.readMemo(c)
-                                                         : shownValue(engine.read(c), type);
+            const QString text =
+                type == FieldType::Memo ? engine.readMemo(c) : shownValue(engine.read(c), type);
             sheet.setText(row, c, text);
         }
         ++row;

@@ -139,6 +139,10 @@ public:
 
     QVariant read(int position) const;
     QVariant read(const QString& fieldName) const;
+    // The day of a date-time field of the current record, without making a local date-time
+    // (walks that only compare days stay fast); day zero's date when unset, a null date for a
+    // field of another type.
+    QDate readDate(int position) const;
     bool write(int position, const QVariant& value);
     bool modify(const FieldValues& values);
     bool append(const FieldValues& values = {});

@@ -6,16 +6,18 @@
 #include "app/startup.h"
 #include "app/village_groups.h"
 #include "backup/closing_procedure.h"
+#include "billing/bill_sheet.h"
+#include "billing/late_fee.h"
+#include "reports/general_ledger.h"
 #include "store/customer_ledger.h"
 #include "store/tree_cache.h"
 #include "ui/ani_cursor.h"
 #include "ui/balloon_tips.h"
 #include "ui/colors.h"
-#include "billing/bill_sheet.h"
-#include "billing/late_fee.h"
 #include "ui/grid/grid_view.h"
 #include "ui/help_window.h"
 #include "ui/pictures.h"
+#include "ui/report_text_box.h"
 #include "ui/village_tree_model.h"
 
 #include <QCloseEvent>
@@ -43,10 +45,6 @@ const QString kAnimatedCursorFile = QStringLiteral("123.ani");
 const QString kTrayTooltip = QStringLiteral("请双击鼠标");
 const QString kTrayBalloonTitle = QStringLiteral("亲爱的用户");
 const QString kTrayBalloonText = QStringLiteral("请记住我在这儿,叫醒我请双击");
-
-// The list the hidden buttons of the general ledger open.
-constexpr qint16 kOwingListMode = 2403;
-constexpr qint16 kPrepaidListMode = 2404;
 
 // The remarks and late-fee labels stand out from the background: dark grey on the two light
 // backgrounds, light grey on any other.
@@ -97,6 +95,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     registerOwnHandlers();
     registerCounterHandlers();
     registerBatchHandlers();
+    registerAccountsHandlers();
     clearGrid();
 }
 
@@ -123,10 +122,8 @@ void MainWindow::buildControls() {
 
     buildTree();
 
-    report_ = new QTextEdit(surface_);
+    report_ = new ReportTextBox(surface_);
     report_->setGeometry(reportRect);
-    report_->setAcceptRichText(false);
-    report_->setAccessibleName(QStringLiteral("报表"));
 
     // The grid lies above the report text box.
     grid_ = new GridView(surface_);
@@ -162,14 +159,8 @@ void MainWindow::buildControls() {
     owing_ = button(QStringLiteral("欠费户"), owingButtonRect);
     prepaid_ = button(QStringLiteral("预存户"), prepaidButtonRect);
     nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
-    connect(owing_, &QPushButton::clicked, this, [this] {
-        session_.windowMode = kOwingListMode;
-        openReminderList(kOwingListMode);
-    });
-    connect(prepaid_, &QPushButton::clicked, this, [this] {
-        session_.windowMode = kPrepaidListMode;
-        openReminderList(kPrepaidListMode);
-    });
+    connect(owing_, &QPushButton::clicked, this, [this] { showAccountsList(kOwingListMode); });
+    connect(prepaid_, &QPushButton::clicked, this, [this] { showAccountsList(kPrepaidListMode); });
 }
 
 QAction* MainWindow::addView(QAction* action, CommandId id, CommandPlace place) {
@@ -416,7 +407,7 @@ void MainWindow::prepare() {
     }
     // 14.
     show();
-    report_->clear();
+    report_->clearReport();
     prepared_ = true;
     // 15.–16.
     showReminders();
@@ -494,7 +485,7 @@ void MainWindow::showReminders() {
         openReminderList(kReadingReminderMode);
     }
     // Arrears reminder.
-    report_->clear();
+    report_->clearReport();
     report_->hide();
     const int owing = makeArrearsReminderList(session_);
     grid_->hide();

@@ -1,22 +1,21 @@
 #pragma once
 
 #include "app/commands.h"
+#include "customers/village_tree.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "customers/village_tree.h"
 #include "store/tree_cache.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRect>
 #include <QSystemTrayIcon>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
-#include <QPrinter>
 #include <array>
 #include <functional>
 #include <memory>
@@ -28,6 +27,7 @@ struct Session;
 class AnimatedCursorPlayer;
 class VillageTreeModel;
 class GridView;
+class ReportTextBox;
 class Sheet;
 struct LateFee;
 
@@ -87,7 +87,7 @@ public:
     QTreeView* tree() const { return tree_; }
     VillageTreeModel* treeModel() const { return treeModel_; }
     GridView* grid() const { return grid_; }
-    QTextEdit* reportBox() const { return report_; }
+    ReportTextBox* reportBox() const { return report_; }
     QLabel* remarksLabel() const { return remarks_; }
     QLabel* loadingLabel() const { return loading_; }
     QLabel* lateFeeLabel() const { return lateFee_; }
@@ -147,6 +147,16 @@ public:
     void showFeePreview();
     // Shows a receipt (or any bill sheet) in the grid.
     void showSheet(const Sheet& sheet);
+
+    // ---- the report text box ----
+    // Puts the report text box in the grid's place with `text`: the grid, "下 一 页" and (unless
+    // `keepLateFee`) the late-fee explanation hidden, the box at the tree's right edge with a
+    // vertical scroll bar. 打印开始 then prints the text.
+    void showReport(const QString& text, bool keepLateFee = false);
+    // The grid back in its place (a customer or village picked in the tree, a receipt shown).
+    void showGrid();
+    // True while the report text box stands in the grid's place.
+    bool reportShown() const;
     // 刷新显示: the ledger opened anew, the tree (rebuilt in list-rebuild mode), the return
     // position selected.
     void refreshMainWindow();
@@ -204,6 +214,15 @@ private:
     void clearGrid();
     // The counter's commands and the tree and grid events they answer (main_window_counter.cpp).
     void registerCounterHandlers();
+    // The day's accounts: daily summary, general ledger, village summary, batch settlement, and
+    // the owing and prepaid lists (main_window_accounts.cpp).
+    void registerAccountsHandlers();
+    void dailySummaryCommand();
+    void generalLedgerCommand(const QString& groupName);
+    void villageSummaryCommand();
+    void batchSettlementCommand();
+    void showAccountsList(qint16 mode);
+    QPrinter& printer();
     void onTreeChosen(int value);
     void onTreeActivated(int value);
     void onTreeContext(int value);
@@ -269,7 +288,7 @@ private:
     GridView* grid_ = nullptr;
     CustomerSearchLists searchLists_;
     std::unique_ptr<QPrinter> printer_;
-    QTextEdit* report_ = nullptr;
+    ReportTextBox* report_ = nullptr;
     QLabel* remarks_ = nullptr;
     QLabel* loading_ = nullptr;
     QLabel* lateFee_ = nullptr;

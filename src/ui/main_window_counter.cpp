@@ -1,8 +1,6 @@
 // The counter's side of the main window: selecting a customer in the tree, the fee preview and
 // its two search cells, the refresh, and the commands that open the customer and payment
 // windows, cancel a payment, set up village groups and print the page shown.
-#include "ui/main_window.h"
-
 #include "app/session.h"
 #include "billing/bill_sheet.h"
 #include "billing/late_fee.h"
@@ -21,8 +19,10 @@
 #include "ui/grid/sheet_model.h"
 #include "ui/grid/sheet_printing.h"
 #include "ui/list_window.h"
+#include "ui/main_window.h"
 #include "ui/payment_window.h"
 #include "ui/print_support.h"
+#include "ui/report_text_box.h"
 #include "ui/village_tree_model.h"
 
 #include <QCoreApplication>
@@ -128,6 +128,7 @@ void MainWindow::showRemarks() {
 }
 
 void MainWindow::onTreeChosen(int value) {
+    showGrid();
     if (value == -1) {
         Sheet sheet = grid_->sheet();
         blankPreviewValues(sheet);
@@ -363,26 +364,26 @@ void MainWindow::saveTreeCache() {
 // ---- printing the page shown ----
 
 void MainWindow::printSetupCommand() {
+    PrintSupport::pageSetup(this, printer());
+}
+
+QPrinter& MainWindow::printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         configurePrinter(*printer_, session_.printSettings);
     }
-    PrintSupport::pageSetup(this, *printer_);
+    return *printer_;
 }
 
 void MainWindow::printStartCommand() {
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        configurePrinter(*printer_, session_.printSettings);
-    }
-    if (grid_->isVisible()) {
+    printer();
+    if (!reportShown()) {
         // Paper is white: the screen's text colour prints as black ink, other colours stay.
         Sheet sheet = grid_->sheet();
         for (int row = 1; row <= sheet.rows(); ++row)
             for (int column = 1; column <= sheet.columns(); ++column) {
                 SheetCell& cell = sheet.cell(row, column);
-                if (cell.textColour == session_.textColour ||
-                    cell.textColour == kSearchHintColour)
+                if (cell.textColour == session_.textColour || cell.textColour == kSearchHintColour)
                     cell.textColour.reset();
             }
         const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);
@@ -390,7 +391,7 @@ void MainWindow::printStartCommand() {
             printSheet(printer, sheet, options);
         });
     } else {
-        const QString text = report_->toPlainText();
+        const QString text = report_->reportText();
         const QFont font = report_->font();
         PrintSupport::printWithPreview(
             this, *printer_, [text, font](QPrinter& printer) { printText(printer, text, font); });

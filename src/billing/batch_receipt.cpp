@@ -1,0 +1,57 @@
+#include "billing/batch_receipt.h"
+
+#include "platform/dates.h"
+#include "platform/money_numerals.h"
+#include "platform/numbers.h"
+
+namespace vt {
+
+namespace {
+
+constexpr int kTitleColour = 128;
+
+QString r2(double value) {
+    return numberToText(round2(value));
+}
+
+} // namespace
+
+Sheet batchReceiptSheet(const BatchReceiptValues& values) {
+    Sheet sheet = billSheetLayout();
+    // The batch receipt's own merges and title cell.
+    sheet.spans.clear();
+    sheet.merge(1, 1, 1, 7);
+    sheet.merge(2, 1, 1, 7);
+    sheet.merge(11, 1, 1, 5);
+    sheet.merge(12, 1, 1, 7);
+    sheet.merge(4, 2, 1, 2);
+    sheet.merge(4, 5, 1, 3);
+    sheet.merge(3, 2, 1, 4);
+    sheet.cell(1, 2) = SheetCell{};
+    SheetCell& title = sheet.cell(1, 1);
+    title.textColour = kTitleColour;
+    title.fontSize = 46;
+    title.bold = false;
+
+    sheet.setText(1, 1, QStringLiteral("        Meretonxx供气公司气费收据"));
+    sheet.setText(2, 1, QString(40, u' ') + QStringLiteral("单位:元 方   №:"));
+    putBillTexts(sheet, values.record, values.arrearsBefore);
+    sheet.setText(3, 6,
+                  QStringLiteral("抄表日期 ") +
+                      billingPeriodDates(values.record.periodStart, values.record.latestDate));
+    sheet.setText(5, 6, QString());
+    sheet.setText(5, 7, QString());
+    sheet.setText(7, 7, r2(values.balanceBefore - values.arrearsBefore));
+    sheet.setText(8, 7, numberToText(values.paid));
+    sheet.setText(9, 6, QStringLiteral("本期结存"));
+    sheet.setText(9, 7, r2(values.paid - values.balanceBefore));
+    sheet.setText(10, 5, r2(values.lateFee));
+    const double received = round2(values.lateFee) + values.paid;
+    sheet.setText(11, 1, QStringLiteral("实收金额(大写)") + capitalMoney(received));
+    sheet.setText(11, 7, numberToText(received));
+    sheet.merge(3, 6, 1, 2);
+    sheet.setText(12, 1, QString(36, u' ') + longDate(values.today));
+    return sheet;
+}
+
+} // namespace vt

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "billing/bill_sheet.h"
+#include "reports/sheet.h"
+
+#include <QDate>
+
+namespace vt {
+
+// What a batch receipt shows, every value read before the customer's record was booked.
+struct BatchReceiptValues {
+    BillRecord record;
+    double arrearsBefore = 0; // 上欠
+    double balanceBefore = 0; // 用户欠费
+    double paid = 0;          // the whole yuan settled
+    float lateFee = 0;
+    QDate today;
+};
+
+// The receipt of one customer of a batch settlement: the bill layout with the batch's own merges
+// and title, no receipt number, the reading dates, the whole yuan received and the fraction still
+// owed.
+Sheet batchReceiptSheet(const BatchReceiptValues& values);
+
+} // namespace vt

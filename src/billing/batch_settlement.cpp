@@ -1,0 +1,212 @@
+#include "billing/batch_settlement.h"
+
+#include "app/session.h"
+#include "backup/safety_archive.h"
+#include "billing/batch_receipt.h"
+#include "billing/late_fee.h"
+#include "billing/payment_booking.h"
+#include "billing/step_hook.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+
+#include <limits>
+#include <utility>
+
+namespace vt {
+
+namespace {
+
+using Result = BatchSettlementOutcome::Result;
+
+QString countPrompt(const QString& name) {
+    return QStringLiteral("系统将自动结算并打印欠费大于1元的用户(欠费的整数部分,零头结转到下期)"
+                          "打印即将从用户 ") +
+           name + QStringLiteral(" 开始!!!");
+}
+
+bool owesWholeYuan(const TableEngine& engine) {
+    return amountGe(engine.read(ledger::用户欠费).toDouble() - 1, 0);
+}
+
+// True when someone among the `count` customers from the current record on will be settled.
+bool anyoneToSettle(TableEngine& engine, int count) {
+    const int start = engine.recordNumber();
+    bool found = false;
+    for (int i = 0; i < count && !engine.atEnd() && !found; ++i, engine.skip())
+        found = owesWholeYuan(engine);
+    engine.goTo(start);
+    return found;
+}
+
+QString journalEntry(const TableEngine& engine, const QString& role, double paid, float lateFee,
+                     const QDate& today) {
+    return QStringLiteral("      ") + longDate(today) + QStringLiteral("交气费:") +
+           numberToText(paid) + QStringLiteral("元 滞纳金:") + numberToText(round2(lateFee)) +
+           QStringLiteral(" 气表数 ") + numberToText(engine.read(ledger::上次表数).toDouble()) +
+           u'-' + numberToText(engine.read(ledger::本次表数).toDouble()) +
+           QStringLiteral(" 经办人:") + role + QStringLiteral("\r\n") + kPaymentRule +
+           QStringLiteral("\r\n");
+}
+
+// Once the clerk has stopped viewing the receipts, this many customers commit together.
+constexpr int kGroupSize = 100;
+
+// Books the settlement of the current record inside the open step; its receipt, laid out from
+// the values before, or nullopt when a write failed (the step is then rolled back whole).
+std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
+    TableEngine& engine = session.engine;
+    const double balance = engine.read(ledger::用户欠费).toDouble();
+    const double paid = integerPart(balance);
+    const float lateFee = computeLateFee(session, now).fee;
+    BatchReceiptValues values;
+    values.record = readBillRecord(engine);
+    values.arrearsBefore = engine.read(ledger::上欠).toDouble();
+    values.balanceBefore = balance;
+    values.paid = paid;
+    values.lateFee = lateFee;
+    values.today = now.date();
+    const Sheet receipt = batchReceiptSheet(values);
+    session.currentLateFee = 0;
+    const bool ok =
+        bookPayment(engine, session.roleName, paid, balance - paid, lateFee, now) &&
+        engine.appendMemo(ledger::备,
+                          {journalEntry(engine, session.roleName, paid, lateFee, now.date())}) &&
+        clearCharges(engine, lateFee, true);
+    if (!ok)
+        return std::nullopt;
+    return receipt;
+}
+
+// The settlements of the open step: committed together, and only then are their receipts
+// handed on, so that no receipt ever stands for a booking a crash could take back.
+class SettlementSteps {
+public:
+    SettlementSteps(Session& session, Dialogs& dialogs, const BatchReceiptReady& receiptReady,
+                    BatchSettlementOutcome& outcome)
+        : session_(session), dialogs_(dialogs), receiptReady_(receiptReady), outcome_(outcome) {}
+
+    void settle(const QDateTime& now) {
+        TableEngine& engine = session_.engine;
+        if (!open_ && !(open_ = engine.beginStep())) {
+            ++outcome_.failed;
+            return;
+        }
+        std::optional<Sheet> receipt = settleCustomer(session_, now);
+        if (!receipt) {
+            engine.rollbackStep();
+            open_ = false;
+            outcome_.failed += int(pending_.size()) + 1;
+            pending_.clear();
+            return;
+        }
+        pending_.append(*receipt);
+        billingStep(2);
+        // While the clerk views every receipt, every customer commits on its own.
+        if (!session_.batchViewingStopped || pending_.size() >= kGroupSize)
+            commit();
+    }
+
+    void commit() {
+        if (!open_)
+            return;
+        open_ = false;
+        if (!session_.engine.commitStep()) {
+            outcome_.failed += int(pending_.size());
+            pending_.clear();
+            return;
+        }
+        billingStep(4);
+        const QList<Sheet> receipts = std::exchange(pending_, {});
+        for (const Sheet& receipt : receipts) {
+            ++outcome_.settled;
+            if (receiptReady_)
+                receiptReady_(receipt, outcome_.settled);
+            if (!session_.batchViewingStopped && !dialogs_.askYesNo(kBatchViewingQuestion))
+                session_.batchViewingStopped = true;
+        }
+        session_.engine.setCurrent(kLedgerAlias);
+    }
+
+private:
+    Session& session_;
+    Dialogs& dialogs_;
+    const BatchReceiptReady& receiptReady_;
+    BatchSettlementOutcome& outcome_;
+    bool open_ = false;
+    QList<Sheet> pending_;
+};
+
+} // namespace
+
+BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const Clock& clock,
+                                       const BatchReceiptReady& receiptReady,
+                                       const WalkProgress& progress) {
+    BatchSettlementOutcome outcome;
+    TableEngine& engine = session.engine;
+    const bool hasRecord = engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd();
+    const QString firstName = hasRecord ? engine.read(ledger::用户名称).toString() : QString();
+    if (firstName.isEmpty()) {
+        dialogs.inform(kBatchNoCustomerMessage);
+        return outcome;
+    }
+    const std::optional<int> count =
+        dialogs.inputInteger(countPrompt(firstName), kBatchCountTitle, 1,
+                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!count) {
+        outcome.result = Result::Cancelled;
+        return outcome;
+    }
+    session.windowMode = kBatchReceiptMode;
+    outcome.firstName = firstName;
+    const int start = engine.recordNumber();
+    const int walk = qMax(0, qMin(*count, engine.recordCount() - start + 1));
+
+    // Nothing changes before the data are safe in an archive.
+    if (anyoneToSettle(engine, walk)) {
+        outcome.archive = writeSafetyArchive(session, kBatchSettlementCaption, clock);
+        if (!outcome.archive) {
+            dialogs.warn(kBatchArchiveFailedMessage);
+            outcome.result = Result::ArchiveFailed;
+            return outcome;
+        }
+        billingStep(1);
+        if (!engine.isOpen(kLedgerAlias))
+            openLedger(engine, session.programFolder);
+        engine.setCurrent(kLedgerAlias);
+        engine.goTo(start);
+    }
+
+    const QDateTime now = clock.now();
+    SettlementSteps steps(session, dialogs, receiptReady, outcome);
+    int left = *count;
+    int done = 0;
+    while (!engine.atEnd() && --left >= 0) {
+        reportWalk(progress, ++done, walk);
+        if (owesWholeYuan(engine))
+            steps.settle(now);
+        if (left == 0)
+            outcome.lastName = engine.read(ledger::用户名称).toString();
+        engine.skip();
+    }
+    steps.commit();
+    if (progress && walk > 0)
+        progress(walk, walk);
+
+    QString& message = outcome.message;
+    message = firstName + QStringLiteral("(含)以下至") + outcome.lastName + QStringLiteral("(含)");
+    message += outcome.settled > 0
+                   ? QStringLiteral("有") + numberToText(outcome.settled) +
+                         QStringLiteral("户欠费整数部分现已全部结清,尾数部分带入下次结算")
+                   : QStringLiteral("无人欠费或欠费少于1元");
+    if (outcome.failed > 0)
+        message += QStringLiteral("\r\n另有") + numberToText(outcome.failed) +
+                   QStringLiteral("户未能记入用户数据,这些用户没有改变,请稍后重新结算");
+    if (outcome.archive)
+        message += QStringLiteral("\r\n结算前的数据已备份在 ") + *outcome.archive;
+    dialogs.inform(message);
+    outcome.result = Result::Walked;
+    return outcome;
+}
+
+} // namespace vt

@@ -1,0 +1,107 @@
+#include "reports/general_ledger.h"
+
+#include "app/session.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+
+namespace vt {
+
+namespace {
+
+const QList<int> kListPositions = {ledger::用户名称, ledger::用户编号, ledger::本年已交,
+                                   ledger::用户欠费, ledger::上次数,   ledger::本次表数,
+                                   ledger::用户地址, ledger::管户员};
+
+QString r2(double value) {
+    return numberToText(round2(value));
+}
+
+FieldList listFieldDefs() {
+    const FieldList all = ledgerFields();
+    FieldList fields;
+    for (int position : kListPositions)
+        fields.append(all.at(position - 1));
+    return fields;
+}
+
+} // namespace
+
+QStringList accountListFields() {
+    QStringList names;
+    for (const FieldDef& field : listFieldDefs())
+        names << field.name;
+    return names;
+}
+
+GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
+                                  const WalkProgress& progress) {
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    GeneralLedgerReport report;
+    double residential = 0, commercial = 0, owingSum = 0, prepaidSum = 0, received = 0,
+           lateFees = 0;
+    const int total = engine.recordCount();
+    int done = 0;
+    const auto member = [&groupName](const RecordView& record) {
+        return groupName.isEmpty() ||
+               record.value(ledger::用户地址).toString().contains(groupName, Qt::CaseSensitive);
+    };
+    // The owing list's pass sums everything up on the way; the prepaid list's pass only picks.
+    const auto owingAndSums = [&](const RecordView& record) {
+        reportWalk(progress, ++done, 2 * total);
+        if (!member(record))
+            return false;
+        ++report.customers;
+        residential += record.value(ledger::照度).toDouble();
+        commercial += record.value(ledger::营度).toDouble();
+        const double balance = record.value(ledger::用户欠费).toDouble();
+        const double paid = record.value(ledger::本年已交).toDouble();
+        if (!amountIsZero(paid)) {
+            received += paid;
+            lateFees += record.value(ledger::累交滞纳金).toFloat();
+            ++report.paying;
+        }
+        if (amountIsPositive(balance)) {
+            owingSum += balance;
+            ++report.owing;
+        } else if (amountIsNegative(balance)) {
+            prepaidSum += balance;
+            ++report.prepaid;
+        } else {
+            ++report.settled;
+        }
+        return amountIsPositive(balance);
+    };
+    const auto prepaid = [&](const RecordView& record) {
+        reportWalk(progress, ++done, 2 * total);
+        return amountIsNegative(record.value(ledger::用户欠费).toDouble()) && member(record);
+    };
+    const QStringList fields = accountListFields();
+    report.listsWritten = engine.copyMatching(session.file(kOwingListFile), owingAndSums, fields) &&
+                          engine.copyMatching(session.file(kPrepaidListFile), prepaid, fields);
+    if (progress)
+        progress(2 * total, 2 * total);
+    engine.setCurrent(kLedgerAlias);
+    engine.goTo(engine.recordCount() + 1);
+
+    QString& text = report.text;
+    text = groupName.isEmpty()
+               ? QStringLiteral("\r\n    用户总户数为") + numberToText(report.customers)
+               : QStringLiteral("\r\n    ") + groupName + QStringLiteral(" 组 户数为") +
+                     numberToText(report.customers);
+    text += QStringLiteral(" 户\r\n\r\n    本年累计抄表(含气损) ") + r2(residential + commercial) +
+            QStringLiteral(" 方\r\n\r\n    生活用气") + r2(residential) +
+            QStringLiteral(" 方  营业用气") + r2(commercial) +
+            QStringLiteral(" 方\r\n\r\n    结欠气费用户共欠气费合计 ") + r2(owingSum) +
+            QStringLiteral(" 元   共") + numberToText(report.owing) +
+            QStringLiteral(" 户\r\n\r\n    预存气费用户共结存气费合计 ") + r2(-prepaidSum) +
+            QStringLiteral(" 元   共") + numberToText(report.prepaid) +
+            QStringLiteral(" 户\r\n\r\n    不欠气费用户共 ") + numberToText(report.settled) +
+            QStringLiteral(" 户\r\n\r\n    本年累计实收气费") + r2(received) +
+            QStringLiteral(" 元   共") + numberToText(report.paying) +
+            QStringLiteral(" 户\r\n\r\n    本年累计实收滞纳金") + r2(lateFees) +
+            QStringLiteral(" 元");
+    return report;
+}
+
+} // namespace vt

@@ -1,0 +1,106 @@
+#include "billing/billing_test_support.h"
+#include "billing/payment.h"
+#include "reports/daily_summary.h"
+
+namespace vt::test {
+namespace {
+
+const QString kHeader = QStringLiteral("2008年11月3日收费情况如下\r\n\r\n");
+
+QString subtotals(const QString& one, const QString& two, const QString& admin,
+                  const QString& total) {
+    return QStringLiteral("\r\n\r\n操作员一小计:") + one + QStringLiteral("\r\n\r\n操作员二小计:") +
+           two + QStringLiteral("\r\n\r\n管 理 员  小计:") + admin +
+           QStringLiteral("\r\n\r\n合计:") + total;
+}
+
+const QString kZero = QStringLiteral("0元  共:0户  滞纳金:0元");
+
+struct Day {
+    LedgerFolder folder;
+    QDate today{2008, 11, 3};
+
+    void paid(const QString& name, const QDateTime& day, double fee, float lateFee,
+              const QString& role) {
+        folder.addCustomer(name, name,
+                           {{ledger::上次交费日, day},
+                            {ledger::已交气费, fee},
+                            {ledger::交滞纳金, lateFee},
+                            {ledger::经办员, role}});
+    }
+};
+
+TEST(DailySummary, NoPaymentTodayGivesHeaderAndZeroSubtotals) {
+    Day day;
+    day.paid(QStringLiteral("昨天"), at(2008, 11, 2), 50, 1, QStringLiteral("管理员"));
+    EXPECT_EQ(dailySummary(day.folder.session, day.today),
+              kHeader + subtotals(kZero, kZero, kZero, kZero));
+}
+
+TEST(DailySummary, ListsTodaysPayersAndSumsByRole) {
+    Day day;
+    day.folder.session.returnPosition = 2;
+    day.paid(QStringLiteral("甲"), at(2008, 11, 3), 50, 0.1f, QStringLiteral("操作员一"));
+    day.paid(QStringLiteral("乙"), at(2008, 10, 3), 70, 0, QStringLiteral("操作员一"));
+    day.paid(QStringLiteral("丙"), at(2008, 11, 3), 30.5, 0.2f, QStringLiteral("操作员一"));
+    day.paid(QStringLiteral("丁"), at(2008, 11, 3), 80, 1.35f, QStringLiteral("管理员"));
+    day.paid(QStringLiteral("戊"), at(2008, 11, 3), 10, 0, QStringLiteral("会计"));
+    const QString text = dailySummary(day.folder.session, day.today);
+    EXPECT_EQ(text, kHeader +
+                        QStringLiteral("甲  交费金额:50 滞纳金:0.1元  经办人:操作员一\r\n"
+                                       "丙  交费金额:30.5 滞纳金:0.2元  经办人:操作员一\r\n"
+                                       "丁  交费金额:80 滞纳金:1.35元  经办人:管理员\r\n"
+                                       "戊  交费金额:10 滞纳金:0元  经办人:会计\r\n") +
+                        subtotals(QStringLiteral("80.5元  共:2户  滞纳金:0.3元"), kZero,
+                                  QStringLiteral("80元  共:1户  滞纳金:1.35元"),
+                                  QStringLiteral("160.5元  共:3户  滞纳金:1.65元")));
+    // The ledger goes back to the return position.
+    EXPECT_EQ(day.folder.session.engine.recordNumber(), 2);
+}
+
+// Two payments of one customer in a day: one line with the day's total, under the role of the
+// last; a cancelled payment is gone from the summary with the record it restored.
+TEST(DailySummary, FollowsPostedAndCancelledPayments) {
+    Day day;
+    Session& session = day.folder.session;
+    day.folder.addCustomer(QStringLiteral("张三"), QStringLiteral("7"),
+                           {{ledger::用户欠费, 100.0}, {ledger::本次表数, 10.0}});
+    FixedClock clock(at(2008, 11, 3, 9));
+    ScriptedDialogs dialogs;
+    session.roleName = QStringLiteral("操作员一");
+    day.folder.goTo(1);
+    ASSERT_EQ(postPayment(session, {QStringLiteral("50"), QStringLiteral("50")},
+                          PaymentTrigger::OkButton, dialogs, clock)
+                  .result,
+              PaymentOutcome::Result::Posted);
+    session.roleName = QStringLiteral("管理员");
+    day.folder.goTo(1);
+    ASSERT_EQ(postPayment(session, {QStringLiteral("30"), QStringLiteral("30")},
+                          PaymentTrigger::OkButton, dialogs, clock)
+                  .result,
+              PaymentOutcome::Result::Posted);
+    EXPECT_EQ(dailySummary(session, day.today),
+              kHeader + QStringLiteral("张三  交费金额:80 滞纳金:0元  经办人:管理员\r\n") +
+                  subtotals(kZero, kZero, QStringLiteral("80元  共:1户  滞纳金:0元"),
+                            QStringLiteral("80元  共:1户  滞纳金:0元")));
+
+    dialogs.answerYes();
+    day.folder.goTo(1);
+    ASSERT_TRUE(cancelPayment(session, dialogs, clock));
+    EXPECT_TRUE(dailySummary(session, day.today).contains(QStringLiteral("张三  交费金额:50 ")));
+}
+
+TEST(DailySummary, ReportsProgressToTheEnd) {
+    Day day;
+    for (int i = 0; i < 3; ++i)
+        day.paid(QString::number(i), at(2008, 11, 3), 1, 0, QStringLiteral("管理员"));
+    QList<std::pair<int, int>> calls;
+    dailySummary(day.folder.session, day.today, [&](int done, int total) {
+        calls.append({done, total});
+    });
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last(), std::pair(3, 3));
+}
+
+} // namespace
+} // namespace vt::test
