@@ -159,4 +159,11 @@ std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
     return name;
 }
 
+QString safetyArchivePlace(const QString& archiveName) {
+    // The archive lies in the folder of the month its name starts with.
+    const std::optional<QDateTime> day = textToDate(archiveName.section(u'-', 0, 0));
+    const QString month = day ? QString::number(monthOf(*day)) : QString();
+    return month + u'\\' + archiveName;
+}
+
 } // namespace vt

@@ -23,4 +23,8 @@ inline constexpr int kSafetyArchivesKept = 20;
 std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
                                           const Clock& clock);
 
+// Where a safety archive of that name lies, as the clerk is told: its month folder, a backslash
+// and the name, e.g. "12\\2026年12月13日-价格调整-153012.bf".
+QString safetyArchivePlace(const QString& archiveName);
+
 } // namespace vt

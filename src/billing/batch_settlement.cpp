@@ -203,7 +203,8 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
         message += QStringLiteral("\r\n另有") + numberToText(outcome.failed) +
                    QStringLiteral("户未能记入用户数据,这些用户没有改变,请稍后重新结算");
     if (outcome.archive)
-        message += QStringLiteral("\r\n结算前的数据已备份在 ") + *outcome.archive;
+        message +=
+            QStringLiteral("\r\n结算前的数据已备份在 ") + safetyArchivePlace(*outcome.archive);
     dialogs.inform(message);
     outcome.result = Result::Walked;
     return outcome;

@@ -45,10 +45,7 @@ std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const 
         return std::nullopt;
     }
     billingStep(3);
-    // The archive lies in the folder of the month its name starts with.
-    const std::optional<QDateTime> day = textToDate(archive->section(u'-', 0, 0));
-    const QString month = day ? QString::number(monthOf(*day)) : QString();
-    return QStringLiteral("\n操作前的数据已备份在 ") + month + u'\\' + *archive;
+    return QStringLiteral("\n操作前的数据已备份在 ") + safetyArchivePlace(*archive);
 }
 
 void goToReturnPosition(Session& session) {

@@ -140,7 +140,8 @@ TEST(BatchSettlement, WalksNCustomersAndPassesOverSmallBalances) {
     EXPECT_EQ(batch.balance(6), -5.0);
     EXPECT_EQ(batch.dialogs.texts(Kind::Inform),
               QStringList(QStringLiteral("C(含)以下至(含)有2户欠费整数部分现已全部结清,"
-                                         "尾数部分带入下次结算\r\n结算前的数据已备份在 stub.bf")));
+                                         "尾数部分带入下次结算\r\n结算前的数据已备份在 "
+                                         "11\\2008年11月3日-批量结算-093000.bf")));
     EXPECT_TRUE(batch.folder.session.engine.atEnd());
 
     // A count that runs out inside the ledger names the customer it ran out at.
