@@ -96,6 +96,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildTreeMenu();
     registerOwnHandlers();
     registerCounterHandlers();
+    registerBrowserHandlers();
     clearGrid();
 }
 
@@ -502,10 +503,6 @@ void MainWindow::showReminders() {
         session_.windowMode = kArrearsReminderMode;
         openReminderList(kArrearsReminderMode);
     }
-}
-
-void MainWindow::openReminderList(qint16 mode) {
-    Q_UNUSED(mode);
 }
 
 void MainWindow::showTreeAndPreview() {
