@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -25,6 +26,13 @@ using namespace vt;
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
+
+QStringList P(std::initializer_list<const char*> captions) {
+    QStringList list;
+    for (const char* caption : captions)
+        list << QString::fromUtf8(caption);
+    return list;
+}
 
 // A program folder with a ledger and a list table "qd.kvr" of customers whose third column holds
 // the amounts given.
@@ -94,27 +102,27 @@ void TableBrowserTest::menusAndNamesOfAPlainList() {
     QCOMPARE(browser.grid()->accessibleName(), QStringLiteral("表格"));
     QVERIFY(!browser.positionBar()->accessibleName().isEmpty());
     const QList<QStringList> items = {
-        {"&F.文件", "&O.打开表格"},
-        {"&F.文件", "&A.另存为表格"},
-        {"&F.文件", "&W.转电子表格"},
-        {"&F.文件", "&V.生成打印表格"},
-        {"&F.文件", "&X.退出"},
-        {"&E.编辑", "&E.置表头行数"},
-        {"&E.编辑", "&B.置表头列数"},
-        {"&E.编辑", "&S.显示比例", "&1. 50%"},
-        {"&E.编辑", "&S.显示比例", "&2. 100%"},
-        {"&E.编辑", "&S.显示比例", "&3. 200%"},
-        {"&E.编辑", "&S.显示比例", "&4. 等宽"},
-        {"完成修改", "更新到数据库"},
+        P({"&F.文件", "&O.打开表格"}),
+        P({"&F.文件", "&A.另存为表格"}),
+        P({"&F.文件", "&W.转电子表格"}),
+        P({"&F.文件", "&V.生成打印表格"}),
+        P({"&F.文件", "&X.退出"}),
+        P({"&E.编辑", "&E.置表头行数"}),
+        P({"&E.编辑", "&B.置表头列数"}),
+        P({"&E.编辑", "&S.显示比例", "&1. 50%"}),
+        P({"&E.编辑", "&S.显示比例", "&2. 100%"}),
+        P({"&E.编辑", "&S.显示比例", "&3. 200%"}),
+        P({"&E.编辑", "&S.显示比例", "&4. 等宽"}),
+        P({"完成修改", "更新到数据库"}),
     };
     for (const QStringList& path : items)
-        QVERIFY2(browser.menuItem(path), qPrintable(path.join('>')));
+        QVERIFY2(browser.menuItem(path), qPrintable(path.join(QChar(u'>'))));
     QVERIFY(browser.fileMenu()->menuAction()->isVisible());
     QVERIFY(browser.editMenu()->menuAction()->isVisible());
     QVERIFY(!browser.finishMenu()->menuAction()->isVisible());
     QCOMPARE(browser.fileMenu()->accessibleName(), QStringLiteral("&F.文件"));
     // The print table is another window's work: its item waits for a handler.
-    QVERIFY(!browser.menuItem({"&F.文件", "&V.生成打印表格"})->isEnabled());
+    QVERIFY(!browser.menuItem(P({"&F.文件", "&V.生成打印表格"}))->isEnabled());
     QCOMPARE(browser.grid()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     office.session.unitName = QStringLiteral("城关燃气");
@@ -198,12 +206,15 @@ void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
     QVERIFY(browser.showsGridFile());
     QCOMPARE(browser.content().text(4, 2), QStringLiteral("合     计"));
     GridView* grid = browser.grid();
+    browser.show();
     grid->setCurrentCell(1, 2);
     grid->edit(grid->currentIndex());
-    auto* editor = QApplication::focusWidget();
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral("新"));
+    editor->setText(QStringLiteral("新"));
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits the edit queued
+    QCOMPARE(browser.content().text(1, 2), QStringLiteral("新"));
     QVERIFY(browser.isModified());
 
     // Cancel keeps the window open with the edited grid.
@@ -244,13 +255,13 @@ void TableBrowserTest::headerRowsAndZoom() {
     QCOMPARE(browser.gridLayout().headerColumns, 2);
     QVERIFY(!browser.isModified());
 
-    browser.menuItem({"&E.编辑", "&S.显示比例", "&3. 200%"})->trigger();
+    browser.menuItem(P({"&E.编辑", "&S.显示比例", "&3. 200%"}))->trigger();
     QCOMPARE(browser.grid()->zoomPercent(), 200);
     const int wide = browser.grid()->columnWidth(0);
-    browser.menuItem({"&E.编辑", "&S.显示比例", "&1. 50%"})->trigger();
+    browser.menuItem(P({"&E.编辑", "&S.显示比例", "&1. 50%"}))->trigger();
     QCOMPARE(browser.grid()->zoomPercent(), 50);
     QVERIFY(browser.grid()->columnWidth(0) * 3 < wide);
-    browser.menuItem({"&E.编辑", "&S.显示比例", "&4. 等宽"})->trigger();
+    browser.menuItem(P({"&E.编辑", "&S.显示比例", "&4. 等宽"}))->trigger();
     QCOMPARE(browser.grid()->zoomPercent(), 0);
 }
 
@@ -289,7 +300,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
     QVERIFY(model->setData(model->index(0, 3), QStringLiteral("3")));
     QVERIFY(model->setData(model->index(1, 3), QStringLiteral("1.5")));
     QVERIFY(model->setData(model->index(2, 3), QStringLiteral("2")));
-    browser.menuItem({"完成修改", "更新到数据库"})->trigger();
+    browser.menuItem(P({"完成修改", "更新到数据库"}))->trigger();
     QCOMPARE(reordered.count(), 1);
     QCOMPARE(office.dialogs.texts(Kind::Inform).last(), QStringLiteral("数据库已按用户ID排序完毕"));
     e.setCurrent(kLedgerAlias);
