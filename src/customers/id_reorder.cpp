@@ -79,10 +79,9 @@ bool openIdReorder(Session& session, Dialogs& dialogs) {
     if (!engine.setCurrent(kLedgerAlias))
         return false;
     const int position = engine.recordNumber();
-    const bool made = engine.copyMatching(
-        session.file(kCustomerListFile), {},
-        {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("用户地址"),
-         QStringLiteral("id")});
+    const bool made = engine.copyMatching(session.file(kCustomerListFile), {},
+                                          {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
+                                           QStringLiteral("用户地址"), QStringLiteral("id")});
     engine.goTo(position);
     return made;
 }
@@ -115,9 +114,8 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
     engine.goTo(1);
     const QVariant kept = engine.read(ledger::hd);
     const QString sorted = session.file(kIdSortFile);
-    const bool built =
-        engine.sortTo(sorted, {QStringLiteral("用户地址"), QStringLiteral("id")}) &&
-        moveAdministratorCopy(engine, sorted, kept);
+    const bool built = engine.sortTo(sorted, {QStringLiteral("用户地址"), QStringLiteral("id")}) &&
+                       moveAdministratorCopy(engine, sorted, kept);
     if (!built) {
         TableEngine::removePair(sorted);
         engine.setCurrent(kLedgerAlias);

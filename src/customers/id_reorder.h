@@ -10,8 +10,8 @@ namespace vt {
 
 struct Session;
 
-// Reordering customers ("修改 ID" in the tree menu): the ledger listed with its `id`, the ids edited
-// in the table browser, then the ledger sorted by address and id.
+// Reordering customers ("修改 ID" in the tree menu): the ledger listed with its `id`, the ids
+// edited in the table browser, then the ledger sorted by address and id.
 inline constexpr qint16 kIdReorderMode = 3581;
 inline const QString kIdSortFile = QStringLiteral("id.kvr");
 inline const QString kIdReorderInfo = QStringLiteral(

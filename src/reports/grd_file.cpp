@@ -145,8 +145,9 @@ std::optional<GridFile> decodeGridFile(const QByteArray& bytes) {
     // damage, found before anything is allocated for them.
     if (!in.ok() || columns > quint64(in.left()) / 8 ||
         quint64(rows) * columns > quint64(in.left()) / 4 || rows > quint32(INT_MAX) ||
-        (columns == 0 && rows > 0) || headerRows > quint32(kMaxFixed) || headerColumns > quint32(kMaxFixed) ||
-        layout.fontPointSize < 0 || layout.fontPointSize > 1000)
+        (columns == 0 && rows > 0) || headerRows > quint32(kMaxFixed) ||
+        headerColumns > quint32(kMaxFixed) || layout.fontPointSize < 0 ||
+        layout.fontPointSize > 1000)
         return std::nullopt;
     layout.headerRows = int(headerRows);
     layout.headerColumns = int(headerColumns);

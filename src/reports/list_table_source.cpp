@@ -22,8 +22,7 @@ const QString kRenameAlias = QStringLiteral("qdnames");
 ListTableSource::ListTableSource(TableEngine& engine, const QString& alias)
     : engine_(engine), alias_(alias) {}
 
-std::unique_ptr<ListTableSource> ListTableSource::open(TableEngine& engine,
-                                                       const QString& kvrPath,
+std::unique_ptr<ListTableSource> ListTableSource::open(TableEngine& engine, const QString& kvrPath,
                                                        const QString& alias) {
     const QString previous = engine.currentAlias();
     if (engine.isOpen(alias) || !engine.open(kvrPath, alias)) {

@@ -271,8 +271,8 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,
                                const SheetSource* texts, const QList<bool>& numeric,
                                const ExportProgress& progress) {
-    const std::optional<QString> name = dialogs.inputText(
-        kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName));
+    const std::optional<QString> name =
+        dialogs.inputText(kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName));
     if (!name || name->trimmed().isEmpty())
         return ExportResult::Cancelled;
     const QString target = spreadsheetTarget(*name);

@@ -1,10 +1,9 @@
 // The main window's side of the table browser: the lists it opens the browser on and the
 // reordering of customers (修改 ID).
-#include "ui/main_window.h"
-
 #include "app/session.h"
 #include "customers/id_reorder.h"
 #include "store/customer_ledger.h"
+#include "ui/main_window.h"
 #include "ui/table_browser.h"
 
 namespace vt {

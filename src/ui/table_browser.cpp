@@ -81,8 +81,9 @@ TableBrowser::TableBrowser(Session& session, Dialogs& dialogs, QWidget* mainWind
     buildControls();
     buildMenus();
     applyColours();
-    setWindowTitle(session_.unitName.isEmpty() ? kCaption
-                                               : session_.unitName + QStringLiteral("Veltrane系统"));
+    setWindowTitle(session_.unitName.isEmpty()
+                       ? kCaption
+                       : session_.unitName + QStringLiteral("Veltrane系统"));
     setAccessibleName(kCaption);
     place(mainWindow, bannerHeight);
     bindListTable();
@@ -187,8 +188,8 @@ void TableBrowser::place(QWidget* mainWindow, int bannerHeight) {
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QPoint origin = mainWindow ? mainWindow->pos() + QPoint(0, bannerHeight) : QPoint();
     RememberedGeometry keys = kBrowserGeometryKeys;
-    keys.defaults = QRect(origin.x(), origin.y(), int(0.85 * s.width()),
-                          int(0.85 * (s.height() - 40)));
+    keys.defaults =
+        QRect(origin.x(), origin.y(), int(0.85 * s.width()), int(0.85 * (s.height() - 40)));
     const QRect g = keys.read(session_.programFolder);
     move(g.topLeft());
     resize(g.size());

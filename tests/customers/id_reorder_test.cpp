@@ -1,6 +1,5 @@
-#include "customers/id_reorder.h"
-
 #include "customers/customer_test_support.h"
+#include "customers/id_reorder.h"
 #include "platform/files.h"
 #include "reports/sheet_source.h"
 #include "store/tree_cache.h"
@@ -73,9 +72,9 @@ TEST_F(IdReorderTest, AnyIdThatIsNotANumberChangesNothing) {
     for (const QString& bad : {QStringLiteral("abc"), QStringLiteral("2号"), QString(),
                                QStringLiteral("1e5"), QStringLiteral("1.2.3")}) {
         ScriptedDialogs d;
-        EXPECT_FALSE(updateLedgerIds(folder.session, d,
-                                     idGrid({QStringLiteral("9"), QStringLiteral("8"), bad,
-                                             QStringLiteral("7")})))
+        EXPECT_FALSE(updateLedgerIds(
+            folder.session, d,
+            idGrid({QStringLiteral("9"), QStringLiteral("8"), bad, QStringLiteral("7")})))
             << bad.toStdString();
         ASSERT_EQ(d.texts(ScriptedDialogs::Kind::Warn).size(), 1);
         EXPECT_TRUE(d.texts(ScriptedDialogs::Kind::Warn).first().contains(QStringLiteral("第3行")));

@@ -1,6 +1,5 @@
-#include "reports/grd_file.h"
-
 #include "platform/files.h"
+#include "reports/grd_file.h"
 #include "support/temp_folder.h"
 
 #include <QtEndian>
@@ -11,8 +10,8 @@ namespace vt::test {
 namespace {
 
 MemorySheetSource sample() {
-    MemorySheetSource s(3, {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
-                            QStringLiteral("备   注")});
+    MemorySheetSource s(
+        3, {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("备   注")});
     s.setText(1, 1, QStringLiteral("0101001"));
     s.setText(1, 2, QStringLiteral("张三"));
     s.setText(2, 3, QStringLiteral("a<b>&\"'\r\n第二行"));

@@ -1,5 +1,4 @@
 #include "reports/list_table_source.h"
-
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +12,20 @@ class ListTableSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = folder.file(QStringLiteral("qd.kvr"));
-        ASSERT_TRUE(TableEngine::create(path, {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                                               {QStringLiteral("用户名称"), FieldType::Text, 20},
-                                               {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                                               {QStringLiteral("上次数"), FieldType::Text, 12},
-                                               {QStringLiteral("上次交费日"), FieldType::DateTime, 0},
-                                               {QStringLiteral("备2"), FieldType::Memo, 0}}));
+        ASSERT_TRUE(
+            TableEngine::create(path, {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                                       {QStringLiteral("用户名称"), FieldType::Text, 20},
+                                       {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                                       {QStringLiteral("上次数"), FieldType::Text, 12},
+                                       {QStringLiteral("上次交费日"), FieldType::DateTime, 0},
+                                       {QStringLiteral("备2"), FieldType::Memo, 0}}));
         ASSERT_TRUE(engine.open(path, QStringLiteral("fill")));
-        const QList<std::pair<QString, double>> rows = {
-            {QStringLiteral("张三"), 10}, {QStringLiteral("李四"), 20}, {QStringLiteral("王五"), 30.5}};
+        const QList<std::pair<QString, double>> rows = {{QStringLiteral("张三"), 10},
+                                                        {QStringLiteral("李四"), 20},
+                                                        {QStringLiteral("王五"), 30.5}};
         for (const auto& [name, owing] : rows)
-            ASSERT_TRUE(engine.append({{1, QStringLiteral("0101")},
-                                       {2, name},
-                                       {3, owing},
-                                       {4, QStringLiteral("x")}}));
+            ASSERT_TRUE(engine.append(
+                {{1, QStringLiteral("0101")}, {2, name}, {3, owing}, {4, QStringLiteral("x")}}));
         engine.close(QStringLiteral("fill"));
     }
 

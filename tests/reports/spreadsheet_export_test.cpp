@@ -1,7 +1,6 @@
-#include "reports/spreadsheet_export.h"
-
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "reports/spreadsheet_export.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -15,8 +14,8 @@ namespace {
 const QString kTricky = QStringLiteral("<b>A&B</b> \"引号\" 'x' &amp; 𠀀");
 
 MemorySheetSource sample() {
-    MemorySheetSource s(2, {QStringLiteral("用户编号"), QStringLiteral("用户<名称>"),
-                            QStringLiteral("用户欠费")});
+    MemorySheetSource s(
+        2, {QStringLiteral("用户编号"), QStringLiteral("用户<名称>"), QStringLiteral("用户欠费")});
     s.setText(1, 1, QStringLiteral("0101001"));
     s.setText(1, 2, kTricky);
     s.setText(1, 3, QStringLiteral("12.5"));

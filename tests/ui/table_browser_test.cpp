@@ -148,7 +148,8 @@ void TableBrowserTest::totalsRowAndWriteThroughEdits() {
         TableBrowser browser(office.session, office.dialogs);
         QCOMPARE(browser.content().rows(), 4);
         QCOMPARE(browser.grid()->model()->rowCount(), 4);
-        QCOMPARE(browser.grid()->model()->index(3, 1).data().toString(), QStringLiteral("合     计"));
+        QCOMPARE(browser.grid()->model()->index(3, 1).data().toString(),
+                 QStringLiteral("合     计"));
         QCOMPARE(browser.grid()->model()->index(3, 2).data().toString(), QStringLiteral("60.5"));
         QCOMPARE(browser.grid()->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("上次表数"));
@@ -307,7 +308,8 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
     QStringList names;
     for (e.first(); !e.atEnd(); e.skip())
         names << e.read(ledger::用户名称).toString();
-    QCOMPARE(names, (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
 }
 
 QTEST_MAIN(TableBrowserTest)

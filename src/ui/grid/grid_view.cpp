@@ -188,9 +188,9 @@ void GridView::applySourceSizes() {
     // Every row of a source has the default height: one size for all of them, however many.
     if (zoomPercent_ > 0) {
         applyZoomSizes();
-        verticalHeader()->setDefaultSectionSize(qMax(
-            1, int(std::lround(Sheet::kDefaultRowHeight * logicalDpiY() / 254.0 *
-                               zoomPercent_ / 100.0))));
+        verticalHeader()->setDefaultSectionSize(
+            qMax(1, int(std::lround(Sheet::kDefaultRowHeight * logicalDpiY() / 254.0 *
+                                    zoomPercent_ / 100.0))));
         return;
     }
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

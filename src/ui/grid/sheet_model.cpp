@@ -25,7 +25,7 @@ void SheetModel::setSheet(Sheet&& sheet) {
 }
 
 void SheetModel::setSource(std::shared_ptr<SheetSource> source, const SheetCell& cellFormat,
-                            const QList<int>& columnWidths) {
+                           const QList<int>& columnWidths) {
     beginResetModel();
     source_ = std::move(source);
     sourceFormat_ = cellFormat;
