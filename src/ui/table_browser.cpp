@@ -8,6 +8,7 @@
 #include "reports/spreadsheet_export.h"
 #include "store/customer_ledger.h"
 #include "ui/balloon_tips.h"
+#include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
 #include "ui/proportional_layout.h"
@@ -114,6 +115,7 @@ void TableBrowser::buildControls() {
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     baseFont_ = grid_->font();
+    frozen_ = new FrozenPanes(grid_);
     row->addWidget(grid_, 1);
     positionBar_ = new QScrollBar(Qt::Vertical, this);
     positionBar_->setRange(1, kScrollPositions);
@@ -453,6 +455,8 @@ void TableBrowser::reject() {
         QDialog::reject();
 }
 
-void TableBrowser::applyFixedHeaders() {}
+void TableBrowser::applyFixedHeaders() {
+    frozen_->setFrozen(headerRows_, headerColumns_);
+}
 
 } // namespace vt

@@ -17,6 +17,7 @@ class QScrollBar;
 namespace vt {
 
 struct Session;
+class FrozenPanes;
 class GridView;
 class ListTableSource;
 
@@ -47,6 +48,7 @@ public:
 
     qint16 mode() const { return mode_; }
     GridView* grid() const { return grid_; }
+    FrozenPanes* frozenPanes() const { return frozen_; }
     QScrollBar* positionBar() const { return positionBar_; }
     QMenuBar* menuBar() const { return menuBar_; }
     QMenu* fileMenu() const { return fileMenu_; }
@@ -114,6 +116,7 @@ private:
     Dialogs& dialogs_;
     qint16 mode_ = 0;
     GridView* grid_ = nullptr;
+    FrozenPanes* frozen_ = nullptr;
     QScrollBar* positionBar_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;

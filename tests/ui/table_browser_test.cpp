@@ -7,6 +7,7 @@
 #include "reports/grd_file.h"
 #include "store/customer_ledger.h"
 #include "support/temp_folder.h"
+#include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
 #include "ui/table_browser.h"
@@ -243,9 +244,11 @@ void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
 }
 
 void TableBrowserTest::headerRowsAndZoom() {
-    Office office;
+    Office office(QList<double>(100, 1.0));
     office.session.windowMode = 3296;
     TableBrowser browser(office.session, office.dialogs);
+    browser.resize(900, 600);
+    browser.show();
     office.dialogs.answerInteger(1);
     browser.setHeaderRows();
     QCOMPARE(browser.headerRows(), 1);
@@ -255,6 +258,17 @@ void TableBrowserTest::headerRowsAndZoom() {
     QCOMPARE(browser.headerColumns(), 2);
     QCOMPARE(browser.gridLayout().headerColumns, 2);
     QVERIFY(!browser.isModified());
+    // The fixed rows and columns lie over the grid and stay when it scrolls.
+    const FrozenPanes* panes = browser.frozenPanes();
+    QVERIFY(!panes->topPane()->isHidden());
+    QVERIFY(!panes->leftPane()->isHidden());
+    QCOMPARE(panes->leftPane()->width(),
+             browser.grid()->columnWidth(0) + browser.grid()->columnWidth(1));
+    QCOMPARE(panes->topPane()->height(), browser.grid()->rowHeight(0));
+    browser.grid()->verticalScrollBar()->setValue(20);
+    QCOMPARE(browser.grid()->verticalScrollBar()->value(), 20);
+    QCOMPARE(panes->leftPane()->verticalScrollBar()->value(), 20);
+    QCOMPARE(panes->topPane()->verticalScrollBar()->value(), 0);
 
     browser.menuItem(P({"&E.编辑", "&S.显示比例", "&3. 200%"}))->trigger();
     QCOMPARE(browser.grid()->zoomPercent(), 200);
