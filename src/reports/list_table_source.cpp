@@ -153,6 +153,43 @@ bool ListTableSource::setText(int row, int column, const QString& text) {
     return true;
 }
 
+double ListTableSource::sum(int column, int fromRow, int toRow) const {
+    if (!open_ || column < 1 || column > columns())
+        return 0;
+    const FieldType type = fields_.at(column - 1).type;
+    const int first = qMax(1, fromRow);
+    const int last = qMin(toRow, rows_);
+    double total = 0;
+    const QString previous = enter();
+    for (int row = first; row <= last; ++row) {
+        const auto cached = blocks_.constFind((row - 1) / kBlockRows);
+        if (cached != blocks_.constEnd()) {
+            const qsizetype at = qsizetype((row - 1) % kBlockRows) * columns() + (column - 1);
+            total += at < cached->size() ? textToNumber(cached->at(at)) : 0;
+            continue;
+        }
+        engine_.goTo(row);
+        switch (type) {
+        case FieldType::Int16:
+        case FieldType::Float:
+        case FieldType::Double:
+            // The number as shown, so that the sum agrees with the texts in the grid.
+            total += textToNumber(shownValue(engine_.read(column), type));
+            break;
+        case FieldType::Text:
+            total += textToNumber(engine_.read(column).toString());
+            break;
+        case FieldType::Memo:
+            total += textToNumber(engine_.readMemo(column));
+            break;
+        default:
+            break;
+        }
+    }
+    leave(previous);
+    return total;
+}
+
 bool ListTableSource::appendTotalsRow() {
     if (!open_)
         return false;

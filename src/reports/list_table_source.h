@@ -31,6 +31,8 @@ public:
     // Writes the text as the field's value (numbers as the number the text reads as, dates as a
     // typed date); false for bytes and memo fields, a text too wide or an unreadable date.
     bool setText(int row, int column, const QString& text) override;
+    // Reads the one field from the table (rows in memory from the cache), not whole rows.
+    double sum(int column, int fromRow, int toRow) const override;
 
     // Appends the totals row: column 2 "合     计", columns 3 and 4 the sums of those columns
     // over every row above. The row is a record of the list table too.

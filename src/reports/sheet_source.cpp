@@ -24,11 +24,15 @@ bool MemorySheetSource::setText(int row, int column, const QString& text) {
     return true;
 }
 
+double SheetSource::sum(int column, int fromRow, int toRow) const {
+    double total = 0;
+    for (int row = qMax(1, fromRow); row <= qMin(toRow, rows()); ++row)
+        total += textToNumber(text(row, column));
+    return total;
+}
+
 double sumColumn(const SheetSource& source, int column, int fromRow, int toRow) {
-    double sum = 0;
-    for (int row = qMax(1, fromRow); row <= qMin(toRow, source.rows()); ++row)
-        sum += textToNumber(source.text(row, column));
-    return sum;
+    return source.sum(column, fromRow, toRow);
 }
 
 } // namespace vt

@@ -17,6 +17,9 @@ public:
     virtual QString text(int row, int column) const = 0;
     // Changes a cell; false when the source refuses (the cell keeps its text).
     virtual bool setText(int row, int column, const QString& text) = 0;
+    // The sum of a column over rows from..to (1-based, inclusive): every text counts as the
+    // number it reads as, text that is no number as 0. Sources with a quicker way override it.
+    virtual double sum(int column, int fromRow, int toRow) const;
 };
 
 // A source that holds its texts in memory (a grid file once opened).
@@ -37,8 +40,7 @@ private:
     QList<QString> texts_; // row by row
 };
 
-// The sum of a column over rows from..to (1-based, inclusive): every text counts as the number it
-// reads as, text that is no number as 0.
+// source.sum(column, fromRow, toRow).
 double sumColumn(const SheetSource& source, int column, int fromRow, int toRow);
 
 } // namespace vt
