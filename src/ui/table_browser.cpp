@@ -387,23 +387,27 @@ void TableBrowser::setPrintTableHandler(std::function<void(TableBrowser&)> handl
 // ---- selection and position ----
 
 void TableBrowser::showSelectionSum() {
-    const QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
+    // From the selection's ranges, not its cells: selecting a whole list of a hundred thousand
+    // rows must not list every cell.
+    const QItemSelection selection = grid_->selectionModel()->selection();
+    if (selection.isEmpty())
         return;
+    int first = selection.first().top();
+    int last = selection.first().bottom();
+    qint64 cells = 0;
+    for (const QItemSelectionRange& range : selection) {
+        first = qMin(first, range.top());
+        last = qMax(last, range.bottom());
+        cells += qint64(range.height()) * range.width();
+    }
+    lastSelectionRow_ = first + 1;
     QString tip;
-    if (selected.size() == 1) {
-        tip = selected.first().data().toString();
-        lastSelectionRow_ = selected.first().row() + 1;
+    if (cells == 1) {
+        tip = selection.first().topLeft().data().toString();
     } else {
-        int first = selected.first().row();
-        int last = first;
-        for (const QModelIndex& i : selected) {
-            first = qMin(first, i.row());
-            last = qMax(last, i.row());
-        }
-        const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column()
-                                                           : selected.first().column();
-        lastSelectionRow_ = first + 1;
+        const QModelIndex current = grid_->currentIndex();
+        const int column =
+            current.isValid() ? current.column() : selection.first().topLeft().column();
         tip = numberToText(sumColumn(*content_, column + 1, first + 1, last + 1));
     }
     selectionTip_ = tip;
