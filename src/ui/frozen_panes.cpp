@@ -38,6 +38,8 @@ QTableView* FrozenPanes::makePane(bool withHeading) {
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setFocusPolicy(Qt::NoFocus);
+    // The panes scroll only with the grid, never to a current cell of their own.
+    pane->setAutoScroll(false);
     pane->setEditTriggers(grid_->editTriggers());
     pane->setSelectionMode(grid_->selectionMode());
     pane->setFrameShape(QFrame::NoFrame);

@@ -269,6 +269,9 @@ void TableBrowserTest::headerRowsAndZoom() {
     QCOMPARE(browser.grid()->verticalScrollBar()->value(), 20);
     QCOMPARE(panes->leftPane()->verticalScrollBar()->value(), 20);
     QCOMPARE(panes->topPane()->verticalScrollBar()->value(), 0);
+    // A current cell right of the fixed columns does not scroll them away.
+    browser.grid()->setCurrentCell(60, 4);
+    QCOMPARE(panes->leftPane()->horizontalScrollBar()->value(), 0);
 
     browser.menuItem(P({"&E.编辑", "&S.显示比例", "&3. 200%"}))->trigger();
     QCOMPARE(browser.grid()->zoomPercent(), 200);

@@ -198,8 +198,10 @@ void GridView::applySourceSizes() {
                         (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
     const double scale = qMax(1.0, area) / double(sheetWidth(s));
     fillSections(horizontalHeader(), s.columnWidths, scale);
+    // The rows keep their height at 100 %: fitting the columns to the width says nothing about
+    // how tall a line of text is.
     verticalHeader()->setDefaultSectionSize(
-        qMax(1, int(std::lround(Sheet::kDefaultRowHeight * scale))));
+        qMax(1, int(std::lround(Sheet::kDefaultRowHeight * logicalDpiY() / 254.0))));
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {
