@@ -1,8 +1,6 @@
 // The counter's side of the main window: selecting a customer in the tree, the fee preview and
 // its two search cells, the refresh, and the commands that open the customer and payment
 // windows, cancel a payment, set up village groups and print the page shown.
-#include "ui/main_window.h"
-
 #include "app/session.h"
 #include "billing/bill_sheet.h"
 #include "billing/late_fee.h"
@@ -19,6 +17,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
 #include "ui/grid/sheet_printing.h"
+#include "ui/main_window.h"
 #include "ui/payment_window.h"
 #include "ui/print_support.h"
 #include "ui/village_tree_model.h"
@@ -38,8 +37,6 @@ const QString kNoModifyCustomer = QStringLiteral("您还没有选中待修改的
 const QString kNoDeleteCustomer = QStringLiteral("您还没有选中待删除的用户");
 const QString kNoInsertCustomer = QStringLiteral("您还没有选中要在其前面插入新用户的用户");
 const QString kVillageHasCustomers = QStringLiteral("目前该村名下尚有用户,暂不能删除");
-// The customer window's search mode: a plain list for the table browser.
-constexpr qint16 kSearchListMode = 9999;
 
 constexpr int kPaymentWindowMode = 99;
 constexpr int kNameCellRow = 3;
@@ -326,7 +323,7 @@ void MainWindow::insertCommand() {
 
 void MainWindow::showSearchList() {
     // The search results are a plain list of the table browser.
-    openReminderList(kSearchListMode);
+    openReminderList(CustomerWindow::SearchMode);
 }
 
 // ---- village groups ----
@@ -376,8 +373,7 @@ void MainWindow::printStartCommand() {
         for (int row = 1; row <= sheet.rows(); ++row)
             for (int column = 1; column <= sheet.columns(); ++column) {
                 SheetCell& cell = sheet.cell(row, column);
-                if (cell.textColour == session_.textColour ||
-                    cell.textColour == kSearchHintColour)
+                if (cell.textColour == session_.textColour || cell.textColour == kSearchHintColour)
                     cell.textColour.reset();
             }
         const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);

@@ -149,6 +149,8 @@ void TableBrowserTest::totalsRowAndWriteThroughEdits() {
         TableBrowser browser(office.session, office.dialogs);
         QCOMPARE(browser.content().rows(), 4);
         QCOMPARE(browser.grid()->model()->rowCount(), 4);
+        // The grid asks the list for what it shows; it lays out no cells of its own.
+        QCOMPARE(browser.grid()->sheet().rows(), 0);
         QCOMPARE(browser.grid()->model()->index(3, 1).data().toString(),
                  QStringLiteral("合     计"));
         QCOMPARE(browser.grid()->model()->index(3, 2).data().toString(), QStringLiteral("60.5"));
