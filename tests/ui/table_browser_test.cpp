@@ -221,6 +221,13 @@ void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
     QCOMPARE(browser.content().text(1, 2), QStringLiteral("新"));
     QVERIFY(browser.isModified());
 
+    // A failed save says so and keeps both the flag and the name.
+    office.dialogs.answerFile(office.folder.file(QStringLiteral("没有/x.grd")));
+    browser.saveGridFileAsCommand();
+    QCOMPARE(office.dialogs.texts(Kind::Warn), QStringList{QStringLiteral("保存文件失败！")});
+    QVERIFY(browser.isModified());
+    QCOMPARE(browser.gridFileName(), saved);
+
     // Cancel keeps the window open with the edited grid.
     office.dialogs.answerCancel();
     QVERIFY(!browser.closeBrowser());
@@ -235,7 +242,7 @@ void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
     damaged.close();
     office.dialogs.answerNo().answerFile(damaged.fileName());
     browser.openGridFileCommand();
-    QCOMPARE(office.dialogs.texts(Kind::Warn), QStringList{QStringLiteral("打开文件失败！")});
+    QCOMPARE(office.dialogs.texts(Kind::Warn).last(), QStringLiteral("打开文件失败！"));
     QCOMPARE(browser.gridFileName(), saved);
 
     // No closes without saving.
