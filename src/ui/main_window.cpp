@@ -96,6 +96,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     registerCounterHandlers();
     registerBatchHandlers();
     registerAccountsHandlers();
+    registerBrowserHandlers();
     clearGrid();
 }
 
@@ -494,10 +495,6 @@ void MainWindow::showReminders() {
         session_.windowMode = kArrearsReminderMode;
         openReminderList(kArrearsReminderMode);
     }
-}
-
-void MainWindow::openReminderList(qint16 mode) {
-    Q_UNUSED(mode);
 }
 
 void MainWindow::showTreeAndPreview() {

@@ -223,6 +223,9 @@ private:
     void batchSettlementCommand();
     void showAccountsList(qint16 mode);
     QPrinter& printer();
+    // The table browser's commands (修改 ID) and the lists it shows (main_window_browser.cpp).
+    void registerBrowserHandlers();
+    void modifyIdCommand();
     void onTreeChosen(int value);
     void onTreeActivated(int value);
     void onTreeContext(int value);
@@ -257,9 +260,9 @@ private:
     void showCurrentCustomer();
     void saveTreeCache();
     bool hasCurrentRecord() const;
-    // Opens the table browser on the list the window mode names (the reading and arrears
-    // reminders, the owing and prepaid lists). The table browser is a window of its own that is
-    // not part of the program yet; until it is, the list stays in its file.
+    // Opens the table browser modally on the list the window mode names (the reading and
+    // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
+    // session's window mode is `mode` while it is open and returns to what it was afterwards.
     void openReminderList(qint16 mode);
     void showHelp(int mode);
     void runClosingProcedure(bool viaCloseCommand);

@@ -9,7 +9,6 @@
 #include "store/customer_ledger.h"
 #include "ui/batch_receipt_output.h"
 #include "ui/grid/grid_view.h"
-#include "ui/list_window.h"
 #include "ui/main_window.h"
 #include "ui/report_text_box.h"
 #include "ui/walk_progress_dialog.h"
@@ -99,14 +98,7 @@ void MainWindow::villageSummaryCommand() {
 }
 
 void MainWindow::showAccountsList(qint16 mode) {
-    session_.windowMode = mode;
-    const bool owing = mode == kOwingListMode;
-    const std::optional<Sheet> list =
-        listTableSheet(session_.engine, session_.file(owing ? kOwingListFile : kPrepaidListFile));
-    if (!list)
-        return;
-    ListWindow window(owing ? kOwingListCaption : kPrepaidListCaption, *list, this);
-    window.exec();
+    openReminderList(mode);
 }
 
 // ---- batch settlement ----

@@ -9,7 +9,6 @@
 #include "customers/village_tree.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
-#include "reports/list_sheet.h"
 #include "store/customer_ledger.h"
 #include "store/tree_cache.h"
 #include "ui/balloon_tips.h"
@@ -18,7 +17,6 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
 #include "ui/grid/sheet_printing.h"
-#include "ui/list_window.h"
 #include "ui/main_window.h"
 #include "ui/payment_window.h"
 #include "ui/print_support.h"
@@ -40,7 +38,6 @@ const QString kNoModifyCustomer = QStringLiteral("您还没有选中待修改的
 const QString kNoDeleteCustomer = QStringLiteral("您还没有选中待删除的用户");
 const QString kNoInsertCustomer = QStringLiteral("您还没有选中要在其前面插入新用户的用户");
 const QString kVillageHasCustomers = QStringLiteral("目前该村名下尚有用户,暂不能删除");
-const QString kSearchListCaption = QStringLiteral("查找结果");
 
 constexpr int kPaymentWindowMode = 99;
 constexpr int kNameCellRow = 3;
@@ -327,12 +324,8 @@ void MainWindow::insertCommand() {
 }
 
 void MainWindow::showSearchList() {
-    const std::optional<Sheet> list =
-        listTableSheet(session_.engine, session_.file(kCustomerListFile));
-    if (!list)
-        return;
-    ListWindow window(kSearchListCaption, *list, this);
-    window.exec();
+    // The search results are a plain list of the table browser.
+    openReminderList(CustomerWindow::SearchMode);
 }
 
 // ---- village groups ----

@@ -13,7 +13,7 @@
 #include "store/customer_ledger.h"
 #endif
 #include "ui/grid/grid_view.h"
-#include "ui/list_window.h"
+#include "ui/table_browser.h"
 #include "ui/main_window.h"
 #include "ui/report_text_box.h"
 #include "ui/village_tree_model.h"
@@ -117,20 +117,23 @@ private Q_SLOTS:
         QVERIFY(!window.prepaidButton()->isHidden());
 
         int rows = 0;
-        whenOpen<ListWindow>([&rows](ListWindow& list) {
-            QCOMPARE(list.windowTitle(), QStringLiteral("欠费户"));
-            rows = list.grid()->sheet().rows();
-            list.accept();
+        qint16 mode = 0;
+        whenOpen<TableBrowser>([&](TableBrowser& list) {
+            rows = list.content().rows();
+            mode = run.session.windowMode;
+            list.reject();
         });
         window.owingButton()->click();
         QCOMPARE(rows, 3); // the heading and two owing customers
-        QCOMPARE(run.session.windowMode, qint16(2403));
-        whenOpen<ListWindow>([&rows](ListWindow& list) {
-            rows = list.grid()->sheet().rows();
-            list.accept();
+        QCOMPARE(mode, qint16(2403));
+        whenOpen<TableBrowser>([&](TableBrowser& list) {
+            rows = list.content().rows();
+            mode = run.session.windowMode;
+            list.reject();
         });
         window.prepaidButton()->click();
         QCOMPARE(rows, 2);
+        QCOMPARE(mode, qint16(2404));
     }
 
     void villageSummaryTakesTheClickedVillage() {

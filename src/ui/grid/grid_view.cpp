@@ -77,6 +77,11 @@ void GridView::setSheet(const Sheet& sheet) {
     model_->setSheet(sheet);
 }
 
+void GridView::setSource(std::shared_ptr<SheetSource> source, const SheetCell& cellFormat,
+                         const QList<int>& columnWidths) {
+    model_->setSource(std::move(source), cellFormat, columnWidths);
+}
+
 void GridView::setFitToWidth() {
     if (zoomPercent_ > 0)
         setFont(baseFont_);
@@ -133,6 +138,10 @@ void GridView::applySpans() {
 }
 
 void GridView::applySizes() {
+    if (model_->source()) {
+        applySourceSizes();
+        return;
+    }
     const Sheet& s = sheet();
     if (s.rows() == 0 || s.columns() == 0 || sheetWidth(s) <= 0)
         return;
@@ -168,7 +177,31 @@ void GridView::applyZoomSizes() {
     // Tenths of a millimetre on the screen, at the zoom.
     const double scale = logicalDpiX() / 254.0 * zoomPercent_ / 100.0;
     scaleSections(horizontalHeader(), s.columnWidths, scale);
-    scaleSections(verticalHeader(), s.rowHeights, logicalDpiY() / 254.0 * zoomPercent_ / 100.0);
+    if (!model_->source())
+        scaleSections(verticalHeader(), s.rowHeights, logicalDpiY() / 254.0 * zoomPercent_ / 100.0);
+}
+
+void GridView::applySourceSizes() {
+    const Sheet& s = sheet();
+    if (s.columns() == 0 || sheetWidth(s) <= 0)
+        return;
+    // Every row of a source has the default height: one size for all of them, however many.
+    if (zoomPercent_ > 0) {
+        applyZoomSizes();
+        verticalHeader()->setDefaultSectionSize(
+            qMax(1, int(std::lround(Sheet::kDefaultRowHeight * logicalDpiY() / 254.0 *
+                                    zoomPercent_ / 100.0))));
+        return;
+    }
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const double area = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() -
+                        (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    const double scale = qMax(1.0, area) / double(sheetWidth(s));
+    fillSections(horizontalHeader(), s.columnWidths, scale);
+    // The rows keep their height at 100 %: fitting the columns to the width says nothing about
+    // how tall a line of text is.
+    verticalHeader()->setDefaultSectionSize(
+        qMax(1, int(std::lround(Sheet::kDefaultRowHeight * logicalDpiY() / 254.0))));
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "reports/sheet.h"
+#include "reports/sheet_source.h"
 
 #include <QPersistentModelIndex>
 #include <QTableView>
+#include <memory>
 
 namespace vt {
 
@@ -29,6 +31,9 @@ public:
     SheetModel* sheetModel() const { return model_; }
     const Sheet& sheet() const;
     void setSheet(const Sheet& sheet);
+    // Shows a source's texts (SheetModel::setSource): all rows one height, any number of them.
+    void setSource(std::shared_ptr<SheetSource> source, const SheetCell& cellFormat,
+                   const QList<int>& columnWidths);
 
     // Columns fill the width (the default).
     void setFitToWidth();
@@ -64,6 +69,7 @@ private:
     void applySizes();
     void applyFitSizes(double width, double height);
     void applyZoomSizes();
+    void applySourceSizes();
 
     SheetModel* model_;
     QFont baseFont_;

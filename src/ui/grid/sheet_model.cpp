@@ -12,13 +12,38 @@ SheetModel::SheetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void SheetModel::setSheet(const Sheet& sheet) {
     beginResetModel();
+    source_.reset();
     sheet_ = sheet;
     endResetModel();
 }
 
 void SheetModel::setSheet(Sheet&& sheet) {
     beginResetModel();
+    source_.reset();
     sheet_ = std::move(sheet);
+    endResetModel();
+}
+
+void SheetModel::setSource(std::shared_ptr<SheetSource> source, const SheetCell& cellFormat,
+                           const QList<int>& columnWidths) {
+    beginResetModel();
+    source_ = std::move(source);
+    sourceFormat_ = cellFormat;
+    sheet_ = Sheet(0, source_ ? source_->columns() : 0);
+    for (int i = 0; i < qMin(columnWidths.size(), sheet_.columnWidths.size()); ++i)
+        sheet_.columnWidths[i] = columnWidths.at(i);
+    endResetModel();
+}
+
+void SheetModel::setColumnWidths(const QList<int>& widths) {
+    beginResetModel();
+    for (int i = 0; i < qMin(widths.size(), sheet_.columnWidths.size()); ++i)
+        sheet_.columnWidths[i] = widths.at(i);
+    endResetModel();
+}
+
+void SheetModel::sourceChanged() {
+    beginResetModel();
     endResetModel();
 }
 
@@ -52,17 +77,31 @@ void SheetModel::cellChanged(int row, int column) {
 }
 
 int SheetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : sheet_.rows();
+    if (parent.isValid())
+        return 0;
+    return source_ ? source_->rows() : sheet_.rows();
 }
 
 int SheetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : sheet_.columns();
+    if (parent.isValid())
+        return 0;
+    return source_ ? source_->columns() : sheet_.columns();
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::DisplayRole && source_)
+        return orientation == Qt::Horizontal ? source_->heading(section + 1)
+                                             : QVariant(section + 1);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QVariant SheetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= sheet_.rows() || index.column() >= sheet_.columns())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const SheetCell& cell = sheet_.cell(index.row() + 1, index.column() + 1);
+    if (source_ && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return source_->text(index.row() + 1, index.column() + 1);
+    const SheetCell& cell =
+        source_ ? sourceFormat_ : sheet_.cell(index.row() + 1, index.column() + 1);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -86,6 +125,13 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
 bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;
+    if (source_) {
+        if (!sourceFormat_.editable ||
+            !source_->setText(index.row() + 1, index.column() + 1, value.toString()))
+            return false;
+        Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        return true;
+    }
     SheetCell& cell = sheet_.cell(index.row() + 1, index.column() + 1);
     if (!cell.editable)
         return false;
@@ -98,6 +144,8 @@ Qt::ItemFlags SheetModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (source_)
+        return sourceFormat_.editable ? f | Qt::ItemIsEditable : f;
     if (sheet_.cell(index.row() + 1, index.column() + 1).editable)
         f |= Qt::ItemIsEditable;
     return f;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "reports/sheet.h"
+#include "reports/sheet_source.h"
 
 #include <QAbstractTableModel>
+#include <memory>
 
 namespace vt {
 
@@ -19,6 +21,20 @@ public:
     void setSheet(const Sheet& sheet);
     void setSheet(Sheet&& sheet);
 
+    // Shows the texts of `source` instead of a sheet's cells, asking only for the cells in view
+    // (lists too long to lay out as a Sheet). Every cell takes the format of `cellFormat` and the
+    // model's sheet keeps only the column widths (the source's column count) and no cells; the
+    // headings come from the source. Edits of editable cells go to the source. A later setSheet
+    // ends the source mode.
+    void setSource(std::shared_ptr<SheetSource> source, const SheetCell& cellFormat,
+                   const QList<int>& columnWidths);
+    SheetSource* source() const { return source_.get(); }
+    std::shared_ptr<SheetSource> sharedSource() const { return source_; }
+    // The column widths in source mode (sheet units).
+    void setColumnWidths(const QList<int>& widths);
+    // Tells the views that the source's cells (and perhaps its row count) changed.
+    void sourceChanged();
+
     // Changes one cell of the sheet (1-based) and tells the views.
     void setCell(int row, int column, const SheetCell& cell);
     void setText(int row, int column, const QString& text);
@@ -34,12 +50,16 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Only editable cells take a new text (EditRole or DisplayRole).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     void cellChanged(int row, int column);
 
     Sheet sheet_;
+    std::shared_ptr<SheetSource> source_;
+    SheetCell sourceFormat_;
     double fontScale_ = 1.0;
 };
 

@@ -1,0 +1,141 @@
+#include "customers/id_reorder.h"
+
+#include "app/session.h"
+#include "customers/customer_records.h"
+#include "platform/files.h"
+#include "store/customer_ledger.h"
+#include "store/tree_cache.h"
+
+#include <QRegularExpression>
+#include <QVariant>
+
+namespace vt {
+
+namespace {
+
+constexpr int kIdColumn = 4;
+const QString kSortAlias = QStringLiteral("idsort");
+const QString kListChanged =
+    QStringLiteral("列表与数据库的用户数不一致，请关闭表格后重新执行“修改 ID”，数据库未作改动");
+const QString kSortFailed = QStringLiteral("排序失败，数据库中用户的顺序未变");
+
+QString notANumber(int row, const QString& text) {
+    return QStringLiteral("第%1行的ID“%2”不是数字，ID只能是整数或小数，数据库未作改动")
+        .arg(row)
+        .arg(text);
+}
+
+// The id a text gives, when the whole text (blanks aside) is a decimal number.
+std::optional<float> readId(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || value > 3.0e38 || value < -3.0e38)
+        return std::nullopt;
+    return float(value);
+}
+
+bool writeIds(TableEngine& engine, const QList<float>& ids) {
+    if (!engine.beginStep())
+        return false;
+    for (int k = 1; k <= ids.size(); ++k) {
+        engine.goTo(k);
+        if (!engine.write(ledger::id, ids.at(k - 1))) {
+            engine.rollbackStep();
+            return false;
+        }
+    }
+    return engine.commitStep();
+}
+
+// In the sorted copy the password copy belongs to the first record alone.
+bool moveAdministratorCopy(TableEngine& engine, const QString& sortedKvr, const QVariant& kept) {
+    if (!engine.open(sortedKvr, kSortAlias))
+        return false;
+    bool ok = engine.beginStep();
+    for (int k = 1; ok && k <= engine.recordCount(); ++k) {
+        engine.goTo(k);
+        if (k == 1)
+            ok = engine.write(ledger::hd, kept);
+        else if (!engine.read(ledger::hd).toByteArray().isEmpty())
+            ok = engine.write(ledger::hd, QByteArray());
+    }
+    if (ok)
+        ok = engine.commitStep();
+    else
+        engine.rollbackStep();
+    engine.close(kSortAlias);
+    return ok;
+}
+
+} // namespace
+
+bool openIdReorder(Session& session, Dialogs& dialogs) {
+    TableEngine& engine = session.engine;
+    dialogs.inform(kIdReorderInfo);
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
+    const int position = engine.recordNumber();
+    const bool made = engine.copyMatching(session.file(kCustomerListFile), {},
+                                          {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
+                                           QStringLiteral("用户地址"), QStringLiteral("id")});
+    engine.goTo(position);
+    return made;
+}
+
+bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid) {
+    TableEngine& engine = session.engine;
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
+    const int count = engine.recordCount();
+    if (grid.rows() < count || grid.columns() < kIdColumn) {
+        dialogs.warn(kListChanged);
+        return false;
+    }
+    QList<float> ids;
+    ids.reserve(count);
+    for (int k = 1; k <= count; ++k) {
+        const QString text = grid.text(k, kIdColumn);
+        const std::optional<float> id = readId(text);
+        if (!id) {
+            dialogs.warn(notANumber(k, text));
+            return false;
+        }
+        ids << *id;
+    }
+    if (!writeIds(engine, ids)) {
+        dialogs.warn(kSortFailed);
+        return false;
+    }
+
+    engine.goTo(1);
+    const QVariant kept = engine.read(ledger::hd);
+    const QString sorted = session.file(kIdSortFile);
+    const bool built = engine.sortTo(sorted, {QStringLiteral("用户地址"), QStringLiteral("id")}) &&
+                       moveAdministratorCopy(engine, sorted, kept);
+    if (!built) {
+        TableEngine::removePair(sorted);
+        engine.setCurrent(kLedgerAlias);
+        dialogs.warn(kSortFailed);
+        return false;
+    }
+    engine.close(kLedgerAlias);
+    const bool replaced = TableEngine::replacePair(session.file(kLedgerFile), sorted);
+    // Opening finishes a replacement that stopped after its intent was written.
+    const bool reopened = openLedger(engine, session.programFolder);
+    if (!replaced || !reopened) {
+        if (TableEngine::exists(sorted))
+            TableEngine::removePair(sorted);
+        dialogs.warn(kSortFailed);
+        return false;
+    }
+    removeFile(session.file(kTreeCacheFile));
+    engine.first();
+    dialogs.inform(kIdsSorted);
+    return true;
+}
+
+} // namespace vt

@@ -1,0 +1,39 @@
+// The main window's side of the table browser: the lists it opens the browser on and the
+// reordering of customers (修改 ID).
+#include "app/session.h"
+#include "customers/id_reorder.h"
+#include "store/customer_ledger.h"
+#include "ui/main_window.h"
+#include "ui/table_browser.h"
+
+namespace vt {
+
+void MainWindow::registerBrowserHandlers() {
+    setCommandHandler(CommandId::ModifyId, [this](CommandPlace) { modifyIdCommand(); });
+}
+
+void MainWindow::openReminderList(qint16 mode) {
+    const qint16 previous = session_.windowMode;
+    session_.windowMode = mode;
+    // The owing and prepaid lists hide the button that opened them.
+    if (mode == TableBrowser::OwingMode)
+        owing_->hide();
+    else if (mode == TableBrowser::PrepaidMode)
+        prepaid_->hide();
+    {
+        TableBrowser browser(session_, dialogs_, this, banner_ ? banner_->height() : 0);
+        connect(&browser, &TableBrowser::ledgerReordered, this, [this] { refreshMainWindow(); });
+        browser.exec();
+    }
+    session_.engine.setCurrent(kLedgerAlias);
+    session_.windowMode = previous;
+}
+
+void MainWindow::modifyIdCommand() {
+    if (!openIdReorder(session_, dialogs_))
+        return;
+    nextPage_->hide();
+    openReminderList(kIdReorderMode);
+}
+
+} // namespace vt

@@ -1,0 +1,138 @@
+// The lists the main window opens in the table browser, and reordering customers by id.
+#include "app/login.h"
+#include "app/session.h"
+#include "customers/id_reorder.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+#include "support/temp_folder.h"
+// moc cannot read the ledger's field names; the compiler can.
+#ifndef Q_MOC_RUN
+#include "store/customer_ledger.h"
+#endif
+#include "ui/grid/grid_view.h"
+#include "ui/main_window.h"
+#include "ui/table_browser.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace vt;
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+struct Run {
+    Run() {
+        session.programFolder = folder.path();
+        session.roleName = kAdministratorRole;
+        session.readingPauseMs = 0;
+        clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
+        iniWrite(folder.file(QStringLiteral("pz.ini")), QStringLiteral("东村"),
+                 QStringLiteral("yy"), QStringLiteral("东村"));
+    }
+
+    test::TempFolder folder;
+    Session session;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+};
+
+// Runs `act` on the table browser as soon as the next command opens it, then closes it.
+void whenBrowserOpens(const std::function<void(TableBrowser&)>& act, bool* ran) {
+    QTimer::singleShot(0, [act, ran] {
+        auto* browser = qobject_cast<TableBrowser*>(QApplication::activeModalWidget());
+        QVERIFY(browser);
+        act(*browser);
+        *ran = true;
+        browser->close();
+    });
+}
+
+QStringList ledgerNames(TableEngine& e) {
+    e.setCurrent(kLedgerAlias);
+    QStringList names;
+    for (e.first(); !e.atEnd(); e.skip())
+        names << e.read(ledger::用户名称).toString();
+    return names;
+}
+
+} // namespace
+
+class MainWindowBrowserTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modifyIdReordersTheLedgerThroughTheBrowser() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        TableEngine& e = run.session.engine;
+        e.setCurrent(kLedgerAlias);
+        for (const char* name : {"甲", "乙", "丙"})
+            QVERIFY(e.append({{ledger::用户名称, QString::fromUtf8(name)},
+                              {ledger::用户地址, QStringLiteral("东村")}}));
+        QVERIFY(window.isCommandEnabled(CommandId::ModifyId));
+        run.session.windowMode = 77;
+
+        bool ran = false;
+        whenBrowserOpens(
+            [](TableBrowser& browser) {
+                QCOMPARE(browser.mode(), TableBrowser::ReorderMode);
+                QVERIFY(browser.finishMenu()->menuAction()->isVisible());
+                QCOMPARE(browser.content().rows(), 3);
+                auto* model = browser.grid()->model();
+                model->setData(model->index(0, 3), QStringLiteral("3"));
+                model->setData(model->index(1, 3), QStringLiteral("1"));
+                model->setData(model->index(2, 3), QStringLiteral("2"));
+                browser.updateLedgerIdsCommand();
+            },
+            &ran);
+        window.runCommand(CommandId::ModifyId, CommandPlace::TreeMenu);
+        QVERIFY(ran);
+        QCOMPARE(run.dialogs.texts(Kind::Inform),
+                 (QStringList{kIdReorderInfo, QStringLiteral("数据库已按用户ID排序完毕")}));
+        QCOMPARE(ledgerNames(e),
+                 (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
+        QCOMPARE(run.session.windowMode, qint16(77));
+        QVERIFY(!TableEngine::exists(run.folder.file(QStringLiteral("qd.kvr"))));
+    }
+
+    void theOwingButtonShowsItsListAndHides() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        const QString list = run.folder.file(QStringLiteral("qd1.kvr"));
+        QVERIFY(TableEngine::create(list, {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                                           {QStringLiteral("用户名称"), FieldType::Text, 20},
+                                           {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                                           {QStringLiteral("上次数"), FieldType::Double, 0}}));
+        TableEngine& e = run.session.engine;
+        QVERIFY(e.open(list, QStringLiteral("fill")));
+        QVERIFY(e.append({{2, QStringLiteral("甲")}, {3, 12.5}, {4, 3.0}}));
+        QVERIFY(e.append({{2, QStringLiteral("乙")}, {3, 7.5}, {4, 4.0}}));
+        e.close(QStringLiteral("fill"));
+        e.setCurrent(kLedgerAlias);
+        window.owingButton()->show();
+
+        bool ran = false;
+        whenBrowserOpens(
+            [](TableBrowser& browser) {
+                QCOMPARE(browser.mode(), TableBrowser::OwingMode);
+                QCOMPARE(browser.content().rows(), 3);
+                QCOMPARE(browser.content().text(3, 3), QStringLiteral("20"));
+                QCOMPARE(browser.content().heading(4), QStringLiteral("上次表数"));
+            },
+            &ran);
+        window.owingButton()->click();
+        QVERIFY(ran);
+        QVERIFY(window.owingButton()->isHidden());
+        QCOMPARE(run.session.engine.currentAlias(), kLedgerAlias);
+    }
+};
+
+QTEST_MAIN(MainWindowBrowserTest)
+#include "main_window_browser_test.moc"
