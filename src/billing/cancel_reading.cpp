@@ -8,30 +8,6 @@
 
 namespace vt {
 
-namespace {
-
-const QString kCopyAlias = QStringLiteral("xdgja");
-
-// Every field of the copy's first record, memo texts included; nullopt when it cannot be read.
-std::optional<FieldValues> copyRecord(TableEngine& engine) {
-    if (engine.fieldCount() != ledger::kFieldCount || engine.recordCount() < 1)
-        return std::nullopt;
-    engine.first();
-    FieldValues values;
-    for (int position = 1; position <= ledger::kFieldCount; ++position)
-        values.append({position, engine.read(position)});
-    return values;
-}
-
-// Back on record `record` of the ledger, the copy closed.
-void backToRecord(TableEngine& engine, int record) {
-    engine.close(kCopyAlias);
-    engine.setCurrent(kLedgerAlias);
-    engine.goTo(record);
-}
-
-} // namespace
-
 BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& /*clock*/) {
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
@@ -53,24 +29,18 @@ BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& /*clo
             QStringLiteral("提醒询问：")))
         return BatchResult::Unchanged;
 
-    engine.close(kCopyAlias);
-    std::optional<FieldValues> values;
-    if (engine.open(copy, kCopyAlias))
-        values = copyRecord(engine);
+    const std::optional<FieldValues> values = readUndoCopy(engine, copy, record);
     if (!values) {
-        backToRecord(engine, record);
         dialogs.warn(QStringLiteral("失败!抄表备份数据无法读取,用户数据未作改动"));
         return BatchResult::Failed;
     }
-    if (engine.read(ledger::用户编号).toString() != number) {
-        backToRecord(engine, record);
+    if (values->at(ledger::用户编号 - 1).second.toString() != number) {
         dialogs.inform(QStringLiteral("失败!检测到抄表备份的用户编号不符,可能存在同名用户备份"));
         return BatchResult::Unchanged;
     }
 
     // The copy goes back into the record in place, in one step: the customer keeps its place in
     // the order and the record is whole before or after, whatever happens.
-    backToRecord(engine, record);
     billingStep(1);
     bool restored = engine.beginStep() && engine.modify(*values);
     if (restored) {

@@ -7,30 +7,6 @@
 
 namespace vt {
 
-namespace {
-
-const QString kCopyAlias = QStringLiteral("xdgja");
-
-// Every field of the copy's first record, memo texts included; nullopt when it cannot be read.
-std::optional<FieldValues> copyRecord(TableEngine& engine) {
-    if (engine.fieldCount() != ledger::kFieldCount || engine.recordCount() < 1)
-        return std::nullopt;
-    engine.first();
-    FieldValues values;
-    for (int position = 1; position <= ledger::kFieldCount; ++position)
-        values.append({position, engine.read(position)});
-    return values;
-}
-
-// Back on record R of the ledger, whatever happened.
-void backToRecord(TableEngine& engine, int record) {
-    engine.close(kCopyAlias);
-    engine.setCurrent(kLedgerAlias);
-    engine.goTo(record);
-}
-
-} // namespace
-
 bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& /*clock*/) {
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
@@ -50,24 +26,18 @@ bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& /*clock*/) {
                           QStringLiteral(" 的数据恢复到本次收费以前状态?别忘了重新收费哦 ＾＿＾")))
         return false;
 
-    engine.close(kCopyAlias);
-    std::optional<FieldValues> values;
-    if (engine.open(copy, kCopyAlias))
-        values = copyRecord(engine);
+    const std::optional<FieldValues> values = readUndoCopy(engine, copy, record);
     if (!values) {
-        backToRecord(engine, record);
         dialogs.inform(QStringLiteral("失败!交费备份数据无法读取,用户数据未作改动"));
         return false;
     }
-    if (engine.read(ledger::用户编号).toString() != number) {
-        backToRecord(engine, record);
+    if (values->at(ledger::用户编号 - 1).second.toString() != number) {
         dialogs.inform(QStringLiteral("失败!检测到交费备份的用户编号不符,可能存在同名用户备份"));
         return false;
     }
 
     // The copy goes back into the record in place, in one step: the record keeps its place and
     // is whole before or after.
-    backToRecord(engine, record);
     const bool restored = engine.beginStep() && engine.modify(*values) && engine.commitStep();
     if (!restored) {
         engine.rollbackStep();

@@ -15,6 +15,8 @@ const QString kCopySuffix = QStringLiteral("xdgj.kvr");
 // The work pair a copy is built in before it replaces the customer's copy. Its name starts with
 // "~" and has no "xdgj.kvr" ending, so no customer's copy is ever called so.
 const QString kWorkCopy = QStringLiteral("~work.kvr");
+// The alias a copy is read under.
+const QString kCopyAlias = QStringLiteral("xdgja");
 // Room for the suffix, the companion's and the engine's journal endings within 255 bytes.
 constexpr int kMaxNameBytes = 200;
 
@@ -66,6 +68,23 @@ bool makeUndoCopy(Session& session, const QString& folder) {
     // The customer's own record: two customers of one name and number each get their own
     // record back when a cancel puts the copy in place.
     return engine.replaceWithCurrentRecord(undoCopyPath(session, folder, name), work);
+}
+
+std::optional<FieldValues> readUndoCopy(TableEngine& engine, const QString& copyPath,
+                                        int ledgerRecord) {
+    engine.close(kCopyAlias);
+    std::optional<FieldValues> values;
+    if (engine.open(copyPath, kCopyAlias) && engine.fieldCount() == ledger::kFieldCount &&
+        engine.recordCount() >= 1) {
+        engine.first();
+        values.emplace();
+        for (int position = 1; position <= ledger::kFieldCount; ++position)
+            values->append({position, engine.read(position)});
+    }
+    engine.close(kCopyAlias);
+    engine.setCurrent(kLedgerAlias);
+    engine.goTo(ledgerRecord);
+    return values;
 }
 
 } // namespace vt

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/record_table.h"
+
 #include <QString>
+#include <optional>
 
 namespace vt {
 
@@ -21,7 +24,14 @@ QString undoCopyFileName(const QString& customerName);
 QString undoCopyPath(const Session& session, const QString& folder, const QString& customerName);
 
 // Copies the ledger's current record into the customer's copy in `folder` (made when missing),
-// replacing an older copy of that name. The current record stays current. False when it could not be made; the caller goes on all the same.
+// replacing an older copy of that name. The current record stays current. False when it could not
+// be made; the caller goes on all the same.
 bool makeUndoCopy(Session& session, const QString& folder);
+
+// Every field of the undo copy `copyPath` (its first record, memo texts included); nullopt when
+// it does not open as a copy of a ledger record. The copy is closed again and the ledger is
+// current on record `ledgerRecord` afterwards, whatever happened.
+std::optional<FieldValues> readUndoCopy(TableEngine& engine, const QString& copyPath,
+                                        int ledgerRecord);
 
 } // namespace vt
