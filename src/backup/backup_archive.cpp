@@ -7,6 +7,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace vt {
 
@@ -39,6 +49,80 @@ std::optional<QList<QByteArray>> readMemberFiles(const QString& folder) {
         members.append(std::move(*bytes));
     }
     return members;
+}
+
+// The members compressed and checked side by side, the largest first, on as many threads as the
+// machine has cores (at most four). While they work, `progress` is told the kilobytes taken of
+// all; a false answer stops them. Nullopt when one failed or the work was stopped.
+std::optional<std::vector<QByteArray>> compressMembers(const QList<QByteArray>& members,
+                                                       const ProgressCallback& progress) {
+    const int count = int(members.size());
+    std::vector<int> order(size_t(count), 0);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return members[a].size() > members[b].size(); });
+    qint64 total = 0;
+    for (const QByteArray& member : members)
+        total += member.size();
+
+    // Kilobytes, so that an int holds any archive.
+    const auto kib = [](qint64 bytes) {
+        return int(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+    };
+    if (progress && !progress(0, kib(total)))
+        return std::nullopt;
+
+    std::vector<std::optional<QByteArray>> packed;
+    packed.resize(size_t(count));
+    std::atomic<qint64> taken{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+    const auto work = [&] {
+        for (int k = next++; k < count && !stop; k = next++) {
+            const int i = order[size_t(k)];
+            try {
+                packed[size_t(i)] = compressChecked(members[i], taken, stop);
+            } catch (...) { // out of memory
+                packed[size_t(i)].reset();
+            }
+            if (!packed[size_t(i)])
+                stop = true;
+        }
+        const std::lock_guard lock(mutex);
+        --running;
+        finished.notify_all();
+    };
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::thread> pool;
+    running = threads;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        while (running > 0) {
+            finished.wait_for(lock, std::chrono::milliseconds(50));
+            if (progress && running > 0) {
+                lock.unlock();
+                if (!progress(kib(taken), kib(total)))
+                    stop = true;
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& thread : pool)
+        thread.join();
+    if (stop)
+        return std::nullopt;
+    if (progress)
+        progress(kib(total), kib(total));
+    std::vector<QByteArray> result;
+    result.reserve(size_t(count));
+    for (std::optional<QByteArray>& member : packed)
+        result.push_back(std::move(*member));
+    return result;
 }
 
 } // namespace
@@ -75,7 +159,8 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
     return members;
 }
 
-bool writeBackupArchive(const QString& programFolder, const QString& targetPath) {
+bool writeBackupArchive(const QString& programFolder, const QString& targetPath,
+                        const ProgressCallback& progress) {
     // Reading an open table's files through another descriptor would drop its locks.
     const QDir dir(programFolder);
     if (programFolder.isEmpty() || targetPath.isEmpty() ||
@@ -85,9 +170,20 @@ bool writeBackupArchive(const QString& programFolder, const QString& targetPath)
     const std::optional<QList<QByteArray>> members = readMemberFiles(programFolder);
     if (!members)
         return false;
-    const QByteArray archive = packArchive(*members);
-    if (unpackArchive(archive) != members)
+    // Each member's stream is checked against the member as it is made (compressChecked), so the
+    // archive restores exactly what was read.
+    const std::optional<std::vector<QByteArray>> packed = compressMembers(*members, progress);
+    if (!packed)
         return false;
+    qsizetype size = 0;
+    for (const QByteArray& member : *packed)
+        size += member.size() + kArchiveSeparator.size();
+    QByteArray archive;
+    archive.reserve(size);
+    for (const QByteArray& member : *packed) {
+        archive += member;
+        archive += kArchiveSeparator;
+    }
     return writeFileAtomic(QDir(programFolder).filePath(targetPath), archive);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/record_table.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,7 +43,12 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive);
 // packed bytes are read back in memory and compared with the files, so that an archive that would
 // not restore exactly is never written. False, with nothing written, when a member file exists but
 // cannot be read, the check fails or the archive cannot be written.
-bool writeBackupArchive(const QString& programFolder, const QString& targetPath);
+//
+// The members are compressed side by side on the machine's cores. `progress`, when given, is told
+// now and then (from the calling thread) the kilobytes compressed of all; answering false stops
+// the work, and nothing is written.
+bool writeBackupArchive(const QString& programFolder, const QString& targetPath,
+                        const ProgressCallback& progress = {});
 
 // Reads the archive at `archivePath` and writes its nine members into `programFolder`, or into
 // its folder `subfolder` (created when needed) when that is not empty, replacing the files there.

@@ -134,7 +134,7 @@ private:
 } // namespace
 
 std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
-                                          const Clock& clock) {
+                                          const Clock& clock, const ProgressCallback& progress) {
     if (!isPlainName(what) || session.programFolder.isEmpty())
         return std::nullopt;
     const QDateTime now = clock.now();
@@ -146,7 +146,7 @@ std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
     const QString path = QDir(folder).filePath(name);
 
     TablesAside aside(session);
-    const bool written = writeBackupArchive(session.programFolder, QDir(month).filePath(name));
+    const bool written = writeBackupArchive(session.programFolder, QDir(month).filePath(name), progress);
     const bool reopened = aside.restore();
     if (!written)
         return std::nullopt;

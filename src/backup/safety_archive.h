@@ -20,8 +20,12 @@ inline constexpr int kSafetyArchivesKept = 20;
 //
 // A name already taken in that second gets "(2)", "(3)" … before ".bf", so an earlier archive is
 // never replaced. `what` must be a plain name (no folder separators, no dots at the start).
+//
+// `progress` is told the kilobytes compressed so far (see writeBackupArchive); a false answer
+// stops the archive, and nothing is written.
 std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
-                                          const Clock& clock);
+                                          const Clock& clock,
+                                          const ProgressCallback& progress = {});
 
 // Where a safety archive of that name lies, as the clerk is told: its month folder, a backslash
 // and the name, e.g. "12\\2026年12月13日-价格调整-153012.bf".

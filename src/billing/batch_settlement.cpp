@@ -164,7 +164,12 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
 
     // Nothing changes before the data are safe in an archive.
     if (anyoneToSettle(engine, walk)) {
-        outcome.archive = writeSafetyArchive(session, kBatchSettlementCaption, clock);
+        const ProgressCallback archiving = [&progress](int done, int total) {
+            if (progress)
+                progress(done, total);
+            return true;
+        };
+        outcome.archive = writeSafetyArchive(session, kBatchSettlementCaption, clock, archiving);
         if (!outcome.archive) {
             dialogs.warn(kBatchArchiveFailedMessage);
             outcome.result = Result::ArchiveFailed;

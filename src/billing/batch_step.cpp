@@ -15,20 +15,21 @@ std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const 
         dialogs.warn(what + QStringLiteral("没有执行:用户数据没有打开"));
         return std::nullopt;
     }
-    const std::optional<QString> archive = writeSafetyArchive(session, what, clock);
-    if (!archive) {
-        dialogs.warn(QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,") + what +
-                     QStringLiteral("没有执行,用户数据未作任何改动"));
-        return std::nullopt;
-    }
-    billingStep(1);
-
     bool stopped = false;
     const ProgressCallback tell = [&](int done, int total) {
         if (progress && !progress(done, total))
             stopped = true;
         return !stopped;
     };
+    const std::optional<QString> archive = writeSafetyArchive(session, what, clock, tell);
+    if (!archive) {
+        dialogs.warn(stopped ? what + QStringLiteral("已中止,用户数据未作任何改动")
+                             : QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,") +
+                                   what + QStringLiteral("没有执行,用户数据未作任何改动"));
+        return std::nullopt;
+    }
+    billingStep(1);
+
     engine.setCurrent(kLedgerAlias);
     const int record = engine.recordNumber();
     bool written = engine.beginStep() && change(tell);

@@ -1,6 +1,7 @@
 #include "platform/compression.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <zlib.h>
 
@@ -51,6 +52,89 @@ QByteArray compressBytes(const QByteArray& plain) {
     }
     deflateEnd(&stream);
     out.truncate(written);
+    return out;
+}
+
+namespace {
+
+// Pieces of input handed to deflate at a time, so that progress and a stop are seen often.
+constexpr qsizetype kPiece = 1024 * 1024;
+
+// True when `stream` inflates to exactly `plain` and ends where its bytes end.
+bool inflatesTo(const QByteArray& stream, const QByteArray& plain) {
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK)
+        return false;
+    QByteArray scratch(kPiece, Qt::Uninitialized);
+    qsizetype fed = 0;
+    qsizetype compared = 0;
+    int status = Z_OK;
+    bool same = true;
+    while (same && status != Z_STREAM_END) {
+        if (inflater.avail_in == 0) {
+            if (fed == stream.size())
+                break;
+            const qsizetype piece = std::min(stream.size() - fed, kMaxPiece);
+            inflater.next_in = bytesOf(stream) + fed;
+            inflater.avail_in = uInt(piece);
+            fed += piece;
+        }
+        inflater.next_out = reinterpret_cast<Bytef*>(scratch.data());
+        inflater.avail_out = uInt(scratch.size());
+        status = inflate(&inflater, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        const qsizetype produced = scratch.size() - qsizetype(inflater.avail_out);
+        same = produced <= plain.size() - compared &&
+               std::memcmp(scratch.constData(), plain.constData() + compared, size_t(produced)) == 0;
+        compared += produced;
+    }
+    const bool whole = status == Z_STREAM_END && inflater.avail_in == 0 && fed == stream.size();
+    inflateEnd(&inflater);
+    return same && whole && compared == plain.size();
+}
+
+} // namespace
+
+std::optional<QByteArray> compressChecked(const QByteArray& plain, std::atomic<qint64>& taken,
+                                          const std::atomic<bool>& stop) {
+    if (plain.isEmpty())
+        return QByteArray();
+    z_stream stream{};
+    if (deflateInit(&stream, kLevel) != Z_OK)
+        return std::nullopt;
+    // The bound of the whole input: the output never has to grow (pages never written are never
+    // touched).
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
+    qsizetype fed = 0;
+    qsizetype written = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stop.load(std::memory_order_relaxed))
+            break;
+        if (stream.avail_in == 0 && fed < plain.size()) {
+            const qsizetype piece = std::min(plain.size() - fed, kPiece);
+            stream.next_in = bytesOf(plain) + fed;
+            stream.avail_in = uInt(piece);
+            fed += piece;
+            taken.fetch_add(piece, std::memory_order_relaxed);
+        }
+        const qsizetype room = std::min(out.size() - written, kMaxPiece);
+        if (room == 0)
+            break; // cannot happen within the bound
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
+        stream.avail_out = uInt(room);
+        status = deflate(&stream, fed == plain.size() ? Z_FINISH : Z_NO_FLUSH);
+        written += room - qsizetype(stream.avail_out);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            break;
+    }
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    if (!inflatesTo(out, plain))
+        return std::nullopt;
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <atomic>
 #include <optional>
 
 namespace vt {
@@ -12,6 +13,14 @@ QByteArray compressBytes(const QByteArray& plain);
 // The bytes given to compressBytes; nullopt when the input is damaged, cut short or followed by
 // other bytes.
 std::optional<QByteArray> decompressBytes(const QByteArray& compressed);
+
+// compressBytes that checks its own work: the stream is inflated again and compared with `plain`
+// before it is returned, so a stream that would not give back exactly these bytes is never
+// handed on. The input is taken in pieces; `taken` grows by each piece's size as it is deflated,
+// and the work stops (nullopt) soon after `stop` is set. Nullopt also when zlib fails or the check
+// does not hold. Safe to call from several threads at once on different inputs.
+std::optional<QByteArray> compressChecked(const QByteArray& plain, std::atomic<qint64>& taken,
+                                          const std::atomic<bool>& stop);
 
 // One zlib stream read from the middle of a buffer that holds several one after another.
 struct CompressedMember {

@@ -126,6 +126,28 @@ TEST(BackupArchive, WritingReplacesTheTargetAndRefusesAnUnreadableMember) {
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("y.bf"))));
 }
 
+TEST(BackupArchive, ProgressIsToldAndAStopWritesNothing) {
+    TempFolder folder;
+    QList<QByteArray> contents = sampleContents();
+    contents[3] = QByteArray(8 * 1024 * 1024, 'm'); // a large memo file, several pieces
+    writeMembers(folder.path(), contents);
+
+    QList<std::pair<int, int>> told;
+    ASSERT_TRUE(writeBackupArchive(folder.path(), QStringLiteral("x.bf"), [&](int done, int total) {
+        told.append({done, total});
+        return true;
+    }));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().first, told.last().second); // the last word is "all done"
+    EXPECT_GE(told.last().second, 8 * 1024);
+    EXPECT_EQ(unpackArchive(fileBytes(folder.file(QStringLiteral("x.bf")))), contents);
+
+    ASSERT_TRUE(writeFileAtomic(folder.file(QStringLiteral("y.bf")), "older archive"));
+    EXPECT_FALSE(writeBackupArchive(folder.path(), QStringLiteral("y.bf"),
+                                    [](int, int) { return false; }));
+    EXPECT_EQ(fileBytes(folder.file(QStringLiteral("y.bf"))), QByteArray("older archive"));
+}
+
 TEST(BackupArchive, MalformedArchiveIsRefusedWithNothingWritten) {
     const QByteArray good = packArchive(sampleContents());
     QByteArray flipped = good;

@@ -39,6 +39,21 @@ TEST(Compression, RoundTripsExactly) {
     }
 }
 
+TEST(Compression, CheckedCompressionGivesTheSameStreamAndCanBeStopped) {
+    const QByteArray cases[] = {QByteArray(), QByteArray("a"), randomBytes(300 * 1024),
+                                QByteArray(5 * 1024 * 1024 + 17, 'z')}; // several pieces
+    for (const QByteArray& plain : cases) {
+        SCOPED_TRACE(plain.size());
+        std::atomic<qint64> taken{0};
+        const std::atomic<bool> go{false};
+        EXPECT_EQ(compressChecked(plain, taken, go), compressBytes(plain));
+        EXPECT_EQ(taken, plain.size());
+    }
+    std::atomic<qint64> taken{0};
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(compressChecked(QByteArray(1000, 'x'), taken, stop).has_value());
+}
+
 TEST(Compression, DamagedInputGivesNothing) {
     const QByteArray good = compressBytes(randomBytes(10000));
     const std::pair<const char*, QByteArray> cases[] = {
