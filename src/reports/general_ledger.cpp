@@ -46,11 +46,11 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
         return groupName.isEmpty() ||
                record.value(ledger::用户地址).toString().contains(groupName, Qt::CaseSensitive);
     };
-    // The owing list's pass sums everything up on the way; the prepaid list's pass only picks.
-    const auto owingAndSums = [&](const RecordView& record) {
-        reportWalk(progress, ++done, 2 * total);
+    // One pass sums everything up and sends each owing or prepaid member to its list.
+    const auto sumAndChoose = [&](const RecordView& record) {
+        reportWalk(progress, ++done, total);
         if (!member(record))
-            return false;
+            return -1;
         ++report.customers;
         residential += record.value(ledger::照度).toDouble();
         commercial += record.value(ledger::营度).toDouble();
@@ -64,23 +64,21 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
         if (amountIsPositive(balance)) {
             owingSum += balance;
             ++report.owing;
-        } else if (amountIsNegative(balance)) {
+            return 0;
+        }
+        if (amountIsNegative(balance)) {
             prepaidSum += balance;
             ++report.prepaid;
-        } else {
-            ++report.settled;
+            return 1;
         }
-        return amountIsPositive(balance);
+        ++report.settled;
+        return -1;
     };
-    const auto prepaid = [&](const RecordView& record) {
-        reportWalk(progress, ++done, 2 * total);
-        return amountIsNegative(record.value(ledger::用户欠费).toDouble()) && member(record);
-    };
-    const QStringList fields = accountListFields();
-    report.listsWritten = engine.copyMatching(session.file(kOwingListFile), owingAndSums, fields) &&
-                          engine.copyMatching(session.file(kPrepaidListFile), prepaid, fields);
+    report.listsWritten = engine.copyMatchingInto(
+        {session.file(kOwingListFile), session.file(kPrepaidListFile)}, sumAndChoose,
+        accountListFields());
     if (progress)
-        progress(2 * total, 2 * total);
+        progress(total, total);
     engine.setCurrent(kLedgerAlias);
     engine.goTo(engine.recordCount() + 1);
 

@@ -49,6 +49,8 @@ public:
 };
 
 using RecordCondition = std::function<bool(const RecordView&)>;
+// Which of several targets a record goes to: an index into the targets, or -1 for none.
+using RecordChooser = std::function<int(const RecordView&)>;
 
 // A condition of modifyAll on one field: a number within `tolerance` of `value` (compared as the
 // field stores it, so a float field matches a value given at double precision), a text equal to
@@ -168,6 +170,11 @@ public:
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
                       const QStringList& fieldNames = {});
+    // copyMatching into several new tables in one pass: each record, in stored order, goes to the
+    // table of `kvrPaths` that `choose` names (or to none). False, with none of the tables left,
+    // when one cannot be written.
+    bool copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
+                          const QStringList& fieldNames = {});
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
     // the current record alone, as one change (replacePair): a crash leaves the old table or the
     // new one. The new table is built as the pair `workKvr` beside it first. False when there is

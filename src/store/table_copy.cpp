@@ -6,7 +6,9 @@
 #include "store/stored_order.h"
 #include "store/table_file.h"
 
+#include <QSet>
 #include <algorithm>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -203,6 +205,54 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
         }
         return rc == SQLITE_DONE;
     });
+}
+
+bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
+                                   const QStringList& fieldNames) {
+    OpenTable* source = d_->current;
+    if (!source || kvrPaths.isEmpty() || !choose ||
+        QSet<QString>(kvrPaths.begin(), kvrPaths.end()).size() != kvrPaths.size())
+        return false;
+    for (const QString& path : kvrPaths) {
+        if (!usableTarget(*source, path))
+            return false;
+    }
+    const QList<int> positions = positionsOf(*source, fieldNames);
+    if (positions.isEmpty())
+        return false;
+    source->resetCursor();
+    const FieldList fields = fieldsAt(*source, positions);
+
+    // Every target is built inside the build of the one before, so that the one scan fills them
+    // all while each is open.
+    std::vector<RecordCopier*> copiers;
+    const std::function<bool(int)> build = [&](int target) -> bool {
+        if (target < kvrPaths.size())
+            return store::buildPair(kvrPaths.at(target), fields, [&](Connection& connection) {
+                RecordCopier copier(*source, connection, positions);
+                copiers.push_back(&copier);
+                const bool filled = copier.isValid() && build(target + 1);
+                copiers.pop_back();
+                return filled;
+            });
+        store::OrderedScan scan(*source);
+        if (!scan.isValid())
+            return false;
+        int rc = SQLITE_ROW;
+        while ((rc = scan.step()) == SQLITE_ROW) {
+            const RowView row(*source, scan.row());
+            const int chosen = choose(row);
+            if (chosen >= 0 && chosen < int(copiers.size()) &&
+                !copiers[size_t(chosen)]->copy(scan.row(), row.rid()))
+                return false;
+        }
+        return rc == SQLITE_DONE;
+    };
+    if (build(0))
+        return true;
+    for (const QString& path : kvrPaths)
+        removePair(path);
+    return false;
 }
 
 bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr) {

@@ -124,6 +124,40 @@ TEST_F(TableCopyTest, RefusedCopiesLeaveNoTable) {
     EXPECT_EQ(namesOf(engine), names({"张三"}));
 }
 
+TEST_F(TableCopyTest, CopyIntoSendsEachRecordToTheTableChosenInOnePass) {
+    add("张三", 12.5, 0, {}, QStringLiteral("张"));
+    add("李四", 0.0);
+    add("王五", -3.0);
+    add("赵六", 40.0);
+    add("钱七", -1.0);
+    const QString owing = folder.file(QStringLiteral("qd1.kvr"));
+    const QString prepaid = folder.file(QStringLiteral("qd2.kvr"));
+    int seen = 0;
+    const auto choose = [&](const RecordView& record) {
+        ++seen;
+        const double owed = record.value(2).toDouble();
+        return owed > 0 ? 0 : owed < 0 ? 1 : record.value(1).toString() == QStringLiteral("李四") ? 7 : -1;
+    };
+    ASSERT_TRUE(engine.copyMatchingInto({owing, prepaid}, choose,
+                                        {QStringLiteral("用户名称"), QStringLiteral("备")}));
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(engine.currentAlias(), QStringLiteral("xdgj"));
+    openResult(owing);
+    EXPECT_EQ(namesOf(engine), names({"张三", "赵六"}));
+    engine.first();
+    EXPECT_EQ(engine.readMemo(2), QStringLiteral("张"));
+    openResult(prepaid);
+    EXPECT_EQ(namesOf(engine), names({"王五", "钱七"}));
+    engine.close(QStringLiteral("qd"));
+
+    // Refused: a target twice, the open table, an unknown field; no table is left behind.
+    ASSERT_TRUE(engine.setCurrent(QStringLiteral("xdgj")));
+    EXPECT_FALSE(engine.copyMatchingInto({target, target}, choose));
+    EXPECT_FALSE(engine.copyMatchingInto({target, source}, choose));
+    EXPECT_FALSE(engine.copyMatchingInto({target, owing}, choose, {QStringLiteral("没有")}));
+    EXPECT_FALSE(TableEngine::exists(target));
+}
+
 TEST_F(TableCopyTest, SortOrdersChineseByGb18030AndNumbersNumerically) {
     add("张", 10.0, 2, {}, QStringLiteral("张的备注"));
     add("陈", 2.0, 1);
