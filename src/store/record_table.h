@@ -170,9 +170,10 @@ public:
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
                       const QStringList& fieldNames = {});
-    // copyMatching into several new tables in one pass: each record, in stored order, goes to the
-    // table of `kvrPaths` that `choose` names (or to none). False, with none of the tables left,
-    // when one cannot be written.
+    // copyMatching into several new scratch lists in one pass: each record, in stored order, goes
+    // to the table of `kvrPaths` that `choose` names (or to none). The lists are made anew at
+    // every use and are not synced to the disk: a power cut may cost them, never the table they
+    // come from. False, with none of the lists left, when one cannot be written.
     bool copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
                           const QStringList& fieldNames = {});
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of

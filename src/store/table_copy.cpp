@@ -234,7 +234,7 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
                 const bool filled = copier.isValid() && build(target + 1);
                 copiers.pop_back();
                 return filled;
-            });
+            }, store::BuildUse::Scratch);
         store::OrderedScan scan(*source);
         if (!scan.isValid())
             return false;

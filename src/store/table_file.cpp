@@ -101,12 +101,12 @@ bool setBuildMode(Connection& connection) {
 
 // Completes a built pair: its records on the disk first, then the companion's pair id, which
 // makes the two files a table.
-bool finishBuild(Connection& connection, const QByteArray& pairId) {
-    if (!syncDatabase(connection, "main") || !syncDatabase(connection, "memo"))
+bool finishBuild(Connection& connection, const QByteArray& pairId, bool durable) {
+    if (durable && (!syncDatabase(connection, "main") || !syncDatabase(connection, "memo")))
         return false;
     Statement finish(connection.get(), "UPDATE memo.meta SET value = ? WHERE key = 'pair'");
     return finish.bindText(1, QString::fromLatin1(pairId)) && finish.run() &&
-           sqlite3_changes(connection.get()) == 1 && syncDatabase(connection, "memo");
+           sqlite3_changes(connection.get()) == 1 && (!durable || syncDatabase(connection, "memo"));
 }
 
 } // namespace
@@ -304,7 +304,8 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
             return false;
     }
     const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    const bool table = use == BuildUse::Table;
+    const bool table = use != BuildUse::SwapSource;
+    const bool durable = use != BuildUse::Scratch;
     bool ok = false;
     {
         Connection connection;
@@ -313,12 +314,12 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
              connection.exec("BEGIN EXCLUSIVE") &&
              createSchema(connection, fields, pairId, table ? unfinishedPairId : pairId) &&
              (!fill || fill(connection)) && connection.exec("COMMIT") &&
-             (table ? finishBuild(connection, pairId)
+             (table ? finishBuild(connection, pairId, durable)
                     : syncDatabase(connection, "main") && syncDatabase(connection, "memo"));
     }
     if (ok)
         ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
-             (!table || syncFolder(QFileInfo(kvr).absolutePath()));
+             (!table || !durable || syncFolder(QFileInfo(kvr).absolutePath()));
     if (!ok) {
         for (const QString& file : pairFiles(kvr))
             removeFile(file);

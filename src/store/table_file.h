@@ -63,8 +63,12 @@ bool markOrdered(Connection& connection);
 //
 // A pair built only to be swapped in by replacePair (BuildUse::SwapSource) skips the mark and the
 // folder sync: the intent of the replacement is written after its files are on the disk.
+//
+// A scratch table (BuildUse::Scratch: a list made anew from the ledger at every use) is built the
+// same way but never synced: a build cut short still never opens, and a power cut may leave it
+// damaged (then it does not open, or is made anew at its next use), never the data it came from.
 using PairFiller = std::function<bool(Connection&)>;
-enum class BuildUse { Table, SwapSource };
+enum class BuildUse { Table, SwapSource, Scratch };
 bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,
                BuildUse use = BuildUse::Table);
 
