@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <memory>
 
 namespace vt {
 
@@ -18,31 +19,41 @@ namespace {
 const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
 
 // The progress of a walk over the ledger: a dialog that appears once the walk has taken a second,
-// keeps the program responsive and can stop the walk (which then changes nothing).
+// keeps the program responsive and can stop the walk (which then changes nothing). It is made at
+// the walk's first word, not before: a progress dialog waiting from the start would pop up over
+// the questions asked before the walk and take their keys.
 class WalkProgress {
 public:
-    WalkProgress(QWidget* owner, const QString& label)
-        : dialog_(label, QStringLiteral("取消"), 0, 0, owner) {
-        dialog_.setWindowTitle(label);
-        dialog_.setAccessibleName(label);
-        dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setMinimumDuration(1000);
-        dialog_.setAutoClose(false);
-        dialog_.setAutoReset(false);
-    }
+    WalkProgress(QWidget* owner, const QString& label) : owner_(owner), label_(label) {}
 
     ProgressCallback callback() {
         return [this](int done, int total) {
-            if (dialog_.maximum() != total)
-                dialog_.setMaximum(total);
-            dialog_.setValue(done);
+            QProgressDialog& dialog = this->dialog();
+            if (dialog.maximum() != total)
+                dialog.setMaximum(total);
+            dialog.setValue(done);
             QCoreApplication::processEvents();
-            return !dialog_.wasCanceled();
+            return !dialog.wasCanceled();
         };
     }
 
 private:
-    QProgressDialog dialog_;
+    QProgressDialog& dialog() {
+        if (!dialog_) {
+            dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("取消"), 0, 0, owner_);
+            dialog_->setWindowTitle(label_);
+            dialog_->setAccessibleName(label_);
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setMinimumDuration(1000);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+        }
+        return *dialog_;
+    }
+
+    QWidget* owner_;
+    QString label_;
+    std::unique_ptr<QProgressDialog> dialog_;
 };
 
 } // namespace

@@ -24,6 +24,10 @@ public:
     WalkProgress callback();
 
 private:
+    QProgressDialog& dialog();
+
+    QString label_;
+    QWidget* parent_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
 

@@ -14,7 +14,9 @@
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QtTest>
 
 using namespace vt;
@@ -22,6 +24,34 @@ using namespace vt;
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
+
+// Scripted answers that also note whether a progress dialog already existed when a question was
+// asked: one made before the walk would pop up over the question and take its keys.
+class WatchingDialogs : public ScriptedDialogs {
+public:
+    bool askYesNo(const QString& text, const QString& title) override {
+        look();
+        return ScriptedDialogs::askYesNo(text, title);
+    }
+    std::optional<double> inputNumber(const QString& prompt, const QString& title,
+                                      double defaultValue, int decimals) override {
+        look();
+        return ScriptedDialogs::inputNumber(prompt, title, defaultValue, decimals);
+    }
+    std::optional<int> inputInteger(const QString& prompt, const QString& title, int defaultValue,
+                                    int minimum, int maximum) override {
+        look();
+        return ScriptedDialogs::inputInteger(prompt, title, defaultValue, minimum, maximum);
+    }
+    int progressAtQuestions = 0;
+
+private:
+    void look() {
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget* widget : widgets)
+            progressAtQuestions += qobject_cast<QProgressDialog*>(widget) != nullptr ? 1 : 0;
+    }
+};
 
 struct Run {
     Run() {
@@ -50,7 +80,7 @@ struct Run {
 
     test::TempFolder folder;
     Session session;
-    ScriptedDialogs dialogs;
+    WatchingDialogs dialogs;
     FixedClock clock;
 };
 
@@ -109,6 +139,7 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(window.grid()->isVisible());
         QVERIFY(run.dialogs.unexpected().isEmpty());
+        QCOMPARE(run.dialogs.progressAtQuestions, 0);
     }
 
     void operatorsCannotRunThem() {
