@@ -13,10 +13,10 @@ const QString kListFile = QStringLiteral("qd.kvr");
 const QString kRenameAlias = QStringLiteral("qdnames");
 
 const QStringList& fullListFields() {
-    static const QStringList fields = {
-        QStringLiteral("用户编号"),   QStringLiteral("用户名称"), QStringLiteral("用户欠费"),
-        QStringLiteral("本年已交"),   QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-        QStringLiteral("本次表数"),   QStringLiteral("管户员")};
+    static const QStringList fields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                                       QStringLiteral("用户欠费"),   QStringLiteral("本年已交"),
+                                       QStringLiteral("上次交费日"), QStringLiteral("上次数"),
+                                       QStringLiteral("本次表数"),   QStringLiteral("管户员")};
     return fields;
 }
 
@@ -115,7 +115,7 @@ ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProg
         threshold = *number;
     }
     return listArrearsAbove(session, threshold, progress) ? ArrearsListResult::Written
-                                                         : ArrearsListResult::NotWritten;
+                                                          : ArrearsListResult::NotWritten;
 }
 
 bool listByAddress(Session& session) {

@@ -29,9 +29,9 @@ struct RoleTotals {
 
 const std::array<QString, 3> kRoles = {QStringLiteral("操作员一"), QStringLiteral("操作员二"),
                                        QStringLiteral("管理员")};
-const std::array<QString, 3> kSubtotalLabels = {
-    QStringLiteral("\r\n\r\n操作员一小计"), QStringLiteral("\r\n\r\n操作员二小计"),
-    QStringLiteral("\r\n\r\n管 理 员小计")};
+const std::array<QString, 3> kSubtotalLabels = {QStringLiteral("\r\n\r\n操作员一小计"),
+                                                QStringLiteral("\r\n\r\n操作员二小计"),
+                                                QStringLiteral("\r\n\r\n管 理 员小计")};
 
 // What differs between the day's and the month's report.
 struct Period {
@@ -78,8 +78,7 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
         }
         return true;
     };
-    report.listWritten =
-        engine.copyMatching(session.file(kListFile), listed, period.listFields);
+    report.listWritten = engine.copyMatching(session.file(kListFile), listed, period.listFields);
     if (progress)
         progress(total, total);
     engine.setCurrent(kLedgerAlias);
@@ -125,7 +124,8 @@ std::optional<QString> customerReadingsText(const TableEngine& engine) {
 QDate reportDay(const Session& session, const QDate& today) {
     if (session.viewedBackupName.isEmpty())
         return today;
-    static const QRegularExpression datePrefix(QStringLiteral("^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"));
+    static const QRegularExpression datePrefix(
+        QStringLiteral("^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"));
     const QRegularExpressionMatch match = datePrefix.match(session.viewedBackupName);
     if (!match.hasMatch())
         return today;
@@ -144,10 +144,10 @@ PaymentReport dailyPaymentReport(Session& session, const QDate& today,
     period.amountField = ledger::已交气费;
     period.lateFeeField = ledger::交滞纳金;
     period.amountIsDouble = true;
-    period.listFields = {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
-                         QStringLiteral("已交气费"), QStringLiteral("交滞纳金"),
+    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                         QStringLiteral("已交气费"),   QStringLiteral("交滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-                         QStringLiteral("本次表数"), QStringLiteral("经办员")};
+                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
     period.covers = [day](const QDate& paid) { return paid == day; };
     return paymentReport(session, title, period, progress);
 }
@@ -161,10 +161,10 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
     period.amountField = ledger::已缴气费;
     period.lateFeeField = ledger::缴滞纳金;
     period.amountIsDouble = false;
-    period.listFields = {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
-                         QStringLiteral("已缴气费"), QStringLiteral("缴滞纳金"),
+    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                         QStringLiteral("已缴气费"),   QStringLiteral("缴滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-                         QStringLiteral("本次表数"), QStringLiteral("经办员")};
+                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
     period.covers = [day](const QDate& paid) {
         return paid.year() == day.year() && paid.month() == day.month();
     };

@@ -52,9 +52,8 @@ void MainWindow::registerReportsHandlers() {
         session_.windowMode = kPaymentListMode;
         PaymentReport report;
         {
-            WalkProgressDialog progress(month ? QStringLiteral("本月交费记录")
-                                              : QStringLiteral("本日交费记录"),
-                                        this);
+            WalkProgressDialog progress(
+                month ? QStringLiteral("本月交费记录") : QStringLiteral("本日交费记录"), this);
             const QDate today = clock_.now().date();
             report = month ? monthlyPaymentReport(session_, today, progress.callback())
                            : dailyPaymentReport(session_, today, progress.callback());

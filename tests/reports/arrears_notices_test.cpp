@@ -12,9 +12,10 @@ QString expectedNotice(const QString& name, const QString& number, const QString
     QString text = nl + nl + QString(23, u' ') + QStringLiteral("欠 费 通 知") + nl + nl +
                    QString(40, u' ') + QStringLiteral("催字(     )号") + nl + nl + nl +
                    QStringLiteral("     用户:") + name + QStringLiteral("  (编号:") + number +
-                   QStringLiteral(")") + nl + nl + QStringLiteral("     截止2008年11月3日您已积欠气费") +
-                   amountEnding + nl + nl + QStringLiteral("     请抓紧时间前来交费。") + nl + nl +
-                   nl + QStringLiteral("       谢谢合作") + nl + nl + nl + QString(35, u' ') +
+                   QStringLiteral(")") + nl + nl +
+                   QStringLiteral("     截止2008年11月3日您已积欠气费") + amountEnding + nl + nl +
+                   QStringLiteral("     请抓紧时间前来交费。") + nl + nl + nl +
+                   QStringLiteral("       谢谢合作") + nl + nl + nl + QString(35, u' ') +
                    QStringLiteral("城关燃气站") + nl + nl + QString(34, u' ') +
                    QStringLiteral("2008年11月3日");
     return many ? text + nl + nl : text;
@@ -76,8 +77,7 @@ TEST(ArrearsNotices, PagesHoldTwentyNoticesAndNeverRepeatOne) {
     const NoticePage second = noticePage(folder.session, kToday, first.lastShown);
     EXPECT_EQ(second.count, 5);
     EXPECT_FALSE(second.full);
-    EXPECT_EQ(namesOn(second),
-              QStringList({"C31", "C32", "C34", "C35", "C37"}));
+    EXPECT_EQ(namesOn(second), QStringList({"C31", "C32", "C34", "C35", "C37"}));
 }
 
 TEST(ArrearsNotices, ExactlyTwentyGivesAFullPageThenAnEmptyOne) {
@@ -96,12 +96,13 @@ TEST(ArrearsNotices, ABalanceEqualToTheReminderAmountQualifies) {
         int reminder;
         double balance;
         bool noticed;
-    } cases[] = {{0, 0, true},       {0, -0.01, false},  {0, 0.00000005 - 0.0000001, true},
-                 {100, 100, true},   {100, 99.99, false}, {100, 250, true}};
+    } cases[] = {{0, 0, true},     {0, -0.01, false},   {0, 0.00000005 - 0.0000001, true},
+                 {100, 100, true}, {100, 99.99, false}, {100, 250, true}};
     for (const auto& c : cases) {
         LedgerFolder folder;
         folder.session.reminderAmount = qint16(c.reminder);
-        folder.addCustomer(QStringLiteral("甲"), QStringLiteral("1"), {{ledger::用户欠费, c.balance}});
+        folder.addCustomer(QStringLiteral("甲"), QStringLiteral("1"),
+                           {{ledger::用户欠费, c.balance}});
         EXPECT_EQ(noticePage(folder.session, kToday, 0).count, c.noticed ? 1 : 0)
             << c.reminder << " " << c.balance;
     }

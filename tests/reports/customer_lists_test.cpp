@@ -6,8 +6,8 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-const QStringList kFullFields = {"用户编号", "用户名称", "用户欠费", "本年已交",
-                                 "上次交费日", "上次数", "本次表数", "管户员"};
+const QStringList kFullFields = {"用户编号",   "用户名称", "用户欠费", "本年已交",
+                                 "上次交费日", "上次数",   "本次表数", "管户员"};
 
 struct Customers {
     LedgerFolder folder;
@@ -59,8 +59,8 @@ TEST(CustomerLists, ArrearsThresholdIsExclusive) {
 }
 
 TEST(CustomerLists, ArrearsThresholdThatIsNoWholeNumberIsRefused) {
-    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("12.5"), QString(),
-                                 QStringLiteral("1e3")}) {
+    for (const QString& typed :
+         {QStringLiteral("abc"), QStringLiteral("12.5"), QString(), QStringLiteral("1e3")}) {
         Customers c({50});
         ASSERT_TRUE(listAllCustomers(c.folder.session)); // an earlier list stays as it was
         ScriptedDialogs dialogs;

@@ -42,9 +42,8 @@ TEST(RecordReports, DayWithoutPaymentsGivesTitleAndZeroSummary) {
     EXPECT_TRUE(report.listWritten);
     const ListTable list = readList(p.folder);
     EXPECT_TRUE(list.rows.isEmpty());
-    EXPECT_EQ(list.fields,
-              QStringList({"用户编号", "用户名称", "已交气费", "交滞纳金", "上次交费日", "上次数",
-                           "本次表数", "经办员"}));
+    EXPECT_EQ(list.fields, QStringList({"用户编号", "用户名称", "已交气费", "交滞纳金",
+                                        "上次交费日", "上次数", "本次表数", "经办员"}));
 }
 
 TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
@@ -55,20 +54,18 @@ TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
     p.paid(QStringLiteral("戊"), at(2008, 11, 3), 99, 1, QString());
     p.paid(QStringLiteral("己"), at(2007, 11, 3), 40, 0, QStringLiteral("管理员"));
     const PaymentReport report = dailyPaymentReport(p.folder.session, p.today);
-    EXPECT_EQ(report.text,
-              kDayTitle +
-                  QStringLiteral("甲  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
-                                 "乙  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
-                                 "丙  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
-                                 "丁  交气费 7.25元 滞纳金0元 经办人 操作员二\r\n"
-                                 "戊  交气费 99元 滞纳金1元 经办人 \r\n") +
-                  summary(QStringLiteral("30元  共3户 滞纳金1.5元"),
-                          QStringLiteral("7.25元  共1户 滞纳金0元"), kZero,
-                          QStringLiteral("38.75元  共4户")));
+    EXPECT_EQ(report.text, kDayTitle +
+                               QStringLiteral("甲  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
+                                              "乙  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
+                                              "丙  交气费 10元 滞纳金0.5元 经办人 操作员一\r\n"
+                                              "丁  交气费 7.25元 滞纳金0元 经办人 操作员二\r\n"
+                                              "戊  交气费 99元 滞纳金1元 经办人 \r\n") +
+                               summary(QStringLiteral("30元  共3户 滞纳金1.5元"),
+                                       QStringLiteral("7.25元  共1户 滞纳金0元"), kZero,
+                                       QStringLiteral("38.75元  共4户")));
     // The list holds the same five customers, in stored order, with the day's amounts.
     const ListTable list = readList(p.folder);
-    EXPECT_EQ(list.texts(QStringLiteral("用户名称")),
-              QStringList({"甲", "乙", "丙", "丁", "戊"}));
+    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), QStringList({"甲", "乙", "丙", "丁", "戊"}));
     EXPECT_DOUBLE_EQ(list.column(QStringLiteral("已交气费")).at(3).toDouble(), 7.25);
 }
 
@@ -78,13 +75,12 @@ TEST(RecordReports, MonthlyUsesTheMonthsAmountsAndTitle) {
     p.paid(QStringLiteral("乙"), at(2008, 11, 30), 5, 0, QStringLiteral("操作员二"), 12, 0);
     p.paid(QStringLiteral("丙"), at(2008, 10, 31), 5, 0, QStringLiteral("管理员"), 80, 0);
     const PaymentReport report = monthlyPaymentReport(p.folder.session, p.today);
-    EXPECT_EQ(report.text,
-              QStringLiteral("2008年11月收费情况如下\r\n\r\n"
-                             "甲  交气费 25.5元 滞纳金0.25元 经办人 管理员\r\n"
-                             "乙  交气费 12元 滞纳金0元 经办人 操作员二\r\n") +
-                  summary(kZero, QStringLiteral("12元  共1户 滞纳金0元"),
-                          QStringLiteral("25.5元  共1户 滞纳金0.25元"),
-                          QStringLiteral("37.75元  共2户")));
+    EXPECT_EQ(report.text, QStringLiteral("2008年11月收费情况如下\r\n\r\n"
+                                          "甲  交气费 25.5元 滞纳金0.25元 经办人 管理员\r\n"
+                                          "乙  交气费 12元 滞纳金0元 经办人 操作员二\r\n") +
+                               summary(kZero, QStringLiteral("12元  共1户 滞纳金0元"),
+                                       QStringLiteral("25.5元  共1户 滞纳金0.25元"),
+                                       QStringLiteral("37.75元  共2户")));
     const ListTable list = readList(p.folder);
     EXPECT_EQ(list.fields.at(2), QStringLiteral("已缴气费"));
     EXPECT_EQ(list.fields.at(3), QStringLiteral("缴滞纳金"));
@@ -98,7 +94,8 @@ TEST(RecordReports, HistoryModeReportsTheViewedArchivesDay) {
     p.paid(QStringLiteral("乙"), at(2008, 11, 3), 30, 0, QStringLiteral("管理员"));
     p.paid(QStringLiteral("丙"), at(2008, 9, 1), 30, 0, QStringLiteral("管理员"), 40);
     const QString day = dailyPaymentReport(p.folder.session, p.today).text;
-    EXPECT_TRUE(day.startsWith(QStringLiteral("2008年9月8日.bf收费情况如下\r\n\r\n甲  交气费 20元")));
+    EXPECT_TRUE(
+        day.startsWith(QStringLiteral("2008年9月8日.bf收费情况如下\r\n\r\n甲  交气费 20元")));
     EXPECT_FALSE(day.contains(QStringLiteral("乙")));
     const QString month = monthlyPaymentReport(p.folder.session, p.today).text;
     EXPECT_TRUE(month.startsWith(QStringLiteral("2008年9月收费情况如下\r\n\r\n甲")));
@@ -144,8 +141,9 @@ TEST(RecordReports, CustomerHistoriesOrTheirEmptyTexts) {
     TableEngine& engine = folder.session.engine;
 
     folder.goTo(1);
-    EXPECT_EQ(customerPaymentsText(engine),
-              QStringLiteral("           以下是用户“张三”的交费记录\r\n2008年10月1日 交费20元\r\n"));
+    EXPECT_EQ(
+        customerPaymentsText(engine),
+        QStringLiteral("           以下是用户“张三”的交费记录\r\n2008年10月1日 交费20元\r\n"));
     EXPECT_EQ(customerReadingsText(engine), QStringLiteral("   10月 止码 120\r\n"));
     folder.goTo(2);
     EXPECT_EQ(customerPaymentsText(engine),
