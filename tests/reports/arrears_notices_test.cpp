@@ -77,7 +77,7 @@ TEST(ArrearsNotices, PagesHoldTwentyNoticesAndNeverRepeatOne) {
     const NoticePage second = noticePage(folder.session, kToday, first.lastShown);
     EXPECT_EQ(second.count, 5);
     EXPECT_FALSE(second.full);
-    EXPECT_EQ(namesOn(second), QStringList({"C31", "C32", "C34", "C35", "C37"}));
+    EXPECT_EQ(namesOn(second), utf8List({"C31", "C32", "C34", "C35", "C37"}));
 }
 
 TEST(ArrearsNotices, ExactlyTwentyGivesAFullPageThenAnEmptyOne) {

@@ -6,8 +6,8 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-const QStringList kFullFields = {"用户编号",   "用户名称", "用户欠费", "本年已交",
-                                 "上次交费日", "上次数",   "本次表数", "管户员"};
+const QStringList kFullFields = utf8List(
+    {"用户编号", "用户名称", "用户欠费", "本年已交", "上次交费日", "上次数", "本次表数", "管户员"});
 
 struct Customers {
     LedgerFolder folder;
@@ -27,7 +27,7 @@ TEST(CustomerLists, FullListHasEveryCustomerWithTheEightFields) {
     ASSERT_TRUE(listAllCustomers(c.folder.session));
     const ListTable list = readList(c.folder);
     EXPECT_EQ(list.fields, kFullFields);
-    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), QStringList({"甲", "乙", "丙"}));
+    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), utf8List({"甲", "乙", "丙"}));
     EXPECT_EQ(c.folder.session.engine.recordNumber(), 2);
 }
 
@@ -36,10 +36,10 @@ TEST(CustomerLists, ArrearsThresholdIsExclusive) {
         std::optional<QString> typed; // nullopt = cancelled
         QStringList listed;
     } cases[] = {
-        {QStringLiteral("100"), {"丙"}},
-        {QStringLiteral(" 0 "), {"甲", "乙", "丙"}},
-        {std::nullopt, {"甲", "乙", "丙"}},
-        {QStringLiteral("-10"), {"甲", "乙", "丙", "丁", "戊"}},
+        {QStringLiteral("100"), utf8List({"丙"})},
+        {QStringLiteral(" 0 "), utf8List({"甲", "乙", "丙"})},
+        {std::nullopt, utf8List({"甲", "乙", "丙"})},
+        {QStringLiteral("-10"), utf8List({"甲", "乙", "丙", "丁", "戊"})},
     };
     for (const auto& c : cases) {
         Customers customers({0.5, 100, 100.01, 0, -3});
@@ -83,7 +83,7 @@ TEST(CustomerLists, AddressListIsSortedByAddressWithNineFields) {
     ASSERT_TRUE(listByAddress(folder.session));
     const ListTable list = readList(folder);
     // 东 sorts before 西 in GB18030; equal addresses keep their stored order.
-    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), QStringList({"乙", "丁", "丙", "甲"}));
+    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), utf8List({"乙", "丁", "丙", "甲"}));
     QStringList fields = kFullFields;
     fields.insert(7, QStringLiteral("用户地址"));
     EXPECT_EQ(list.fields, fields);

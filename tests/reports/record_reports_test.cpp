@@ -42,8 +42,8 @@ TEST(RecordReports, DayWithoutPaymentsGivesTitleAndZeroSummary) {
     EXPECT_TRUE(report.listWritten);
     const ListTable list = readList(p.folder);
     EXPECT_TRUE(list.rows.isEmpty());
-    EXPECT_EQ(list.fields, QStringList({"用户编号", "用户名称", "已交气费", "交滞纳金",
-                                        "上次交费日", "上次数", "本次表数", "经办员"}));
+    EXPECT_EQ(list.fields, utf8List({"用户编号", "用户名称", "已交气费", "交滞纳金", "上次交费日",
+                                     "上次数", "本次表数", "经办员"}));
 }
 
 TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
@@ -65,7 +65,7 @@ TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
                                        QStringLiteral("38.75元  共4户")));
     // The list holds the same five customers, in stored order, with the day's amounts.
     const ListTable list = readList(p.folder);
-    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), QStringList({"甲", "乙", "丙", "丁", "戊"}));
+    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), utf8List({"甲", "乙", "丙", "丁", "戊"}));
     EXPECT_DOUBLE_EQ(list.column(QStringLiteral("已交气费")).at(3).toDouble(), 7.25);
 }
 
@@ -125,9 +125,9 @@ TEST(RecordReports, YearPayersNeedAPositiveYearTotal) {
     folder.goTo(2);
     ASSERT_TRUE(yearPayersList(folder.session));
     const ListTable list = readList(folder);
-    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), QStringList({"微", "多"}));
-    EXPECT_EQ(list.fields, QStringList({"用户编号", "用户名称", "本年已交", "累交滞纳金",
-                                        "上次交费日", "上次数", "本次表数"}));
+    EXPECT_EQ(list.texts(QStringLiteral("用户名称")), utf8List({"微", "多"}));
+    EXPECT_EQ(list.fields, utf8List({"用户编号", "用户名称", "本年已交", "累交滞纳金", "上次交费日",
+                                     "上次数", "本次表数"}));
     // The ledger's current record stays.
     EXPECT_EQ(folder.session.engine.recordNumber(), 2);
 }

@@ -4,8 +4,17 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 
 namespace vt::test {
+
+// A list of texts written as UTF-8 literals.
+inline QStringList utf8List(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
 
 // The list table "qd.kvr" of a program folder as the tests read it: its field names and the
 // values of one field over all records.

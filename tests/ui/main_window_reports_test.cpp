@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <initializer_list>
 
 using namespace vt;
 
@@ -97,6 +98,13 @@ void whenBrowserOpens(Seen* seen) {
     });
 }
 
+QStringList utf8List(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
 int noticesIn(const QString& text) {
     return int(text.count(QStringLiteral("欠 费 通 知")));
 }
@@ -140,9 +148,9 @@ private Q_SLOTS:
         QVERIFY(seen.opened);
         QCOMPARE(seen.mode, kPaymentListMode);
         QCOMPARE(seen.headings.mid(0, 4),
-                 QStringList({"用户编号", "用户名称", "已交气费", "交滞纳金"}));
+                 utf8List({"用户编号", "用户名称", "已交气费", "交滞纳金"}));
         QCOMPARE(seen.rows, 3); // two payers and the totals row
-        QCOMPARE(seen.lastRow.mid(1, 2), QStringList({"合     计", "40"}));
+        QCOMPARE(seen.lastRow.mid(1, 2), utf8List({"合     计", "40"}));
         const QString text = window.reportBox()->reportText();
         QVERIFY(window.reportShown());
         QVERIFY(
