@@ -9,6 +9,7 @@
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
 #include "reports/customer_lists.h"
+#include "reports/record_reports.h"
 #include "store/customer_ledger.h"
 #endif
 #include "ui/grid/grid_view.h"
@@ -32,13 +33,12 @@ using Kind = ScriptedDialogs::Kind;
 const QDate kToday(2008, 10, 25);
 
 // 25 customers of 东村: C1 paid today (administrator) with a journal and a reading record; C2
-// paid today too (operator one). Every customer but C3 owes 50 (reminder amount 10).
+// paid today too (operator one). Every customer but C3 owes 50.
 struct Run {
     Run() {
         session.programFolder = folder.path();
         session.roleName = kAdministratorRole;
         session.readingPauseMs = 0;
-        session.reminderAmount = 10;
         session.unitName = QStringLiteral("城关燃气站");
         clock.set(QDateTime(kToday, QTime(10, 0)));
         iniWrite(folder.file(QStringLiteral("pz.ini")), QStringLiteral("东村"),
@@ -81,11 +81,15 @@ struct Seen {
     QStringList lastRow;
 };
 
-// Records the table browser the next command opens, then closes it.
+// Records the table browser the next command opens, then closes it. A walk's progress dialog
+// may come first: the check waits for the browser.
 void whenBrowserOpens(Seen* seen) {
     QTimer::singleShot(0, [seen] {
         auto* browser = qobject_cast<TableBrowser*>(QApplication::activeModalWidget());
-        QVERIFY(browser);
+        if (!browser) {
+            whenBrowserOpens(seen);
+            return;
+        }
         seen->opened = true;
         seen->mode = browser->mode();
         const SheetSource& content = browser->content();
@@ -225,14 +229,16 @@ private Q_SLOTS:
         // A threshold that is no whole number: a message, no list, no browser.
         Seen refused;
         run.dialogs.answerText(QStringLiteral("五十"));
-        QTimer::singleShot(0, [&refused] {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&refused] {
             if (auto* browser = qobject_cast<TableBrowser*>(QApplication::activeModalWidget())) {
                 refused.opened = true;
                 browser->close();
             }
         });
+        watch.start(0);
         window.runCommand(CommandId::ArrearsList, CommandPlace::Menu);
-        QTest::qWait(20);
+        watch.stop();
         QVERIFY(!refused.opened);
         QCOMPARE(run.dialogs.texts(Kind::Warn), QStringList(kArrearsThresholdNotWhole));
         QVERIFY(run.dialogs.unexpected().isEmpty());
@@ -242,6 +248,7 @@ private Q_SLOTS:
         Run run;
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
+        run.session.reminderAmount = 10; // set after the opening, which would remind of it
         QPushButton* next = window.nextPageButton();
         QCOMPARE(next->accessibleName(), QStringLiteral("下 一 页"));
         window.runCommand(CommandId::NoticeMany, CommandPlace::Menu);
