@@ -226,6 +226,9 @@ private:
     // The table browser's commands (修改 ID) and the lists it shows (main_window_browser.cpp).
     void registerBrowserHandlers();
     void modifyIdCommand();
+    // The payment and reading records, the customer lists and the arrears notices with their
+    // pages (main_window_reports.cpp).
+    void registerReportsHandlers();
     void onTreeChosen(int value);
     void onTreeActivated(int value);
     void onTreeContext(int value);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reports/walk_progress.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace vt {
+
+struct Session;
+
+// Arrears notices (催收通知): plain-text pages laid out with blanks for the office printer, shown
+// in the main window's report text box.
+
+// The window mode that makes "下 一 页" page on through the notices.
+inline constexpr qint16 kNoticePageMode = 713;
+inline constexpr int kNoticesPerPage = 20;
+
+struct NoticeValues {
+    QString name;
+    QString number;
+    double balance = 0;
+};
+
+// One notice. `lateFee` above zero ends the amount with the late fee (the single-customer
+// notice); `many` adds the two line ends that part the notices of a page.
+QString arrearsNotice(const NoticeValues& values, const QString& unitName, const QDate& today,
+                      double lateFee, bool many);
+
+// The notice of the ledger's current record, with the session's current late fee, after the
+// one blank the text box starts with; nullopt when the ledger has no current record.
+std::optional<QString> noticeForCustomer(Session& session, const QDate& today);
+
+struct NoticePage {
+    QString text;
+    int count = 0;
+    // The record number of the last customer on the page; 0 when there is none.
+    int lastShown = 0;
+    // True when the page was filled: a further page may follow after lastShown.
+    bool full = false;
+};
+
+// The next page of notices for the customers whose balance is not below the reminder amount,
+// walking the ledger in stored order from the record after `after` (0 = from the first). The
+// ledger's current record goes back to the session's return position afterwards.
+NoticePage noticePage(Session& session, const QDate& today, int after,
+                      const WalkProgress& progress = {});
+
+} // namespace vt

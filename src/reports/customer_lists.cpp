@@ -1,0 +1,132 @@
+#include "reports/customer_lists.h"
+
+#include "app/session.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+
+namespace vt {
+
+namespace {
+
+const QString kListFile = QStringLiteral("qd.kvr");
+// The alias the display names are given under; the browser opens the list as "qd" later.
+const QString kRenameAlias = QStringLiteral("qdnames");
+
+const QStringList& fullListFields() {
+    static const QStringList fields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                                       QStringLiteral("用户欠费"),   QStringLiteral("本年已交"),
+                                       QStringLiteral("上次交费日"), QStringLiteral("上次数"),
+                                       QStringLiteral("本次表数"),   QStringLiteral("管户员")};
+    return fields;
+}
+
+// Copies the ledger records for which `keep` holds (all for none) into "qd.kvr".
+bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& keep,
+                const QStringList& fields, const WalkProgress& progress) {
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    const int total = engine.recordCount();
+    int done = 0;
+    RecordCondition condition;
+    if (progress || keep)
+        condition = [&](const RecordView& record) {
+            reportWalk(progress, ++done, total);
+            return !keep || keep(record);
+        };
+    const bool written = engine.copyMatching(session.file(kListFile), condition, fields);
+    if (progress)
+        progress(total, total);
+    engine.setCurrent(kLedgerAlias);
+    return written;
+}
+
+// Reads a whole number as typed: blanks around it allowed, an optional sign, digits only.
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+const QList<std::pair<QString, QString>>& customerInfoDisplayNames() {
+    static const QList<std::pair<QString, QString>> names = {
+        {QStringLiteral("上次数"), QStringLiteral("上次表数.")},
+        {QStringLiteral("本次日"), QStringLiteral("本次抄表日")},
+        {QStringLiteral("营占比"), QStringLiteral("民用气比")},
+        {QStringLiteral("生价"), QStringLiteral("民用气价")},
+        {QStringLiteral("营价"), QStringLiteral("商用气价")},
+        {QStringLiteral("本费计"), QStringLiteral("本次气费")},
+        {QStringLiteral("上欠"), QStringLiteral("上次结欠")},
+        {QStringLiteral("用户欠费"), QStringLiteral("当前欠费")},
+        {QStringLiteral("备"), QStringLiteral("缴费记录")},
+        {QStringLiteral("备2"), QStringLiteral("备    注")},
+        {QStringLiteral("照度"), QStringLiteral("生活用气方")},
+        {QStringLiteral("营度"), QStringLiteral("生产用气方")},
+        {QStringLiteral("分月止码"), QStringLiteral("抄表记录")},
+        {QStringLiteral("费起月"), QStringLiteral("气费起始日")},
+    };
+    return names;
+}
+
+bool listCustomerInfo(Session& session, const WalkProgress& progress) {
+    if (!copyLedger(session, {}, {}, progress))
+        return false;
+    // The display names go into the copy only; the ledger stays open and keeps its names.
+    TableEngine& engine = session.engine;
+    if (!engine.open(session.file(kListFile), kRenameAlias))
+        return false;
+    bool renamed = engine.beginStep();
+    for (const auto& [name, shown] : customerInfoDisplayNames()) {
+        const int position = engine.fieldPosition(name);
+        if (renamed && position != 0)
+            renamed = engine.renameField(position, shown);
+    }
+    if (renamed)
+        renamed = engine.commitStep();
+    else
+        engine.rollbackStep();
+    engine.close(kRenameAlias);
+    engine.setCurrent(kLedgerAlias);
+    return renamed;
+}
+
+bool listAllCustomers(Session& session, const WalkProgress& progress) {
+    return copyLedger(session, {}, fullListFields(), progress);
+}
+
+bool listArrearsAbove(Session& session, double threshold, const WalkProgress& progress) {
+    const auto owing = [threshold](const RecordView& record) {
+        return amountGt(record.value(ledger::用户欠费).toDouble(), threshold);
+    };
+    return copyLedger(session, owing, fullListFields(), progress);
+}
+
+ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProgress& progress) {
+    const std::optional<QString> typed =
+        dialogs.inputText(kArrearsThresholdPrompt, kArrearsThresholdTitle, QStringLiteral("0"));
+    double threshold = 0;
+    if (typed) {
+        const std::optional<int> number = wholeNumber(*typed);
+        if (!number) {
+            dialogs.warn(kArrearsThresholdNotWhole);
+            return ArrearsListResult::Refused;
+        }
+        threshold = *number;
+    }
+    return listArrearsAbove(session, threshold, progress) ? ArrearsListResult::Written
+                                                          : ArrearsListResult::NotWritten;
+}
+
+bool listByAddress(Session& session) {
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    QStringList fields = fullListFields();
+    fields.insert(7, QStringLiteral("用户地址"));
+    const bool written =
+        engine.sortTo(session.file(kListFile), {QStringLiteral("用户地址")}, fields);
+    engine.setCurrent(kLedgerAlias);
+    return written;
+}
+
+} // namespace vt

@@ -1,0 +1,194 @@
+#include "reports/record_reports.h"
+
+#include "app/session.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+#include "store/customer_ledger.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace vt {
+
+namespace {
+
+const QString kListFile = QStringLiteral("qd.kvr");
+
+bool hasCurrentRecord(const TableEngine& engine) {
+    return engine.currentAlias() == kLedgerAlias && engine.recordNumber() >= 1 &&
+           engine.recordNumber() <= engine.recordCount();
+}
+
+// Count and sums of one role: a 16-bit count, a double sum of the amounts and a single-precision
+// sum of the late fees, as the late-fee fields hold them.
+struct RoleTotals {
+    qint16 count = 0;
+    double amounts = 0;
+    float lateFees = 0;
+};
+
+const std::array<QString, 3> kRoles = {QStringLiteral("操作员一"), QStringLiteral("操作员二"),
+                                       QStringLiteral("管理员")};
+const std::array<QString, 3> kSubtotalLabels = {QStringLiteral("\r\n\r\n操作员一小计"),
+                                                QStringLiteral("\r\n\r\n操作员二小计"),
+                                                QStringLiteral("\r\n\r\n管 理 员小计")};
+
+// What differs between the day's and the month's report.
+struct Period {
+    int amountField = 0;
+    int lateFeeField = 0;
+    bool amountIsDouble = false;
+    QStringList listFields;
+    std::function<bool(const QDate&)> covers;
+};
+
+QString amountText(const QVariant& value, bool isDouble) {
+    return isDouble ? numberToText(value.toDouble()) : numberToText(value.toFloat());
+}
+
+PaymentReport paymentReport(Session& session, const QString& title, const Period& period,
+                            const WalkProgress& progress) {
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    engine.first();
+    PaymentReport report;
+    report.text = title;
+    std::array<RoleTotals, 3> totals{};
+    const int total = engine.recordCount();
+    int done = 0;
+    // One pass: the list takes the records the text lists, in the same stored order.
+    const auto listed = [&](const RecordView& record) {
+        reportWalk(progress, ++done, total);
+        if (!period.covers(record.value(ledger::上次交费日).toDateTime().date()))
+            return false;
+        const QVariant amount = record.value(period.amountField);
+        const QVariant lateFee = record.value(period.lateFeeField);
+        const QString role = record.value(ledger::经办员).toString();
+        report.text += record.value(ledger::用户名称).toString() + QStringLiteral("  交气费 ") +
+                       amountText(amount, period.amountIsDouble) + QStringLiteral("元 滞纳金") +
+                       numberToText(lateFee.toFloat()) + QStringLiteral("元 经办人 ") + role +
+                       QStringLiteral("\r\n");
+        for (size_t i = 0; i < kRoles.size(); ++i) {
+            if (role != kRoles[i])
+                continue;
+            RoleTotals& t = totals[i];
+            t.count = qint16(t.count + 1);
+            t.amounts += period.amountIsDouble ? amount.toDouble() : double(amount.toFloat());
+            t.lateFees += lateFee.toFloat();
+        }
+        return true;
+    };
+    report.listWritten = engine.copyMatching(session.file(kListFile), listed, period.listFields);
+    if (progress)
+        progress(total, total);
+    engine.setCurrent(kLedgerAlias);
+    engine.goTo(engine.recordCount() + 1);
+
+    double grand = 0;
+    int count = 0;
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const RoleTotals& t = totals[i];
+        report.text += kSubtotalLabels[i] + numberToText(t.amounts) + QStringLiteral("元  共") +
+                       numberToText(int(t.count)) + QStringLiteral("户 滞纳金") +
+                       numberToText(t.lateFees) + QStringLiteral("元");
+        grand += t.amounts + double(t.lateFees);
+        count += t.count;
+    }
+    report.text += QStringLiteral("\r\n\r\n合计") + numberToText(round2(grand)) +
+                   QStringLiteral("元  共") + numberToText(count) + QStringLiteral("户");
+    return report;
+}
+
+} // namespace
+
+std::optional<QString> customerPaymentsText(const TableEngine& engine) {
+    if (!hasCurrentRecord(engine))
+        return std::nullopt;
+    const QString journal = engine.readMemo(ledger::备);
+    if (journal.isEmpty())
+        return QStringLiteral("\r\n\r\n\r\n             该户目前没有交费记录");
+    return QStringLiteral("           以下是用户“") + engine.read(ledger::用户名称).toString() +
+           QStringLiteral("”的交费记录\r\n") + journal;
+}
+
+std::optional<QString> customerReadingsText(const TableEngine& engine) {
+    if (!hasCurrentRecord(engine))
+        return std::nullopt;
+    const QString record = engine.readMemo(ledger::分月止码);
+    if (record.isEmpty())
+        return QStringLiteral("\r\n\r\n\r\n           用户“") +
+               engine.read(ledger::用户名称).toString() + QStringLiteral("”目前没有抄表记录");
+    return QStringLiteral("   ") + record;
+}
+
+QDate reportDay(const Session& session, const QDate& today) {
+    if (session.viewedBackupName.isEmpty())
+        return today;
+    static const QRegularExpression datePrefix(
+        QStringLiteral("^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日"));
+    const QRegularExpressionMatch match = datePrefix.match(session.viewedBackupName);
+    if (!match.hasMatch())
+        return today;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(),
+                    match.captured(3).toInt());
+    return day.isValid() ? day : today;
+}
+
+PaymentReport dailyPaymentReport(Session& session, const QDate& today,
+                                 const WalkProgress& progress) {
+    const QDate day = reportDay(session, today);
+    const QString title =
+        (session.viewedBackupName.isEmpty() ? longDate(day) : session.viewedBackupName) +
+        QStringLiteral("收费情况如下\r\n\r\n");
+    Period period;
+    period.amountField = ledger::已交气费;
+    period.lateFeeField = ledger::交滞纳金;
+    period.amountIsDouble = true;
+    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                         QStringLiteral("已交气费"),   QStringLiteral("交滞纳金"),
+                         QStringLiteral("上次交费日"), QStringLiteral("上次数"),
+                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
+    period.covers = [day](const QDate& paid) { return paid == day; };
+    return paymentReport(session, title, period, progress);
+}
+
+PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
+                                   const WalkProgress& progress) {
+    const QDate day = reportDay(session, today);
+    const QString title = numberToText(day.year()) + QStringLiteral("年") +
+                          numberToText(day.month()) + QStringLiteral("月收费情况如下\r\n\r\n");
+    Period period;
+    period.amountField = ledger::已缴气费;
+    period.lateFeeField = ledger::缴滞纳金;
+    period.amountIsDouble = false;
+    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
+                         QStringLiteral("已缴气费"),   QStringLiteral("缴滞纳金"),
+                         QStringLiteral("上次交费日"), QStringLiteral("上次数"),
+                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
+    period.covers = [day](const QDate& paid) {
+        return paid.year() == day.year() && paid.month() == day.month();
+    };
+    return paymentReport(session, title, period, progress);
+}
+
+bool yearPayersList(Session& session, const WalkProgress& progress) {
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    const int total = engine.recordCount();
+    int done = 0;
+    const auto paidThisYear = [&](const RecordView& record) {
+        reportWalk(progress, ++done, total);
+        return amountIsPositive(record.value(ledger::本年已交).toDouble());
+    };
+    const bool written = engine.copyMatching(
+        session.file(kListFile), paidThisYear,
+        {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("本年已交"),
+         QStringLiteral("累交滞纳金"), QStringLiteral("上次交费日"), QStringLiteral("上次数"),
+         QStringLiteral("本次表数")});
+    if (progress)
+        progress(total, total);
+    engine.setCurrent(kLedgerAlias);
+    return written;
+}
+
+} // namespace vt
