@@ -82,14 +82,15 @@ const QList<QString>& ListTableSource::block(int index) const {
     const int last = qMin(rows_, first + kBlockRows - 1);
     texts.reserve(qsizetype(qMax(0, last - first + 1)) * columns());
     const QString previous = enter();
-    for (int row = first; row <= last; ++row) {
-        engine_.goTo(row);
+    engine_.readRecords(first, last, [&](int, const RecordView& record) {
         for (int c = 1; c <= columns(); ++c) {
             const FieldType type = fields_.at(c - 1).type;
-            texts << (type == FieldType::Memo ? engine_.readMemo(c)
-                                              : shownValue(engine_.read(c), type));
+            texts << (type == FieldType::Memo ? record.memo(c) : shownValue(record.value(c), type));
         }
-    }
+        return true;
+    });
+    // A record that could not be read shows empty.
+    texts.resize(qsizetype(qMax(0, last - first + 1)) * columns());
     leave(previous);
     return *blocks_.insert(index, texts);
 }

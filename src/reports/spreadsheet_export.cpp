@@ -2,10 +2,12 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "reports/workbook_export.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace vt {
 
@@ -100,6 +102,11 @@ const char* const kPrologue[] = {
     "\tfont-family:\"Times New Roman\", serif;",
     "\tmso-font-charset:0;",
     "\tmso-number-format:\"\\@\";}",
+    ".xl26",
+    "\t{mso-style-parent:style0;",
+    "\tfont-family:\"Times New Roman\", serif;",
+    "\tmso-font-charset:0;",
+    "\tmso-number-format:\"yyyy\\0022年\\0022m\\0022月\\0022d\\0022日\\0022\";}",
     "ruby",
     "\t{ruby-align:left;}",
     "rt",
@@ -163,73 +170,119 @@ const char* const kPrologue[] = {
     " collapse;table-layout:fixed;width:216pt'>",
 };
 
+// Appends `text` escaped as HTML text; line breaks inside a cell become <br>.
+void appendEscaped(QString& out, const QString& text) {
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype plainFrom = 0;
+    const auto flushPlain = [&](qsizetype to) {
+        if (to > plainFrom)
+            out.append(data + plainFrom, to - plainFrom);
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t ch = data[i].unicode();
+        if (ch > u'>' || (ch != u'<' && ch != u'>' && ch != u'&' && ch != u'"' && ch != u'\'' &&
+                          ch != u'\r' && ch != u'\n'))
+            continue;
+        flushPlain(i);
+        plainFrom = i + 1;
+        switch (ch) {
+        case u'<':
+            out += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            out += QLatin1StringView("&gt;");
+            break;
+        case u'&':
+            out += QLatin1StringView("&amp;");
+            break;
+        case u'"':
+            out += QLatin1StringView("&quot;");
+            break;
+        case u'\'':
+            out += QLatin1StringView("&#39;");
+            break;
+        case u'\r':
+            if (i + 1 < size && data[i + 1] == u'\n')
+                break;
+            out += QLatin1StringView("<br>");
+            break;
+        case u'\n':
+            out += QLatin1StringView("<br>");
+            break;
+        }
+    }
+    flushPlain(size);
+}
+
 QString escaped(const QString& text) {
     QString out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        switch (ch.unicode()) {
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&#39;");
-            break;
-        case u'\r':
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                break;
-            out += QStringLiteral("<br>");
-            break;
-        case u'\n':
-            out += QStringLiteral("<br>");
-            break;
-        default:
-            out += ch;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
-QString cellOpening(bool firstField, bool numeric) {
-    if (firstField)
-        return numeric ? QStringLiteral(
-                             "  <td height=21 class=xl24 align=right style='height:15.75pt' x:num>")
-                       : QStringLiteral("  <td height=21 class=xl25 style='height:15.75pt'>");
-    return numeric ? QStringLiteral("  <td class=xl24 align=right x:num>")
-                   : QStringLiteral("  <td class=xl25>");
+// The opening of a cell: a number cell is x:num, a date cell carries its day as a serial number
+// (x:num for the office program, sdval and sdnum for the free one), a text cell the text class.
+void appendCellOpening(QString& out, bool firstField, CellKind kind, const QDate& date) {
+    out += firstField ? QLatin1StringView("  <td height=21 ") : QLatin1StringView("  <td ");
+    if (kind == CellKind::Number) {
+        out += QLatin1StringView("class=xl24 align=right");
+        out += firstField ? QLatin1StringView(" style='height:15.75pt' x:num>")
+                          : QLatin1StringView(" x:num>");
+        return;
+    }
+    if (kind == CellKind::Date && date.isValid()) {
+        const QString serial = QString::number(qint64(spreadsheetSerial(date)));
+        out += QLatin1StringView("class=xl26 align=right");
+        if (firstField)
+            out += QLatin1StringView(" style='height:15.75pt'");
+        out += QLatin1StringView(" x:num=\"") + serial + QLatin1StringView("\" sdval=\"") +
+               serial + QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">");
+        return;
+    }
+    out += firstField ? QLatin1StringView("class=xl25 style='height:15.75pt'>")
+                      : QLatin1StringView("class=xl25>");
+}
+
+bool endsWithCi(const QString& text, const QString& end) {
+    return text.endsWith(end, Qt::CaseInsensitive);
 }
 
 } // namespace
 
-QString spreadsheetTarget(const QString& enteredName) {
-    const QString plain = enteredName + QStringLiteral(".xls");
-    return fileExists(plain) ? enteredName + QStringLiteral("(2).xls") : plain;
+SpreadsheetTarget spreadsheetTarget(const QString& enteredName) {
+    const QString xlsx = QStringLiteral(".xlsx");
+    const QString xls = QStringLiteral(".xls");
+    SpreadsheetTarget target;
+    QString name = enteredName;
+    if (endsWithCi(name, xlsx)) {
+        target.format = SpreadsheetFormat::Workbook;
+        name.chop(xlsx.size());
+    } else if (endsWithCi(name, xls)) {
+        name.chop(xls.size());
+    }
+    const QString extension = target.format == SpreadsheetFormat::Workbook ? xlsx : xls;
+    target.path = name + extension;
+    if (fileExists(target.path))
+        target.path = name + QStringLiteral("(2)") + extension;
+    return target;
 }
 
 ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
-                              const QList<bool>& numeric, const ExportProgress& progress) {
+                              const QList<CellKind>& kinds, const ExportProgress& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ExportResult::Failed;
     const int columns = texts.columns();
     const int rows = texts.rows();
-    const auto isNumeric = [&](int column) {
-        return column <= numeric.size() && numeric.at(column - 1);
-    };
+    QStringEncoder encoder("GB18030");
     QString chunk;
+    chunk.reserve(1 << 20);
     bool ok = true;
     const auto line = [&](const QString& text) { chunk += text + QStringLiteral("\r\n"); };
     const auto flush = [&] {
-        const QByteArray bytes = toGbk(chunk);
+        const QByteArray bytes = encoder.encode(chunk);
         ok = ok && file.write(bytes) == bytes.size();
         chunk.clear();
     };
@@ -246,12 +299,17 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
              escaped(texts.heading(c)) + QStringLiteral("</td>"));
     line(QStringLiteral(" </tr>"));
     for (int r = 1; r <= rows && ok; ++r) {
-        line(QStringLiteral(" <tr height=21 style='height:15.75pt'>"));
-        for (int c = 1; c <= columns; ++c)
-            line(cellOpening(c == 1, isNumeric(c)) + escaped(texts.text(r, c)) +
-                 QStringLiteral("</td>"));
-        line(QStringLiteral(" </tr>"));
-        if (chunk.size() > 1 << 16)
+        chunk += QLatin1StringView(" <tr height=21 style='height:15.75pt'>\r\n");
+        for (int c = 1; c <= columns; ++c) {
+            const QString text = texts.text(r, c);
+            const CellKind kind = kindOf(kinds, c);
+            appendCellOpening(chunk, c == 1, kind,
+                              kind == CellKind::Date ? cellDate(text) : QDate());
+            appendEscaped(chunk, text);
+            chunk += QLatin1StringView("</td>\r\n");
+        }
+        chunk += QLatin1StringView(" </tr>\r\n");
+        if (chunk.size() > (1 << 20) - (1 << 16))
             flush();
         if (progress && !progress(r, rows)) {
             file.cancelWriting();
@@ -262,25 +320,28 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
     line(QStringLiteral("</body>"));
     line(QStringLiteral("</html>"));
     flush();
-    if (!ok || !file.commit())
+    if (!ok || encoder.hasError() || !file.commit())
         return ExportResult::Failed;
     syncFolder(QFileInfo(path).absolutePath());
     return ExportResult::Written;
 }
 
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,
-                               const SheetSource* texts, const QList<bool>& numeric,
-                               const ExportProgress& progress) {
+                               const SheetSource* texts, const QList<CellKind>& kinds,
+                               const QList<int>& columnWidths, const ExportProgress& progress) {
     const std::optional<QString> name =
         dialogs.inputText(kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName));
     if (!name || name->trimmed().isEmpty())
         return ExportResult::Cancelled;
-    const QString target = spreadsheetTarget(*name);
+    const SpreadsheetTarget target = spreadsheetTarget(*name);
     if (!texts) {
         dialogs.inform(kExportFailed);
         return ExportResult::Failed;
     }
-    const ExportResult result = writeSpreadsheet(target, *texts, numeric, progress);
+    const ExportResult result =
+        target.format == SpreadsheetFormat::Workbook
+            ? writeWorkbook(target.path, *texts, kinds, columnWidths, progress)
+            : writeSpreadsheet(target.path, *texts, kinds, progress);
     if (result == ExportResult::Written)
         dialogs.inform(kExportDone);
     else if (result == ExportResult::Failed)
