@@ -1,8 +1,8 @@
 #include "bench_ledgers.h"
 
 #include "bare_ledger.h"
-#include "synthetic_ledger.h"
 #include "store/record_table.h"
+#include "synthetic_ledger.h"
 
 #include <QElapsedTimer>
 #include <QHash>

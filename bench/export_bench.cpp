@@ -65,8 +65,10 @@ bool registerExportBenchmarks() {
     setTimeLimit("BM_ExportXls", 5.0);
     setTimeLimit("BM_ExportXlsx", 5.0);
     for (const int n : kSizes) {
-        for (const auto& [operation, function] :
-             {std::pair{"BM_ExportXls", exportXls}, std::pair{"BM_ExportXlsx", exportXlsx}}) {
+        using Function = void (*)(benchmark::State&, int);
+        const std::pair<const char*, Function> exports[] = {{"BM_ExportXls", exportXls},
+                                                            {"BM_ExportXlsx", exportXlsx}};
+        for (const auto& [operation, function] : exports) {
             const std::string name = std::string(operation) + "/engine/" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), function, n)
                 ->UseRealTime()

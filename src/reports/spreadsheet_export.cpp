@@ -2,12 +2,12 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/gbk_encoder.h"
 #include "reports/workbook_export.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 namespace vt {
 
@@ -237,8 +237,8 @@ void appendCellOpening(QString& out, bool firstField, CellKind kind, const QDate
         out += QLatin1StringView("class=xl26 align=right");
         if (firstField)
             out += QLatin1StringView(" style='height:15.75pt'");
-        out += QLatin1StringView(" x:num=\"") + serial + QLatin1StringView("\" sdval=\"") +
-               serial + QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">");
+        out += QLatin1StringView(" x:num=\"") + serial + QLatin1StringView("\" sdval=\"") + serial +
+               QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">");
         return;
     }
     out += firstField ? QLatin1StringView("class=xl25 style='height:15.75pt'>")
@@ -276,15 +276,20 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
         return ExportResult::Failed;
     const int columns = texts.columns();
     const int rows = texts.rows();
-    QStringEncoder encoder("GB18030");
+    // The text is built a chunk at a time and encoded into one reused buffer.
+    constexpr qsizetype kChunk = 1 << 20;
+    GbkEncoder encoder;
     QString chunk;
-    chunk.reserve(1 << 20);
+    chunk.reserve(kChunk + (1 << 16));
+    QByteArray bytes;
+    bytes.reserve(4 * (kChunk + (1 << 16)));
     bool ok = true;
     const auto line = [&](const QString& text) { chunk += text + QStringLiteral("\r\n"); };
     const auto flush = [&] {
-        const QByteArray bytes = encoder.encode(chunk);
+        encoder.append(bytes, chunk);
         ok = ok && file.write(bytes) == bytes.size();
-        chunk.clear();
+        chunk.resize(0);
+        bytes.resize(0);
     };
     for (const char* text : kPrologue)
         line(QString::fromUtf8(text));
@@ -309,7 +314,7 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
             chunk += QLatin1StringView("</td>\r\n");
         }
         chunk += QLatin1StringView(" </tr>\r\n");
-        if (chunk.size() > (1 << 20) - (1 << 16))
+        if (chunk.size() > kChunk)
             flush();
         if (progress && !progress(r, rows)) {
             file.cancelWriting();

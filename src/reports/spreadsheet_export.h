@@ -46,7 +46,6 @@ inline const QString kExportFailed = QStringLiteral("转换失败");
 // get them).
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,
                                const SheetSource* texts, const QList<CellKind>& kinds,
-                               const QList<int>& columnWidths,
-                               const ExportProgress& progress = {});
+                               const QList<int>& columnWidths, const ExportProgress& progress = {});
 
 } // namespace vt

@@ -149,8 +149,8 @@ ExportResult writeWorkbook(const QString& path, const SheetSource& texts,
         ok = book.text(0, lxw_col_t(c - 1), texts.heading(c), true);
     for (int r = 1; r <= rows && ok; ++r) {
         for (int c = 1; c <= columns && ok; ++c)
-            ok = writeCell(book, lxw_row_t(r), lxw_col_t(c - 1), kindOf(kinds, c),
-                           texts.text(r, c));
+            ok =
+                writeCell(book, lxw_row_t(r), lxw_col_t(c - 1), kindOf(kinds, c), texts.text(r, c));
         if (ok && progress && !progress(r, rows))
             return ExportResult::Cancelled;
     }

@@ -102,8 +102,7 @@ void TableBrowser::exportSpreadsheetCommand() {
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     exportSpreadsheet(dialogs_, session_.programFolder, list_.get(), kinds,
-                      grid_->sheet().columnWidths,
-                      [&progress](int done, int total) {
+                      grid_->sheet().columnWidths, [&progress](int done, int total) {
                           if (progress.maximum() != total)
                               progress.setMaximum(qMax(1, total));
                           if (done % 64 == 0 || done == total)

@@ -10,10 +10,10 @@ TEST(ExportCells, NumbersAreReadOnlyFromWhatAShownNumberCanBe) {
         const char* text;
         std::optional<double> number;
     } cases[] = {
-        {"12.5", 12.5},   {"-3", -3.0},      {" 7 ", 7.0},          {"0.0000001", 1e-7},
-        {"", std::nullopt}, {"合     计", std::nullopt}, {"1e3", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt},
-        {"12元", std::nullopt},
+        {"12.5", 12.5},          {"-3", -3.0},          {" 7 ", 7.0},
+        {"0.0000001", 1e-7},     {"", std::nullopt},    {"合     计", std::nullopt},
+        {"1e3", std::nullopt},   {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1.2.3", std::nullopt}, {"-", std::nullopt},   {"12元", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cellNumber(QString::fromUtf8(c.text)), c.number) << c.text;
@@ -30,13 +30,11 @@ TEST(ExportCells, DatesAreTheLongDatesListsShow) {
 }
 
 TEST(ExportCells, KindsFollowTheFieldTypes) {
-    const FieldList fields = {{QStringLiteral("a"), FieldType::Text, 10},
-                              {QStringLiteral("b"), FieldType::Int16, 0},
-                              {QStringLiteral("c"), FieldType::Float, 0},
-                              {QStringLiteral("d"), FieldType::Double, 0},
-                              {QStringLiteral("e"), FieldType::DateTime, 0},
-                              {QStringLiteral("f"), FieldType::Bytes, 4},
-                              {QStringLiteral("g"), FieldType::Memo, 0}};
+    const FieldList fields = {
+        {QStringLiteral("a"), FieldType::Text, 10},    {QStringLiteral("b"), FieldType::Int16, 0},
+        {QStringLiteral("c"), FieldType::Float, 0},    {QStringLiteral("d"), FieldType::Double, 0},
+        {QStringLiteral("e"), FieldType::DateTime, 0}, {QStringLiteral("f"), FieldType::Bytes, 4},
+        {QStringLiteral("g"), FieldType::Memo, 0}};
     const QList<CellKind> expected = {CellKind::Text,   CellKind::Number, CellKind::Number,
                                       CellKind::Number, CellKind::Date,   CellKind::Text,
                                       CellKind::Text};

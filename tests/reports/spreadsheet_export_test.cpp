@@ -141,7 +141,8 @@ TEST(SpreadsheetExport, CancelledOrFailedExportsLeaveNoFile) {
     // Cancelling the name box does nothing.
     ScriptedDialogs cancelled;
     cancelled.answerCancel();
-    EXPECT_EQ(exportSpreadsheet(cancelled, folder.path(), nullptr, {}, {}), ExportResult::Cancelled);
+    EXPECT_EQ(exportSpreadsheet(cancelled, folder.path(), nullptr, {}, {}),
+              ExportResult::Cancelled);
     EXPECT_TRUE(cancelled.texts(ScriptedDialogs::Kind::Inform).isEmpty());
 }
 

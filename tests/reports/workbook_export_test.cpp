@@ -28,8 +28,8 @@ MemorySheetSource sample() {
         {QStringLiteral("0101002"), QStringLiteral("李四"), QStringLiteral("-3"), QString(),
          QString()},
         // A caption in a number column and a text in a date column go in as texts.
-        {QString(), QStringLiteral("合     计"), QStringLiteral("合计"),
-         QStringLiteral("未交"), QStringLiteral("第一行\r\n第二行")},
+        {QString(), QStringLiteral("合     计"), QStringLiteral("合计"), QStringLiteral("未交"),
+         QStringLiteral("第一行\r\n第二行")},
         {QStringLiteral("0101004"), QStringLiteral("赵六"), QStringLiteral("0"),
          QStringLiteral("2009年1月31日"), QString()},
     };
@@ -131,8 +131,9 @@ TEST(WorkbookExport, CellsKeepTheirKindsAndTheHeaderRowIsBoldAndFrozen) {
     const QString dateStyle = cells.value(QStringLiteral("D2")).style;
     EXPECT_FALSE(dateStyle.isEmpty());
     EXPECT_NE(dateStyle, cells.value(QStringLiteral("A2")).style);
-    EXPECT_TRUE(book->styles.contains(QStringLiteral("formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;"
-                                                     "d&quot;日&quot;\"")));
+    EXPECT_TRUE(
+        book->styles.contains(QStringLiteral("formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;"
+                                             "d&quot;日&quot;\"")));
     // Empty cells stay empty; what does not read as a number or date goes in as its text.
     EXPECT_FALSE(cells.contains(QStringLiteral("D3")));
     EXPECT_FALSE(cells.contains(QStringLiteral("A4")));
@@ -228,16 +229,14 @@ TEST(WorkbookExport, TheEnteredNameChoosesTheFormatAndTheSecondNameRuleHoldsForB
     ScriptedDialogs dialogs;
     dialogs.answerText(base + QStringLiteral(".xlsx"));
     const MemorySheetSource texts = sample();
-    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), &texts, kKinds, {}),
-              ExportResult::Written);
+    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), &texts, kKinds, {}), ExportResult::Written);
     EXPECT_EQ(readWholeFile(base + QStringLiteral(".xlsx")), QByteArray("old"));
     EXPECT_TRUE(readWholeFile(base + QStringLiteral("(2).xlsx")).value_or("").startsWith("PK"));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Inform), QStringList{kExportDone});
 
     ScriptedDialogs failing;
     failing.answerText(folder.file(QStringLiteral("无/表.xlsx")));
-    EXPECT_EQ(exportSpreadsheet(failing, folder.path(), &texts, kKinds, {}),
-              ExportResult::Failed);
+    EXPECT_EQ(exportSpreadsheet(failing, folder.path(), &texts, kKinds, {}), ExportResult::Failed);
     EXPECT_EQ(failing.texts(ScriptedDialogs::Kind::Inform), QStringList{kExportFailed});
 }
 
@@ -301,9 +300,8 @@ QList<QList<ProgramCell>> readFlatSheet(const QString& path, int maxRows, int ma
 }
 
 ProgramCell at(const QList<QList<ProgramCell>>& rows, int row, int column) {
-    return row <= rows.size() && column <= rows.at(row - 1).size()
-               ? rows.at(row - 1).at(column - 1)
-               : ProgramCell();
+    return row <= rows.size() && column <= rows.at(row - 1).size() ? rows.at(row - 1).at(column - 1)
+                                                                   : ProgramCell();
 }
 
 TEST(SpreadsheetProgram, BothExportsOpenWithTextsNumbersAndDatesAsWritten) {
@@ -322,18 +320,18 @@ TEST(SpreadsheetProgram, BothExportsOpenWithTextsNumbersAndDatesAsWritten) {
     // One start of the program converts both, in a profile of its own.
     const QString out = folder.file(QStringLiteral("out"));
     QProcess program;
-    program.start(soffice,
-                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                   QStringLiteral("-env:UserInstallation=file://") + folder.file(QStringLiteral("profile")),
-                   QStringLiteral("--convert-to"), QStringLiteral("fods"),
-                   QStringLiteral("--outdir"), out, html, book});
+    program.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                            QStringLiteral("-env:UserInstallation=file://") +
+                                folder.file(QStringLiteral("profile")),
+                            QStringLiteral("--convert-to"), QStringLiteral("fods"),
+                            QStringLiteral("--outdir"), out, html, book});
     ASSERT_TRUE(program.waitForFinished(300000)) << "the spreadsheet program did not finish";
     ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     for (const QString& name : {QStringLiteral("list"), QStringLiteral("book")}) {
         SCOPED_TRACE(name.toStdString());
-        const auto rows = readFlatSheet(out + QStringLiteral("/") + name + QStringLiteral(".fods"),
-                                        6, 6);
+        const auto rows =
+            readFlatSheet(out + QStringLiteral("/") + name + QStringLiteral(".fods"), 6, 6);
         ASSERT_GE(rows.size(), 5);
         EXPECT_EQ(at(rows, 1, 2).text, QStringLiteral("用户名称"));
         // A leading-zero number stays the text it was.
