@@ -4,7 +4,9 @@
 
 namespace vt {
 
-GbkEncoder::GbkEncoder() : codes_(0x10000, 0), lengths_(0x10000, 0), encoder_("GB18030") {}
+GbkEncoder::GbkEncoder()
+    : codes_(0x10000, 0), lengths_(0x10000, 0),
+      encoder_("GB18030", QStringConverter::Flag::Stateless) {}
 
 void GbkEncoder::lookUp(char16_t ch) {
     const QChar c(ch);

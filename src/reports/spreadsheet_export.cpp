@@ -170,7 +170,9 @@ const char* const kPrologue[] = {
     " collapse;table-layout:fixed;width:216pt'>",
 };
 
-// Appends `text` escaped as HTML text; line breaks inside a cell become <br>.
+// Appends `text` escaped as HTML text. A line end becomes the character reference of a line
+// feed, which keeps the line break inside the cell (a <br> makes a new row in some spreadsheet
+// programs, and a bare line end is blank space to all of them).
 void appendEscaped(QString& out, const QString& text) {
     const QChar* data = text.constData();
     const qsizetype size = text.size();
@@ -205,10 +207,10 @@ void appendEscaped(QString& out, const QString& text) {
         case u'\r':
             if (i + 1 < size && data[i + 1] == u'\n')
                 break;
-            out += QLatin1StringView("<br>");
+            out += QLatin1StringView("&#10;");
             break;
         case u'\n':
-            out += QLatin1StringView("<br>");
+            out += QLatin1StringView("&#10;");
             break;
         }
     }

@@ -85,15 +85,16 @@ std::optional<SheetXml> readWorkbook(const QString& path) {
         const auto name = xml.name();
         const QXmlStreamAttributes a = xml.attributes();
         if (name == u"c") {
-            ref = a.value(u"r").toString();
-            out.cells[ref] = {a.value(u"t").toString(), a.value(u"s").toString(), QString()};
+            ref = a.value(QLatin1StringView("r")).toString();
+            out.cells[ref] = {a.value(QLatin1StringView("t")).toString(),
+                              a.value(QLatin1StringView("s")).toString(), QString()};
         } else if (name == u"v" || name == u"t") {
             out.cells[ref].value += xml.readElementText();
         } else if (name == u"pane") {
             for (const QXmlStreamAttribute& attribute : a)
                 out.pane[attribute.name().toString()] = attribute.value().toString();
         } else if (name == u"col") {
-            out.widths << a.value(u"width").toDouble();
+            out.widths << a.value(QLatin1StringView("width")).toDouble();
         }
     }
     if (xml.hasError())
@@ -259,6 +260,7 @@ QList<QList<ProgramCell>> readFlatSheet(const QString& path, int maxRows, int ma
     ProgramCell cell;
     int cellRepeat = 0;
     int paragraphs = 0;
+    bool inParagraph = false;
     bool inTable = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -269,31 +271,39 @@ QList<QList<ProgramCell>> readFlatSheet(const QString& path, int maxRows, int ma
                 if (inTable)
                     break; // the first sheet only
                 inTable = true;
-            } else if (name == u"table-row" && inTable) {
+            } else if (!inTable) {
+                continue;
+            } else if (name == u"table-row") {
                 if (rows.size() >= maxRows)
                     break;
-                rows.append({});
-            } else if ((name == u"table-cell" || name == u"covered-table-cell") && inTable) {
-                cell = {a.value(u"office:value-type").toString(),
-                        a.value(u"office:value").toString() +
-                            a.value(u"office:date-value").toString(),
+                rows.append(QList<ProgramCell>());
+            } else if (name == u"table-cell" || name == u"covered-table-cell") {
+                cell = {a.value(QLatin1StringView("office:value-type")).toString(),
+                        a.value(QLatin1StringView("office:value")).toString() +
+                            a.value(QLatin1StringView("office:date-value")).toString(),
                         QString()};
-                cellRepeat = qMax(1, a.value(u"table:number-columns-repeated").toInt());
+                cellRepeat =
+                    qMax(1, a.value(QLatin1StringView("table:number-columns-repeated")).toInt());
                 paragraphs = 0;
-            } else if (name == u"p" && inTable) {
+            } else if (name == u"p") {
                 if (paragraphs++ > 0)
                     cell.text += u'\n';
-            } else if (name == u"s" && inTable) {
-                cell.text += QString(qMax(1, a.value(u"text:c").toInt()), u' ');
-            } else if (name == u"line-break" && inTable) {
+                inParagraph = true;
+            } else if (name == u"s" && inParagraph) {
+                cell.text += QString(qMax(1, a.value(QLatin1StringView("text:c")).toInt()), u' ');
+            } else if (name == u"line-break" && inParagraph) {
                 cell.text += u'\n';
             }
-        } else if (xml.isCharacters() && inTable && paragraphs > 0) {
+        } else if (xml.isCharacters() && inParagraph) {
             cell.text += xml.text();
-        } else if (xml.isEndElement() && inTable &&
-                   (name == u"table-cell" || name == u"covered-table-cell") && !rows.isEmpty()) {
-            for (int i = 0; i < cellRepeat && rows.last().size() < maxColumns; ++i)
-                rows.last().append(cell);
+        } else if (xml.isEndElement() && inTable) {
+            if (name == u"p") {
+                inParagraph = false;
+            } else if ((name == u"table-cell" || name == u"covered-table-cell") &&
+                       !rows.isEmpty()) {
+                for (int i = 0; i < cellRepeat && rows.last().size() < maxColumns; ++i)
+                    rows.last().append(cell);
+            }
         }
     }
     return rows;
@@ -333,6 +343,13 @@ TEST(SpreadsheetProgram, BothExportsOpenWithTextsNumbersAndDatesAsWritten) {
         const auto rows =
             readFlatSheet(out + QStringLiteral("/") + name + QStringLiteral(".fods"), 6, 6);
         ASSERT_GE(rows.size(), 5);
+        QString dump;
+        for (const auto& row : rows) {
+            for (const ProgramCell& c : row)
+                dump += c.type + u':' + c.value + u':' + c.text + u'|';
+            dump += u'\n';
+        }
+        SCOPED_TRACE(dump.toStdString());
         EXPECT_EQ(at(rows, 1, 2).text, QStringLiteral("用户名称"));
         // A leading-zero number stays the text it was.
         EXPECT_EQ(at(rows, 2, 1).type, QStringLiteral("string"));
