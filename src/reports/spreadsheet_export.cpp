@@ -305,10 +305,12 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
                      : QStringLiteral("  <td width=72 style='width:54pt'>")) +
              escaped(texts.heading(c)) + QStringLiteral("</td>"));
     line(QStringLiteral(" </tr>"));
-    for (int r = 1; r <= rows && ok; ++r) {
+    int done = 0;
+    bool cancelled = false;
+    texts.readRows(1, rows, [&](int r, const QList<QString>& row) {
         chunk += QLatin1StringView(" <tr height=21 style='height:15.75pt'>\r\n");
         for (int c = 1; c <= columns; ++c) {
-            const QString text = texts.text(r, c);
+            const QString& text = row.at(c - 1);
             const CellKind kind = kindOf(kinds, c);
             appendCellOpening(chunk, c == 1, kind,
                               kind == CellKind::Date ? cellDate(text) : QDate());
@@ -318,11 +320,16 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
         chunk += QLatin1StringView(" </tr>\r\n");
         if (chunk.size() > kChunk)
             flush();
-        if (progress && !progress(r, rows)) {
-            file.cancelWriting();
-            return ExportResult::Cancelled;
-        }
+        done = r;
+        if (ok && progress && !progress(r, rows))
+            cancelled = true;
+        return ok && !cancelled;
+    });
+    if (cancelled) {
+        file.cancelWriting();
+        return ExportResult::Cancelled;
     }
+    ok = ok && done == rows;
     line(QStringLiteral("</table>"));
     line(QStringLiteral("</body>"));
     line(QStringLiteral("</html>"));

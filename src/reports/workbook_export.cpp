@@ -147,13 +147,22 @@ ExportResult writeWorkbook(const QString& path, const SheetSource& texts,
     bool ok = true;
     for (int c = 1; c <= columns && ok; ++c)
         ok = book.text(0, lxw_col_t(c - 1), texts.heading(c), true);
-    for (int r = 1; r <= rows && ok; ++r) {
-        for (int c = 1; c <= columns && ok; ++c)
-            ok =
-                writeCell(book, lxw_row_t(r), lxw_col_t(c - 1), kindOf(kinds, c), texts.text(r, c));
-        if (ok && progress && !progress(r, rows))
-            return ExportResult::Cancelled;
+    int done = 0;
+    bool cancelled = false;
+    if (ok) {
+        texts.readRows(1, rows, [&](int r, const QList<QString>& row) {
+            for (int c = 1; c <= columns && ok; ++c)
+                ok = writeCell(book, lxw_row_t(r), lxw_col_t(c - 1), kindOf(kinds, c),
+                               row.at(c - 1));
+            done = r;
+            if (ok && progress && !progress(r, rows))
+                cancelled = true;
+            return ok && !cancelled;
+        });
     }
+    if (cancelled)
+        return ExportResult::Cancelled;
+    ok = ok && done == rows;
     if (!ok || !book.close() || !syncFile(workPath))
         return ExportResult::Failed;
     QFile::setPermissions(workPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
