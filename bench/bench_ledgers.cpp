@@ -1,9 +1,11 @@
 #include "bench_ledgers.h"
 
 #include "bare_ledger.h"
+#include "store/record_table.h"
 #include "synthetic_ledger.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +53,20 @@ const BenchLedger& benchLedger(int customers) {
     if (!ok)
         std::abort();
     return cache.emplace(customers, std::move(entry)).first->second.ledger;
+}
+
+QString allFieldsList(int customers) {
+    static QHash<int, QString> made;
+    if (made.contains(customers))
+        return made.value(customers);
+    const BenchLedger& ledger = benchLedger(customers);
+    const QString list = ledger.file(QStringLiteral("qd.kvr"));
+    TableEngine engine;
+    if (!engine.open(ledger.kvr, QStringLiteral("xdgj")) || !engine.copyMatching(list, {}))
+        return {};
+    engine.closeAll();
+    made.insert(customers, list);
+    return list;
 }
 
 } // namespace vt::bench

@@ -20,4 +20,9 @@ struct BenchLedger {
 // Generation is announced on stderr and is never part of a timing. Aborts when it fails.
 const BenchLedger& benchLedger(int customers);
 
+// The list "用户信息" would make of benchLedger(customers): every field of every customer, as the
+// table pair "qd.kvr" in the ledger's folder; made on first use (untimed), reused afterwards.
+// Empty when it cannot be made.
+QString allFieldsList(int customers);
+
 } // namespace vt::bench

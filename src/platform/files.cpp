@@ -188,4 +188,13 @@ bool syncFolder(const QString& folder) {
     return ok;
 }
 
+bool syncFile(const QString& path) {
+    const int fd = openRetrying(nativePath(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace vt

@@ -26,5 +26,6 @@ bool renameReplacing(const QString& from, const QString& to);
 bool removeFile(const QString& path);           // true when the file is gone afterwards
 bool removeTree(const QString& folder);         // true when the folder is gone afterwards
 bool syncFolder(const QString& folder);         // makes renames inside the folder durable
+bool syncFile(const QString& path);             // makes a file's bytes durable
 
 } // namespace vt

@@ -82,16 +82,46 @@ const QList<QString>& ListTableSource::block(int index) const {
     const int last = qMin(rows_, first + kBlockRows - 1);
     texts.reserve(qsizetype(qMax(0, last - first + 1)) * columns());
     const QString previous = enter();
-    for (int row = first; row <= last; ++row) {
-        engine_.goTo(row);
-        for (int c = 1; c <= columns(); ++c) {
-            const FieldType type = fields_.at(c - 1).type;
-            texts << (type == FieldType::Memo ? engine_.readMemo(c)
-                                              : shownValue(engine_.read(c), type));
-        }
-    }
+    QList<QString> row(columns());
+    engine_.readRecords(first, last, [&](int, const RecordView& record) {
+        recordTexts(record, row);
+        texts += row;
+        return true;
+    });
+    // A record that could not be read shows empty.
+    texts.resize(qsizetype(qMax(0, last - first + 1)) * columns());
     leave(previous);
     return *blocks_.insert(index, texts);
+}
+
+void ListTableSource::recordTexts(const RecordView& record, QList<QString>& texts) const {
+    for (int c = 1; c <= columns(); ++c) {
+        const FieldType type = fields_.at(c - 1).type;
+        texts[c - 1] = type == FieldType::Memo ? record.memo(c) : shownValue(record.value(c), type);
+    }
+}
+
+bool ListTableSource::readRows(
+    int fromRow, int toRow,
+    const std::function<bool(int row, const QList<QString>& texts)>& visit) const {
+    if (!open_)
+        return fromRow > toRow;
+    QList<QString> texts(columns());
+    const QString previous = enter();
+    bool stopped = false;
+    const bool ok = engine_.readRecords(qMax(1, fromRow), qMin(toRow, rows_),
+                                        [&](int row, const RecordView& record) {
+                                            recordTexts(record, texts);
+                                            // the walk lets go of the table while the caller works
+                                            // (it may show progress)
+                                            leave(previous);
+                                            const bool goOn = visit(row, texts);
+                                            enter();
+                                            stopped = !goOn;
+                                            return goOn;
+                                        });
+    leave(previous);
+    return ok && !stopped;
 }
 
 QString ListTableSource::text(int row, int column) const {

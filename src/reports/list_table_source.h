@@ -33,6 +33,11 @@ public:
     bool setText(int row, int column, const QString& text) override;
     // Reads the one field from the table (rows in memory from the cache), not whole rows.
     double sum(int column, int fromRow, int toRow) const override;
+    // Reads whole records a block at a time straight from the table (TableEngine::readRecords),
+    // past the cache of the grid's rows, in memory of one row.
+    bool
+    readRows(int fromRow, int toRow,
+             const std::function<bool(int row, const QList<QString>& texts)>& visit) const override;
 
     // Appends the totals row: column 2 "合     计", columns 3 and 4 the sums of those columns
     // over every row above. The row is a record of the list table too.
@@ -48,6 +53,8 @@ private:
     QString enter() const;
     void leave(const QString& previous) const;
     const QList<QString>& block(int index) const;
+    // The texts of a record as the grid shows them, into `texts` (one per column).
+    void recordTexts(const RecordView& record, QList<QString>& texts) const;
 
     TableEngine& engine_;
     QString alias_;

@@ -31,6 +31,19 @@ double SheetSource::sum(int column, int fromRow, int toRow) const {
     return total;
 }
 
+bool SheetSource::readRows(
+    int fromRow, int toRow,
+    const std::function<bool(int row, const QList<QString>& texts)>& visit) const {
+    QList<QString> texts(columns());
+    for (int row = qMax(1, fromRow); row <= qMin(toRow, rows()); ++row) {
+        for (int c = 1; c <= columns(); ++c)
+            texts[c - 1] = text(row, c);
+        if (!visit(row, texts))
+            return false;
+    }
+    return true;
+}
+
 double sumColumn(const SheetSource& source, int column, int fromRow, int toRow) {
     return source.sum(column, fromRow, toRow);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vt {
 
@@ -20,6 +21,12 @@ public:
     // The sum of a column over rows from..to (1-based, inclusive): every text counts as the
     // number it reads as, text that is no number as 0. Sources with a quicker way override it.
     virtual double sum(int column, int fromRow, int toRow) const;
+    // Hands the texts of rows from..to (1-based, inclusive, clamped), one row at a time in order,
+    // to `visit`, which may stop the walk by returning false; false when stopped. For walks over
+    // every cell (the exports); sources with a quicker way than text() per cell override it.
+    virtual bool
+    readRows(int fromRow, int toRow,
+             const std::function<bool(int row, const QList<QString>& texts)>& visit) const;
 };
 
 // A source that holds its texts in memory (a grid file once opened).

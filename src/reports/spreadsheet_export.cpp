@@ -2,6 +2,8 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/gbk_encoder.h"
+#include "reports/workbook_export.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,6 +102,11 @@ const char* const kPrologue[] = {
     "\tfont-family:\"Times New Roman\", serif;",
     "\tmso-font-charset:0;",
     "\tmso-number-format:\"\\@\";}",
+    ".xl26",
+    "\t{mso-style-parent:style0;",
+    "\tfont-family:\"Times New Roman\", serif;",
+    "\tmso-font-charset:0;",
+    "\tmso-number-format:\"yyyy\\0022年\\0022m\\0022月\\0022d\\0022日\\0022\";}",
     "ruby",
     "\t{ruby-align:left;}",
     "rt",
@@ -163,75 +170,128 @@ const char* const kPrologue[] = {
     " collapse;table-layout:fixed;width:216pt'>",
 };
 
+// Appends `text` escaped as HTML text. A line end becomes the character reference of a line
+// feed, which keeps the line break inside the cell (a <br> makes a new row in some spreadsheet
+// programs, and a bare line end is blank space to all of them).
+void appendEscaped(QString& out, const QString& text) {
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype plainFrom = 0;
+    const auto flushPlain = [&](qsizetype to) {
+        if (to > plainFrom)
+            out.append(data + plainFrom, to - plainFrom);
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t ch = data[i].unicode();
+        if (ch > u'>' || (ch != u'<' && ch != u'>' && ch != u'&' && ch != u'"' && ch != u'\'' &&
+                          ch != u'\r' && ch != u'\n'))
+            continue;
+        flushPlain(i);
+        plainFrom = i + 1;
+        switch (ch) {
+        case u'<':
+            out += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            out += QLatin1StringView("&gt;");
+            break;
+        case u'&':
+            out += QLatin1StringView("&amp;");
+            break;
+        case u'"':
+            out += QLatin1StringView("&quot;");
+            break;
+        case u'\'':
+            out += QLatin1StringView("&#39;");
+            break;
+        case u'\r':
+            if (i + 1 < size && data[i + 1] == u'\n')
+                break;
+            out += QLatin1StringView("&#10;");
+            break;
+        case u'\n':
+            out += QLatin1StringView("&#10;");
+            break;
+        }
+    }
+    flushPlain(size);
+}
+
 QString escaped(const QString& text) {
     QString out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        switch (ch.unicode()) {
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&#39;");
-            break;
-        case u'\r':
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                break;
-            out += QStringLiteral("<br>");
-            break;
-        case u'\n':
-            out += QStringLiteral("<br>");
-            break;
-        default:
-            out += ch;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
-QString cellOpening(bool firstField, bool numeric) {
-    if (firstField)
-        return numeric ? QStringLiteral(
-                             "  <td height=21 class=xl24 align=right style='height:15.75pt' x:num>")
-                       : QStringLiteral("  <td height=21 class=xl25 style='height:15.75pt'>");
-    return numeric ? QStringLiteral("  <td class=xl24 align=right x:num>")
-                   : QStringLiteral("  <td class=xl25>");
+// The opening of a cell: a number cell is x:num, a date cell carries its day as a serial number
+// (x:num for the office program, sdval and sdnum for the free one), a text cell the text class.
+void appendCellOpening(QString& out, bool firstField, CellKind kind, const QDate& date) {
+    out += firstField ? QLatin1StringView("  <td height=21 ") : QLatin1StringView("  <td ");
+    if (kind == CellKind::Number) {
+        out += QLatin1StringView("class=xl24 align=right");
+        out += firstField ? QLatin1StringView(" style='height:15.75pt' x:num>")
+                          : QLatin1StringView(" x:num>");
+        return;
+    }
+    if (kind == CellKind::Date && date.isValid()) {
+        const QString serial = QString::number(qint64(spreadsheetSerial(date)));
+        out += QLatin1StringView("class=xl26 align=right");
+        if (firstField)
+            out += QLatin1StringView(" style='height:15.75pt'");
+        out += QLatin1StringView(" x:num=\"") + serial + QLatin1StringView("\" sdval=\"") + serial +
+               QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">");
+        return;
+    }
+    out += firstField ? QLatin1StringView("class=xl25 style='height:15.75pt'>")
+                      : QLatin1StringView("class=xl25>");
+}
+
+bool endsWithCi(const QString& text, const QString& end) {
+    return text.endsWith(end, Qt::CaseInsensitive);
 }
 
 } // namespace
 
-QString spreadsheetTarget(const QString& enteredName) {
-    const QString plain = enteredName + QStringLiteral(".xls");
-    return fileExists(plain) ? enteredName + QStringLiteral("(2).xls") : plain;
+SpreadsheetTarget spreadsheetTarget(const QString& enteredName) {
+    const QString xlsx = QStringLiteral(".xlsx");
+    const QString xls = QStringLiteral(".xls");
+    SpreadsheetTarget target;
+    QString name = enteredName;
+    if (endsWithCi(name, xlsx)) {
+        target.format = SpreadsheetFormat::Workbook;
+        name.chop(xlsx.size());
+    } else if (endsWithCi(name, xls)) {
+        name.chop(xls.size());
+    }
+    const QString extension = target.format == SpreadsheetFormat::Workbook ? xlsx : xls;
+    target.path = name + extension;
+    if (fileExists(target.path))
+        target.path = name + QStringLiteral("(2)") + extension;
+    return target;
 }
 
 ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
-                              const QList<bool>& numeric, const ExportProgress& progress) {
+                              const QList<CellKind>& kinds, const ExportProgress& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ExportResult::Failed;
     const int columns = texts.columns();
     const int rows = texts.rows();
-    const auto isNumeric = [&](int column) {
-        return column <= numeric.size() && numeric.at(column - 1);
-    };
+    // The text is built a chunk at a time and encoded into one reused buffer.
+    constexpr qsizetype kChunk = 1 << 20;
+    GbkEncoder encoder;
     QString chunk;
+    chunk.reserve(kChunk + (1 << 16));
+    QByteArray bytes;
+    bytes.reserve(4 * (kChunk + (1 << 16)));
     bool ok = true;
     const auto line = [&](const QString& text) { chunk += text + QStringLiteral("\r\n"); };
     const auto flush = [&] {
-        const QByteArray bytes = toGbk(chunk);
+        encoder.append(bytes, chunk);
         ok = ok && file.write(bytes) == bytes.size();
-        chunk.clear();
+        chunk.resize(0);
+        bytes.resize(0);
     };
     for (const char* text : kPrologue)
         line(QString::fromUtf8(text));
@@ -245,42 +305,57 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
                      : QStringLiteral("  <td width=72 style='width:54pt'>")) +
              escaped(texts.heading(c)) + QStringLiteral("</td>"));
     line(QStringLiteral(" </tr>"));
-    for (int r = 1; r <= rows && ok; ++r) {
-        line(QStringLiteral(" <tr height=21 style='height:15.75pt'>"));
-        for (int c = 1; c <= columns; ++c)
-            line(cellOpening(c == 1, isNumeric(c)) + escaped(texts.text(r, c)) +
-                 QStringLiteral("</td>"));
-        line(QStringLiteral(" </tr>"));
-        if (chunk.size() > 1 << 16)
-            flush();
-        if (progress && !progress(r, rows)) {
-            file.cancelWriting();
-            return ExportResult::Cancelled;
+    int done = 0;
+    bool cancelled = false;
+    texts.readRows(1, rows, [&](int r, const QList<QString>& row) {
+        chunk += QLatin1StringView(" <tr height=21 style='height:15.75pt'>\r\n");
+        for (int c = 1; c <= columns; ++c) {
+            const QString& text = row.at(c - 1);
+            const CellKind kind = kindOf(kinds, c);
+            appendCellOpening(chunk, c == 1, kind,
+                              kind == CellKind::Date ? cellDate(text) : QDate());
+            appendEscaped(chunk, text);
+            chunk += QLatin1StringView("</td>\r\n");
         }
+        chunk += QLatin1StringView(" </tr>\r\n");
+        if (chunk.size() > kChunk)
+            flush();
+        done = r;
+        if (ok && progress && !progress(r, rows))
+            cancelled = true;
+        return ok && !cancelled;
+    });
+    if (cancelled) {
+        file.cancelWriting();
+        return ExportResult::Cancelled;
     }
+    ok = ok && done == rows;
     line(QStringLiteral("</table>"));
     line(QStringLiteral("</body>"));
     line(QStringLiteral("</html>"));
     flush();
-    if (!ok || !file.commit())
+    if (!ok || encoder.hasError() || !file.commit())
         return ExportResult::Failed;
     syncFolder(QFileInfo(path).absolutePath());
     return ExportResult::Written;
 }
 
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,
-                               const SheetSource* texts, const QList<bool>& numeric,
-                               const ExportProgress& progress) {
+                               const SheetSource* texts, const QList<CellKind>& kinds,
+                               const QList<int>& columnWidths, const ExportProgress& progress) {
     const std::optional<QString> name =
         dialogs.inputText(kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName));
     if (!name || name->trimmed().isEmpty())
         return ExportResult::Cancelled;
-    const QString target = spreadsheetTarget(*name);
+    const SpreadsheetTarget target = spreadsheetTarget(*name);
     if (!texts) {
         dialogs.inform(kExportFailed);
         return ExportResult::Failed;
     }
-    const ExportResult result = writeSpreadsheet(target, *texts, numeric, progress);
+    const ExportResult result =
+        target.format == SpreadsheetFormat::Workbook
+            ? writeWorkbook(target.path, *texts, kinds, columnWidths, progress)
+            : writeSpreadsheet(target.path, *texts, kinds, progress);
     if (result == ExportResult::Written)
         dialogs.inform(kExportDone);
     else if (result == ExportResult::Failed)

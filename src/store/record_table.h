@@ -159,6 +159,15 @@ public:
     QString readMemo(int position) const;
     bool appendMemo(int position, const QStringList& texts);
 
+    // Hands the records `from` .. `to` (1-based, inclusive, clamped to the table) of the current
+    // table, in stored order, to `visit` with their record numbers: every field, memo texts
+    // included. A walk over every field of many records reads them in one pass by row id
+    // instead of a lookup per field and memo. `visit` returning false stops the walk. False when
+    // stopped or when the table cannot be read. The current record stays where it was.
+    bool readRecords(int from, int to,
+                     const std::function<bool(int recordNumber, const RecordView& record)>& visit)
+        const;
+
     // Writes `changes` (no memo fields) into every record of the current table, marked records
     // included, in one pass through the file, chunk by chunk, `progress` told after each chunk.
     // All or nothing: a failure or a stop leaves the table as it was. The number of values

@@ -94,20 +94,15 @@ void TableBrowser::saveGridFileAsCommand() {
 // ---- spreadsheet export ----
 
 void TableBrowser::exportSpreadsheetCommand() {
-    QList<bool> numeric;
-    if (list_) {
-        for (const FieldDef& f : list_->fields())
-            numeric << (f.type == FieldType::Int16 || f.type == FieldType::Float ||
-                        f.type == FieldType::Double);
-    }
+    const QList<CellKind> kinds = list_ ? columnKinds(list_->fields()) : QList<CellKind>();
     QProgressDialog progress(kExportProgress, kCancel, 0, 1, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setAccessibleName(kExportProgress);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    exportSpreadsheet(dialogs_, session_.programFolder, list_.get(), numeric,
-                      [&progress](int done, int total) {
+    exportSpreadsheet(dialogs_, session_.programFolder, list_.get(), kinds,
+                      grid_->sheet().columnWidths, [&progress](int done, int total) {
                           if (progress.maximum() != total)
                               progress.setMaximum(qMax(1, total));
                           if (done % 64 == 0 || done == total)

@@ -82,6 +82,23 @@ TEST_F(ListTableSourceTest, DisplayNamesAndLongListsReadOnDemand) {
     EXPECT_EQ(source->text(1003, 2), QStringLiteral("户999"));
     EXPECT_EQ(source->text(300, 3), QStringLiteral("296"));
     EXPECT_EQ(source->text(1, 2), QStringLiteral("张三"));
+    // Whole rows read straight from the table give what the grid shows, and a stop stops.
+    int rowsRead = 0;
+    const QString current = engine.currentAlias();
+    EXPECT_TRUE(source->readRows(0, 5000, [&](int row, const QList<QString>& texts) {
+        ++rowsRead;
+        for (int c = 1; c <= source->columns(); ++c)
+            EXPECT_EQ(texts.at(c - 1), source->text(row, c)) << row << "," << c;
+        return true;
+    }));
+    EXPECT_EQ(rowsRead, 1003);
+    EXPECT_EQ(engine.currentAlias(), current);
+    QList<int> visited;
+    EXPECT_FALSE(source->readRows(299, 1003, [&](int row, const QList<QString>&) {
+        visited << row;
+        return row < 300;
+    }));
+    EXPECT_EQ(visited, (QList<int>{299, 300}));
     // The alias is taken while the source lives.
     EXPECT_FALSE(ListTableSource::open(engine, path, kAlias));
 }

@@ -25,7 +25,7 @@ MemorySheetSource sample() {
     return s;
 }
 
-const QList<bool> kNumeric = {false, false, true};
+const QList<CellKind> kKinds = {CellKind::Text, CellKind::Text, CellKind::Number};
 
 struct Cell {
     QString attributes;
@@ -70,7 +70,7 @@ QList<QList<Cell>> readBack(const QString& path, QString* charset) {
 TEST(SpreadsheetExport, CellsReadBackAsTypedWithTextKeptAsText) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("表.xls"));
-    ASSERT_EQ(writeSpreadsheet(path, sample(), kNumeric), ExportResult::Written);
+    ASSERT_EQ(writeSpreadsheet(path, sample(), kKinds), ExportResult::Written);
     QString charset;
     const QList<QList<Cell>> rows = readBack(path, &charset);
     EXPECT_EQ(charset, QStringLiteral("GB18030"));
@@ -95,14 +95,14 @@ TEST(SpreadsheetExport, CellsReadBackAsTypedWithTextKeptAsText) {
 TEST(SpreadsheetExport, AnExistingNameGetsTheSecondNameWhichIsOverwritten) {
     TempFolder folder;
     const QString name = folder.file(QStringLiteral("电子表格1"));
-    EXPECT_EQ(spreadsheetTarget(name), name + QStringLiteral(".xls"));
+    EXPECT_EQ(spreadsheetTarget(name).path, name + QStringLiteral(".xls"));
     ASSERT_TRUE(writeFileAtomic(name + QStringLiteral(".xls"), "old"));
     ASSERT_TRUE(writeFileAtomic(name + QStringLiteral("(2).xls"), "older"));
 
     ScriptedDialogs dialogs;
     dialogs.answerText(name);
     const MemorySheetSource texts = sample();
-    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), &texts, kNumeric), ExportResult::Written);
+    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), &texts, kKinds, {}), ExportResult::Written);
     EXPECT_EQ(readWholeFile(name + QStringLiteral(".xls")), QByteArray("old"));
     EXPECT_NE(readWholeFile(name + QStringLiteral("(2).xls")), QByteArray("older"));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Inform), QStringList{kExportDone});
@@ -114,7 +114,7 @@ TEST(SpreadsheetExport, CancelledOrFailedExportsLeaveNoFile) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("a.xls"));
     int calls = 0;
-    EXPECT_EQ(writeSpreadsheet(path, sample(), kNumeric,
+    EXPECT_EQ(writeSpreadsheet(path, sample(), kKinds,
                                [&](int, int total) {
                                    EXPECT_EQ(total, 2);
                                    ++calls;
@@ -127,21 +127,22 @@ TEST(SpreadsheetExport, CancelledOrFailedExportsLeaveNoFile) {
 
     // An older file of that name survives a cancelled export.
     ASSERT_TRUE(writeFileAtomic(path, "keep"));
-    EXPECT_EQ(writeSpreadsheet(path, sample(), kNumeric, [](int, int) { return false; }),
+    EXPECT_EQ(writeSpreadsheet(path, sample(), kKinds, [](int, int) { return false; }),
               ExportResult::Cancelled);
     EXPECT_EQ(readWholeFile(path), QByteArray("keep"));
 
     // Without a list table: "转换失败" and no file.
     ScriptedDialogs dialogs;
     dialogs.answerText(folder.file(QStringLiteral("b")));
-    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), nullptr, {}), ExportResult::Failed);
+    EXPECT_EQ(exportSpreadsheet(dialogs, folder.path(), nullptr, {}, {}), ExportResult::Failed);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Inform), QStringList{kExportFailed});
     EXPECT_FALSE(fileExists(folder.file(QStringLiteral("b.xls"))));
 
     // Cancelling the name box does nothing.
     ScriptedDialogs cancelled;
     cancelled.answerCancel();
-    EXPECT_EQ(exportSpreadsheet(cancelled, folder.path(), nullptr, {}), ExportResult::Cancelled);
+    EXPECT_EQ(exportSpreadsheet(cancelled, folder.path(), nullptr, {}, {}),
+              ExportResult::Cancelled);
     EXPECT_TRUE(cancelled.texts(ScriptedDialogs::Kind::Inform).isEmpty());
 }
 

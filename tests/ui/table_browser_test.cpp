@@ -92,6 +92,7 @@ private Q_SLOTS:
     void headerRowsAndZoom();
     void rememberedGeometry();
     void updatingIdsReordersTheLedger();
+    void exportWritesTheFormatTheNameAsksFor();
 };
 
 void TableBrowserTest::menusAndNamesOfAPlainList() {
@@ -336,6 +337,26 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
         names << e.read(ledger::用户名称).toString();
     QCOMPARE(names,
              (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
+}
+
+void TableBrowserTest::exportWritesTheFormatTheNameAsksFor() {
+    Office office;
+    office.session.windowMode = 3437;
+    TableBrowser browser(office.session, office.dialogs);
+    const QString name = office.folder.file(QStringLiteral("电子表格1"));
+    office.dialogs.answerText(name).answerText(name + QStringLiteral(".xlsx"));
+    QAction* command = browser.menuItem(P({"&F.文件", "&W.转电子表格"}));
+    command->trigger();
+    command->trigger();
+    QCOMPARE(office.dialogs.texts(Kind::Inform),
+             QStringList({QStringLiteral("已转换"), QStringLiteral("已转换")}));
+    QFile html(name + QStringLiteral(".xls"));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(html.readAll().startsWith("<html"));
+    QFile book(name + QStringLiteral(".xlsx"));
+    QVERIFY(book.open(QIODevice::ReadOnly));
+    QVERIFY(book.readAll().startsWith("PK"));
+    QCOMPARE(office.session.engine.currentAlias(), kLedgerAlias);
 }
 
 QTEST_MAIN(TableBrowserTest)
