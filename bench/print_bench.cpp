@@ -100,7 +100,8 @@ void previewFirstPage(benchmark::State& state, int customers) {
             PrintPreviewWindow window(session);
             window.setTable(std::make_unique<PrintTable>(source, kDate, session.printTableSetup));
             window.show();
-            window.pageView()->repaint();
+            QApplication::processEvents();
+            window.pageView()->viewport()->repaint();
             if (window.pageView()->firstPainted() != 0)
                 state.SkipWithError("the first page was not drawn");
             state.counters["pages"] = window.table()->pageCount();

@@ -42,8 +42,8 @@ TEST(PrintTable, LaysOutTitleOfficeHeadingsDataTotalsAndReviewer) {
     PrintSettings setup;
     const PrintTable table(customerList(3), kDate, setup);
     ASSERT_EQ(table.columns(), 4);
-    EXPECT_EQ(table.totalsRow(), 6);
-    EXPECT_EQ(table.rows(), 7);
+    EXPECT_EQ(table.totalsRow(), 7);
+    EXPECT_EQ(table.rows(), 8);
 
     const SheetCell title = table.cell(1, 1);
     EXPECT_EQ(title.text, QStringLiteral("Meretonxx供气公司报表"));
@@ -58,24 +58,24 @@ TEST(PrintTable, LaysOutTitleOfficeHeadingsDataTotalsAndReviewer) {
     EXPECT_EQ(table.cell(3, 2).fontSize, 45);
     EXPECT_EQ(table.rowHeight(3), 80);
     EXPECT_EQ(table.cell(4, 2).text, QStringLiteral("张三丰1"));
-    EXPECT_EQ(table.cell(5, 3).text, QStringLiteral("3"));
+    EXPECT_EQ(table.cell(6, 3).text, QStringLiteral("3"));
     // The list's own totals row is not a data row: the print table has "合计" with its sums.
-    EXPECT_EQ(table.cell(6, 2).text, QStringLiteral("合计"));
-    EXPECT_EQ(table.cell(6, 3).text, QStringLiteral("6"));
-    EXPECT_EQ(table.cell(6, 4).text, QStringLiteral("300"));
-    EXPECT_EQ(table.cell(6, 1).text, QString());
+    EXPECT_EQ(table.cell(7, 2).text, QStringLiteral("合计"));
+    EXPECT_EQ(table.cell(7, 3).text, QStringLiteral("6"));
+    EXPECT_EQ(table.cell(7, 4).text, QStringLiteral("300"));
+    EXPECT_EQ(table.cell(7, 1).text, QString());
     EXPECT_EQ(
-        table.cell(7, 1).text,
+        table.cell(8, 1).text,
         QStringLiteral("    ") +
             QStringLiteral("                                                  报表审核：    "));
     for (int row = 1; row <= table.rows(); ++row)
-        EXPECT_EQ(table.cell(row, 4).borders != 0, row >= 3 && row <= 6) << row;
+        EXPECT_EQ(table.cell(row, 4).borders != 0, row >= 3 && row <= 7) << row;
 
     const QList<SheetSpan> spans = table.spans();
     EXPECT_TRUE(spans.contains(SheetSpan{1, 1, 1, 4}));
     EXPECT_TRUE(spans.contains(SheetSpan{2, 1, 1, 2}));
     EXPECT_TRUE(spans.contains(SheetSpan{2, 3, 1, 2}));
-    EXPECT_TRUE(spans.contains(SheetSpan{7, 1, 1, 4}));
+    EXPECT_TRUE(spans.contains(SheetSpan{8, 1, 1, 4}));
 }
 
 TEST(PrintTable, ColumnsWidenToTheirWidestCellAndOnlyGrow) {

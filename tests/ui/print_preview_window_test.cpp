@@ -83,7 +83,13 @@ QString pdfPageText(const QString& pdf, int page) {
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
              QString::number(page), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The CJK fonts map some characters to their compatibility forms (radicals): compare in
+    // NFKC, as `pdfHas` does.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+bool pdfHas(const QString& pageText, const QString& text) {
+    return pageText.contains(text.normalized(QString::NormalizationForm_KC));
 }
 
 template <typename T> T* named(QWidget* window, const QString& name) {
@@ -153,12 +159,13 @@ void PrintPreviewWindowTest::controlsAreNamedByTheirCaptions() {
     QCOMPARE(window->pageView()->accessibleName(), QStringLiteral("打印表格"));
     // The list the browser shows, its totals row as the print table's "合计" row.
     QCOMPARE(window->table()->cell(4, 2).text, QStringLiteral("用户1"));
-    QCOMPARE(window->table()->cell(6, 2).text, QStringLiteral("合计"));
-    QCOMPARE(window->table()->cell(6, 3).text, QStringLiteral("6"));
+    QCOMPARE(window->table()->cell(7, 2).text, QStringLiteral("合计"));
+    QCOMPARE(window->table()->cell(7, 3).text, QStringLiteral("6"));
     QCOMPARE(office.session.engine.currentAlias(), kLedgerAlias);
 
     // The preview closes with the browser, whose list it reads.
     QPointer<PrintPreviewWindow> guard(window);
+    browser.show();
     QVERIFY(browser.close());
     QTRY_VERIFY(!guard || !guard->isVisible());
 }
@@ -186,16 +193,16 @@ void PrintPreviewWindowTest::printsAThreePageListToPdfWithItsHeadersOnEveryPage(
     QCOMPARE(pdfPages(pdf), 3);
     for (int page = 1; page <= 3; ++page) {
         const QString text = pdfPageText(pdf, page);
-        QVERIFY2(text.contains(QStringLiteral("Meretonxx供气公司报表")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("制表：财务室")));
-        QVERIFY(text.contains(QStringLiteral("用户欠费")));
+        QVERIFY2(pdfHas(text, QStringLiteral("Meretonxx供气公司报表")), qPrintable(text));
+        QVERIFY(pdfHas(text, QStringLiteral("制表：财务室")));
+        QVERIFY(pdfHas(text, QStringLiteral("用户欠费")));
         QVERIFY(text.contains(QString::number(page)));
     }
-    QVERIFY(pdfPageText(pdf, 2).contains(QStringLiteral("用户40")));
-    QVERIFY(pdfPageText(pdf, 3).contains(QStringLiteral("合计")));
-    QVERIFY(pdfPageText(pdf, 3).contains(QStringLiteral("5050")));
-    QVERIFY(pdfPageText(pdf, 3).contains(QStringLiteral("报表审核：")));
-    QVERIFY(!pdfPageText(pdf, 3).contains(QStringLiteral("合     计")));
+    QVERIFY(pdfHas(pdfPageText(pdf, 2), QStringLiteral("用户40")));
+    QVERIFY(pdfHas(pdfPageText(pdf, 3), QStringLiteral("合计")));
+    QVERIFY(pdfHas(pdfPageText(pdf, 3), QStringLiteral("5050")));
+    QVERIFY(pdfHas(pdfPageText(pdf, 3), QStringLiteral("报表审核：")));
+    QVERIFY(!pdfHas(pdfPageText(pdf, 3), QStringLiteral("合     计")));
 
     // The same pages straight into a file.
     const QString direct = office.folder.file(QStringLiteral("direct.pdf"));
@@ -244,7 +251,8 @@ void PrintPreviewWindowTest::zoomTitleAndPageNumbers() {
     QCOMPARE(office.session.printTableSetup.pageNumberPosition, 6);
     QCOMPARE(office.session.printTableSetup.paperKind, 2);
     QCOMPARE(office.session.printTableSetup.topMargin, 170);
-    view->repaint();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    view->viewport()->repaint();
     QCOMPARE(view->firstPainted(), 0);
     QPointer<PrintPreviewWindow> guard(window);
     named<QPushButton>(window, QStringLiteral("退 出"))->click();
