@@ -56,7 +56,9 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "veltrane_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Kept to the end of the process: destroyed among the other statics it would outlive the
+    // platform it was made on.
+    new QApplication(argc, argv);
 }
 
 // The list as the browser holds it: open, nothing read yet (opened untimed).

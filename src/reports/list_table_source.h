@@ -33,6 +33,8 @@ public:
     bool setText(int row, int column, const QString& text) override;
     // Reads the one field from the table (rows in memory from the cache), not whole rows.
     double sum(int column, int fromRow, int toRow) const override;
+    // One pass through the table in stored order, dates read as days (no local date-times).
+    QList<int> widestTexts(int fromRow, int toRow) const override;
 
     // Appends the totals row: column 2 "合     计", columns 3 and 4 the sums of those columns
     // over every row above. The row is a record of the list table too.

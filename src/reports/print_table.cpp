@@ -26,16 +26,6 @@ constexpr int kLeft = 0x0081;    // Qt::AlignLeft | Qt::AlignVCenter
 constexpr int kRight = 0x0082;   // Qt::AlignRight | Qt::AlignVCenter
 constexpr double kTolerance = 0.0000001;
 
-// The width of a text in GBK bytes: one for ASCII, two for every other character (a character
-// outside the basic plane is a surrogate pair, four bytes). Counted, not encoded: the widths take
-// one pass over every cell of the list.
-int gbkBytes(const QString& text) {
-    int bytes = 0;
-    for (QChar c : text)
-        bytes += c.unicode() < 0x80 ? 1 : 2;
-    return bytes;
-}
-
 } // namespace
 
 PrintTable::PrintTable(std::shared_ptr<const SheetSource> list, const QString& dateText,
@@ -58,7 +48,13 @@ QString PrintTable::listText(int listRow, int column) const {
 // ---- column widths ----
 
 void PrintTable::widen(int column, const QString& text, int fontSize) {
-    const int b = int(std::floor(double(fontSize) * gbkBytes(text) / 2.0));
+    widen(column, textBytes(text), fontSize);
+}
+
+// A text of `bytes` GBK bytes in a font of size S needs b = ⌊S × bytes / 2⌋, and 56 % and 36
+// more; the width only ever grows.
+void PrintTable::widen(int column, int bytes, int fontSize) {
+    const int b = int(std::floor(double(fontSize) * bytes / 2.0));
     const double needed = b + 0.56 * b + 36;
     int& width = widths_[column - 1];
     if (needed - width > kTolerance)
@@ -69,9 +65,10 @@ void PrintTable::measureColumns() {
     widths_ = QList<int>(columns_, 0);
     for (int c = 1; c <= columns_; ++c)
         widen(c, list_->heading(c), kHeadingFontSize);
-    for (int r = 1; r < listRows_; ++r)
-        for (int c = 1; c <= columns_; ++c)
-            widen(c, list_->text(r, c), kCellFontSize);
+    // Every record but the last (the list's totals row), in one pass.
+    const QList<int> widest = list_ ? list_->widestTexts(1, listRows_ - 1) : QList<int>();
+    for (int c = 1; c <= qMin(columns_, int(widest.size())); ++c)
+        widen(c, widest.at(c - 1), kCellFontSize);
     if (columns_ >= 2)
         widen(2, kTotals, kCellFontSize);
     for (int c : {3, 4})

@@ -102,6 +102,7 @@ private:
     };
     void measureColumns();
     void widen(int column, const QString& text, int fontSize);
+    void widen(int column, int bytes, int fontSize);
     void applySetup(PrintSettings& setup);
     void applyPageSetup();
     void paginate();
