@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk fontconfig
   # the spreadsheet check opens the exports in a real spreadsheet program (headless)
   libreoffice-calc-nogui
+  poppler-utils
 )
 
 missing=()

@@ -44,6 +44,9 @@ struct Session {
     double currentLateFee = 0;
     // Page settings of the main window's grid, read from peizi.ini when the main window opens.
     PrintSettings printSettings;
+    // Page setup of the print table (paper, orientation, margins, page-number position); kept
+    // for the run, except that closing the print preview sets the page-number position to 0.
+    PrintSettings printTableSetup;
     // Pause after a successful meter reading; tests set 0.
     int readingPauseMs = 1000;
     // Set when the clerk answers No to the batch settlement's viewing question: the question is

@@ -220,6 +220,34 @@ double ListTableSource::sum(int column, int fromRow, int toRow) const {
     return total;
 }
 
+QList<int> ListTableSource::widestTexts(int fromRow, int toRow) const {
+    QList<int> widest(columns(), 0);
+    const int first = qMax(1, fromRow);
+    const int last = qMin(toRow, rows_);
+    if (!open_ || first > last)
+        return widest;
+    const QDate unset = dayZero().date();
+    const QString previous = enter();
+    engine_.goTo(first);
+    for (int row = first; row <= last && !engine_.atEnd(); ++row, engine_.skip()) {
+        for (int c = 1; c <= columns(); ++c) {
+            const FieldType type = fields_.at(c - 1).type;
+            int bytes = 0;
+            if (type == FieldType::DateTime) {
+                const QDate day = engine_.readDate(c);
+                bytes = day.isValid() && day != unset ? textBytes(longDate(day)) : 0;
+            } else if (type == FieldType::Memo) {
+                bytes = textBytes(engine_.readMemo(c));
+            } else {
+                bytes = textBytes(shownValue(engine_.read(c), type));
+            }
+            widest[c - 1] = qMax(widest[c - 1], bytes);
+        }
+    }
+    leave(previous);
+    return widest;
+}
+
 bool ListTableSource::appendTotalsRow() {
     if (!open_)
         return false;

@@ -38,6 +38,8 @@ public:
     bool
     readRows(int fromRow, int toRow,
              const std::function<bool(int row, const QList<QString>& texts)>& visit) const override;
+    // One pass through the table in stored order, dates read as days (no local date-times).
+    QList<int> widestTexts(int fromRow, int toRow) const override;
 
     // Appends the totals row: column 2 "合     计", columns 3 and 4 the sums of those columns
     // over every row above. The row is a record of the list table too.

@@ -19,6 +19,8 @@ struct SheetCell {
     // Font size in sheet units (0 = the grid's default font); the grid draws size × 0.3 points,
     // so the receipt title's 60 is 18 points.
     int fontSize = 0;
+    // Font family; empty = the grid's own.
+    QString fontName;
     bool bold = false;
     // Border sides drawn around the cell, or around its merged area when it is the anchor of one:
     // a bitmask of SheetBorder values; 0 = none.

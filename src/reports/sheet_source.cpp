@@ -44,6 +44,21 @@ bool SheetSource::readRows(
     return true;
 }
 
+QList<int> SheetSource::widestTexts(int fromRow, int toRow) const {
+    QList<int> widest(columns(), 0);
+    for (int row = qMax(1, fromRow); row <= qMin(toRow, rows()); ++row)
+        for (int c = 1; c <= columns(); ++c)
+            widest[c - 1] = qMax(widest[c - 1], textBytes(text(row, c)));
+    return widest;
+}
+
+int textBytes(const QString& text) {
+    int bytes = 0;
+    for (QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : 2;
+    return bytes;
+}
+
 double sumColumn(const SheetSource& source, int column, int fromRow, int toRow) {
     return source.sum(column, fromRow, toRow);
 }

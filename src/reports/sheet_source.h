@@ -27,7 +27,14 @@ public:
     virtual bool
     readRows(int fromRow, int toRow,
              const std::function<bool(int row, const QList<QString>& texts)>& visit) const;
+    // The widest text of every column over rows fromRow..toRow (1-based, inclusive), in
+    // textBytes. Sources with a quicker way override it.
+    virtual QList<int> widestTexts(int fromRow, int toRow) const;
 };
+
+// The width of a text in GBK bytes, counted rather than encoded (a pass over a whole list measures
+// every text): one byte for ASCII, two for any other character (a surrogate pair counts four).
+int textBytes(const QString& text);
 
 // A source that holds its texts in memory (a grid file once opened).
 class MemorySheetSource : public SheetSource {

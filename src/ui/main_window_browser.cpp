@@ -4,6 +4,7 @@
 #include "customers/id_reorder.h"
 #include "store/customer_ledger.h"
 #include "ui/main_window.h"
+#include "ui/print_preview_window.h"
 #include "ui/table_browser.h"
 
 namespace vt {
@@ -23,6 +24,8 @@ void MainWindow::openReminderList(qint16 mode) {
     {
         TableBrowser browser(session_, dialogs_, this, banner_ ? banner_->height() : 0);
         connect(&browser, &TableBrowser::ledgerReordered, this, [this] { refreshMainWindow(); });
+        browser.setPrintTableHandler(
+            [this](TableBrowser& b) { buildPrintTable(b, session_, clock_); });
         browser.exec();
     }
     session_.engine.setCurrent(kLedgerAlias);

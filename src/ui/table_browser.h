@@ -58,6 +58,7 @@ public:
     QAction* menuItem(const QStringList& path) const;
     // What the grid shows: the list table, or the opened grid file.
     const SheetSource& content() const { return *content_; }
+    std::shared_ptr<SheetSource> sharedContent() const { return content_; }
     bool showsGridFile() const { return showsGridFile_; }
     bool isModified() const { return modified_; }
     const QString& gridFileName() const { return gridFileName_; }

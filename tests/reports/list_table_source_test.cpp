@@ -49,6 +49,23 @@ TEST_F(ListTableSourceTest, TotalsRowSumsColumnsThreeAndFourAndIsTheLastRecord) 
     EXPECT_DOUBLE_EQ(engine.read(3).toDouble(), 60.5);
 }
 
+TEST_F(ListTableSourceTest, WidestTextsMeasureTheTextsAsShown) {
+    auto source = ListTableSource::open(engine, path, kAlias);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->setText(2, 5, QStringLiteral("20081025")));
+    ASSERT_TRUE(source->setText(3, 3, QStringLiteral("1234.5")));
+    // The quick pass gives what measuring every shown text gives.
+    for (const auto& [from, to] : {std::pair{1, 3}, std::pair{2, 2}, std::pair{1, 1}}) {
+        QList<int> shown(source->columns(), 0);
+        for (int row = from; row <= to; ++row)
+            for (int c = 1; c <= source->columns(); ++c)
+                shown[c - 1] = qMax(shown[c - 1], textBytes(source->text(row, c)));
+        EXPECT_EQ(source->widestTexts(from, to), shown) << from << ".." << to;
+    }
+    // "2008年10月25日": 4 + 2 + 2 + 2 + 2 + 2 bytes; "1234.5"; "张三": 4.
+    EXPECT_EQ(source->widestTexts(1, 3), (QList<int>{4, 4, 6, 1, 14, 0}));
+}
+
 TEST_F(ListTableSourceTest, EditsWriteThroughAndBadValuesAreRefused) {
     auto source = ListTableSource::open(engine, path, kAlias);
     ASSERT_TRUE(source);

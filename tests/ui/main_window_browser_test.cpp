@@ -12,6 +12,7 @@
 #endif
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
+#include "ui/print_preview_window.h"
 #include "ui/table_browser.h"
 
 #include <QApplication>
@@ -125,6 +126,17 @@ private Q_SLOTS:
                 QCOMPARE(browser.content().rows(), 3);
                 QCOMPARE(browser.content().text(3, 3), QStringLiteral("20"));
                 QCOMPARE(browser.content().heading(4), QStringLiteral("上次表数"));
+                // Every list the main window shows can be laid out as a print table.
+                QAction* print = browser.menuItem(
+                    {QStringLiteral("&F.文件"), QStringLiteral("&V.生成打印表格")});
+                QVERIFY(print && print->isEnabled());
+                print->trigger();
+                auto* preview = browser.findChild<PrintPreviewWindow*>();
+                QVERIFY(preview);
+                QCOMPARE(preview->table()->cell(2, 3).text, QStringLiteral("日期：2008年10月25日"));
+                QCOMPARE(preview->table()->cell(5, 2).text, QStringLiteral("乙"));
+                QCOMPARE(preview->table()->cell(6, 2).text, QStringLiteral("合计"));
+                QCOMPARE(preview->table()->cell(6, 3).text, QStringLiteral("20"));
             },
             &ran);
         window.owingButton()->click();

@@ -114,7 +114,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
         return cell.background ? QVariant(QBrush(colorFromBgr(*cell.background))) : QVariant();
     case Qt::FontRole:
         // Only what the cell sets: the view's own font fills in the rest.
-        if (cell.fontSize <= 0 && !cell.bold)
+        if (cell.fontSize <= 0 && !cell.bold && cell.fontName.isEmpty())
             return {};
         return sheetCellFont(cell, QFont(), fontScale_);
     default:

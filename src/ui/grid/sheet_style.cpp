@@ -15,6 +15,8 @@ int areaBorders(const Sheet& sheet, int row, int column) {
 
 QFont sheetCellFont(const SheetCell& cell, const QFont& base, double fontScale) {
     QFont font = base;
+    if (!cell.fontName.isEmpty())
+        font.setFamily(cell.fontName);
     if (cell.fontSize > 0)
         font.setPointSizeF(qMax(1.0, cell.fontSize * kPointsPerFontUnit * fontScale));
     if (cell.bold)
