@@ -41,7 +41,21 @@ bool underUserMedia(const QString& mountPoint) {
     return false;
 }
 
+DriveFinder& installedFinder() {
+    static DriveFinder finder;
+    return finder;
+}
+
 } // namespace
+
+void setRemovableDriveFinder(DriveFinder finder) {
+    installedFinder() = std::move(finder);
+}
+
+QStringList findRemovableDrives() {
+    const DriveFinder& finder = installedFinder();
+    return finder ? finder() : removableDrives();
+}
 
 QStringList removableDrives() {
     QStringList drives;

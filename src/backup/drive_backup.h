@@ -30,6 +30,11 @@ using DriveFinder = std::function<QStringList()>;
 // /run/media/<user>; in the order of QStorageInfo::mountedVolumes(), each once.
 QStringList removableDrives();
 
+// The drive lookup the main window uses: removableDrives, unless a test put another in its place
+// (an empty finder puts removableDrives back).
+void setRemovableDriveFinder(DriveFinder finder);
+QStringList findRemovableDrives();
+
 // The name of the archive on the drive at `now`: "U盘备份" + the long date and time + ".bf".
 QString driveBackupName(const QDateTime& now);
 

@@ -97,6 +97,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     registerBatchHandlers();
     registerAccountsHandlers();
     registerBrowserHandlers();
+    registerBackupHandlers();
     clearGrid();
 }
 
