@@ -103,6 +103,10 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     removeFile(session.file(kNameIndexFile));
     removeFile(session.file(kNumberIndexFile));
 
+    // The restored data is the program folder's own: a backup viewed before is no longer shown.
+    session.showingBackup = false;
+    session.viewedBackupName.clear();
+    removeTree(session.file(QStringLiteral("temp")));
     aside.restore();
     TableEngine& engine = session.engine;
     if (!engine.isOpen(kLedgerAlias) && openLedger(engine, session.programFolder))

@@ -60,7 +60,8 @@ enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOp
 // of the current data ("恢复数据" in the month folder), all nine member files swapped in as one
 // change (swapInMembers), the undo-copy folders and the search-index files removed, and the
 // tables that were open opened again, the ledger at the record it was on. The closing message
-// names the safety archive. Anything refused or failing before the swap changes nothing; the
+// names the safety archive. A restore made while a backup is viewed leaves history mode (the
+// restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or failing before the swap changes nothing; the
 // clerk is told why.
 //
 // The caller then rebuilds what it keeps of the old data: the village tree (from "sxk" when it

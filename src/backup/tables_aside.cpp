@@ -29,7 +29,10 @@ bool TablesAside::restore() {
             engine.goTo(usersRecord_);
     }
     if (ledgerOpen_ && !engine.isOpen(kLedgerAlias)) {
-        ok = openLedger(engine, session_.programFolder) && ok;
+        // While a backup is viewed, the ledger shown is the one unpacked into "temp".
+        const QString folder = session_.showingBackup ? session_.file(QStringLiteral("temp"))
+                                                      : session_.programFolder;
+        ok = openLedger(engine, folder) && ok;
         if (engine.setCurrent(kLedgerAlias))
             engine.goTo(record_);
     }

@@ -8,7 +8,9 @@ namespace vt {
 
 // The ledger and the users table closed while their files are read or replaced, and opened again
 // as they were: the ledger at its record, the users table at its record, the current alias kept.
-// Only tables that were open are opened again.
+// Only tables that were open are opened again. The ledger is opened from the program folder, or
+// from "temp" while the session shows a viewed backup (Session::showingBackup) at the time of
+// restore().
 class TablesAside {
 public:
     explicit TablesAside(Session& session);

@@ -1,9 +1,11 @@
-// The main window's backup commands: the temporary and the removable-drive backup, and the
-// restore of an archive over the current data.
+// The main window's backup commands: the temporary and the removable-drive backup, viewing an
+// archive read-only (history mode), and the restore of an archive over the current data.
+#include "app/main_preparation.h"
 #include "app/session.h"
 #include "backup/drive_backup.h"
 #include "backup/restore_data.h"
 #include "backup/temporary_backup.h"
+#include "backup/view_history.h"
 #include "customers/village_tree.h"
 #include "store/customer_ledger.h"
 #include "ui/main_window.h"
@@ -31,6 +33,19 @@ void MainWindow::registerBackupHandlers() {
         } else {
             setTreeItems({});
         }
+        setWindowTitle(mainWindowCaption(session_));
+        updateCommandStates();
+    });
+    setCommandHandler(CommandId::ViewBackup, [this](CommandPlace) {
+        if (viewHistory(session_, dialogs_) != ViewResult::Viewing)
+            return;
+        // The viewed ledger's own tree and search lists; no customer current yet.
+        searchLists_.clear();
+        setTreeItems(viewTree(session_));
+        session_.returnPosition = 0;
+        showReturnPosition();
+        setWindowTitle(mainWindowCaption(session_) + QStringLiteral(" —— 查阅备份数据(只读) ") +
+                       session_.viewedBackupName);
         updateCommandStates();
     });
 }
