@@ -91,6 +91,37 @@ private Q_SLOTS:
         QCOMPARE(run.records(), 3);
     }
 
+    void viewingDisablesTheWritingCommandsUntilARestore() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        run.addCustomer(1);
+        window.runCommand(CommandId::TemporaryBackup, CommandPlace::Toolbar);
+        run.addCustomer(2);
+
+        run.dialogs.answerFile(run.folder.file(kNewestBackupFile));
+        window.runCommand(CommandId::ViewBackup, CommandPlace::Menu);
+        QCOMPARE(run.dialogs.texts(Kind::Inform).last(),
+                 QStringLiteral("您载入的是的备份数据"));
+        QVERIFY(run.session.showingBackup);
+        QCOMPARE(run.records(), 1);
+        QVERIFY(window.windowTitle().contains(QStringLiteral("查阅备份数据")));
+        for (CommandId id : {CommandId::AddCustomer, CommandId::Payment, CommandId::MonthReading,
+                             CommandId::TemporaryBackup})
+            QVERIFY(!window.isCommandEnabled(id));
+        QVERIFY(window.isCommandEnabled(CommandId::RestoreData));
+
+        // A restore of the same archive: the program folder's data is the archive's, and the
+        // commands are back.
+        run.dialogs.answerYes().answerFile(run.folder.file(kNewestBackupFile));
+        window.runCommand(CommandId::RestoreData, CommandPlace::Menu);
+        QVERIFY(run.dialogs.unexpected().isEmpty());
+        QVERIFY(!run.session.showingBackup);
+        QCOMPARE(run.records(), 1);
+        QVERIFY(window.isCommandEnabled(CommandId::AddCustomer));
+        QVERIFY(!QFileInfo::exists(run.folder.file(QStringLiteral("temp"))));
+    }
+
     void driveBackupOntoTheLastDrive() {
         Run run;
         test::TempFolder drive;
