@@ -154,8 +154,7 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
             // Zero compressed bytes: an empty member.
             members.append(QByteArray());
         } else {
-            std::optional<CompressedMember> member =
-                readCompressedMember(archive, offset, budget);
+            std::optional<CompressedMember> member = readCompressedMember(archive, offset, budget);
             if (!member)
                 return std::nullopt;
             budget -= member->data.size();

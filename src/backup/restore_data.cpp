@@ -84,7 +84,8 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     }
 
     // The current data first, so that a restore of the wrong archive can be undone.
-    const std::optional<QString> safety = writeSafetyArchive(session, QStringLiteral("恢复数据"), clock);
+    const std::optional<QString> safety =
+        writeSafetyArchive(session, QStringLiteral("恢复数据"), clock);
     if (!safety) {
         dialogs.warn(kRestoreSafetyFailedMessage);
         return RestoreResult::Refused;

@@ -24,10 +24,9 @@ inline const QString kArchiveTablesBrokenMessage =
     QStringLiteral("备份数据包中的用户数据已损坏,无法载入,当前数据未作任何改动");
 inline const QString kRestoreSafetyFailedMessage = QStringLiteral(
     "当前数据未能先行备份(请检查磁盘空间),为了数据安全,恢复没有执行,当前数据未作任何改动");
-inline const QString kRestoreFailedMessage =
-    QStringLiteral("恢复没有完成,当前数据未作任何改动");
-inline const QString kRestoredNotOpenedMessage = QStringLiteral(
-    "已载入新数据,但用户数据未能打开,请关闭程序后重新启动");
+inline const QString kRestoreFailedMessage = QStringLiteral("恢复没有完成,当前数据未作任何改动");
+inline const QString kRestoredNotOpenedMessage =
+    QStringLiteral("已载入新数据,但用户数据未能打开,请关闭程序后重新启动");
 // Caption and filter of the open-file dialog of restore and view history.
 inline const QString kBackupOpenCaption = QStringLiteral("请选择备份数据包：");
 inline const QString kBackupFilter = QStringLiteral("*bf|*.bf|");
@@ -61,8 +60,8 @@ enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOp
 // change (swapInMembers), the undo-copy folders and the search-index files removed, and the
 // tables that were open opened again, the ledger at the record it was on. The closing message
 // names the safety archive. A restore made while a backup is viewed leaves history mode (the
-// restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or failing before the swap changes nothing; the
-// clerk is told why.
+// restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or
+// failing before the swap changes nothing; the clerk is told why.
 //
 // The caller then rebuilds what it keeps of the old data: the village tree (from "sxk" when it
 // holds at least two bytes, else from the configuration) and the search lists.

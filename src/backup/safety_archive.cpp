@@ -88,8 +88,8 @@ QString freeName(const QString& folder, const QString& what, const QDateTime& no
 
 } // namespace
 
-std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
-                                          const Clock& clock, const ProgressCallback& progress) {
+std::optional<QString> writeSafetyArchive(Session& session, const QString& what, const Clock& clock,
+                                          const ProgressCallback& progress) {
     if (!isPlainName(what) || session.programFolder.isEmpty())
         return std::nullopt;
     const QDateTime now = clock.now();
@@ -101,7 +101,8 @@ std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
     const QString path = QDir(folder).filePath(name);
 
     TablesAside aside(session);
-    const bool written = writeBackupArchive(session.programFolder, QDir(month).filePath(name), progress);
+    const bool written =
+        writeBackupArchive(session.programFolder, QDir(month).filePath(name), progress);
     const bool reopened = aside.restore();
     if (!written)
         return std::nullopt;

@@ -30,8 +30,8 @@ bool TablesAside::restore() {
     }
     if (ledgerOpen_ && !engine.isOpen(kLedgerAlias)) {
         // While a backup is viewed, the ledger shown is the one unpacked into "temp".
-        const QString folder = session_.showingBackup ? session_.file(QStringLiteral("temp"))
-                                                      : session_.programFolder;
+        const QString folder =
+            session_.showingBackup ? session_.file(QStringLiteral("temp")) : session_.programFolder;
         ok = openLedger(engine, folder) && ok;
         if (engine.setCurrent(kLedgerAlias))
             engine.goTo(record_);

@@ -16,8 +16,9 @@ const QString kScratchSuffix = QStringLiteral(".vt-new");
 } // namespace
 
 QString temporaryBackupNote(const QDateTime& now) {
-    return QStringLiteral("上上次的临时备份数据已被删除.而上一次临时备份的数据已经更名为上次备份.bf,"
-                          "两个时点的备份数据顺序梯次更新.最后备份的时间是") +
+    return QStringLiteral(
+               "上上次的临时备份数据已被删除.而上一次临时备份的数据已经更名为上次备份.bf,"
+               "两个时点的备份数据顺序梯次更新.最后备份的时间是") +
            longDateTime(now) +
            QStringLiteral(".如果您每天都有备份习惯,您关闭程序时将会存储一些以不同日期为名的"
                           "压缩包文件,可以恢复到任意一天的状态");
@@ -46,15 +47,16 @@ bool temporaryBackup(Session& session, const std::optional<QByteArray>& treeCont
         return false;
     }
     // The pair turns only once the new archive is whole on disk.
-    const bool turned = (!fileExists(newest) ||
-                         moveReplacing(newest, session.file(kPreviousBackupFile))) &&
-                        moveReplacing(scratch, newest);
+    const bool turned =
+        (!fileExists(newest) || moveReplacing(newest, session.file(kPreviousBackupFile))) &&
+        moveReplacing(scratch, newest);
     if (!turned) {
         removeFile(scratch);
         dialogs.warn(kTemporaryBackupFailedMessage);
         return false;
     }
-    writeFileAtomic(session.file(kTemporaryBackupNoteFile), toGbk(temporaryBackupNote(clock.now())));
+    writeFileAtomic(session.file(kTemporaryBackupNoteFile),
+                    toGbk(temporaryBackupNote(clock.now())));
     dialogs.inform(kTemporaryBackupDoneMessage);
     return true;
 }

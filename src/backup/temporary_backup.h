@@ -14,9 +14,10 @@ namespace vt {
 inline const QString kNewestBackupFile = QStringLiteral("临时备份.bf");
 inline const QString kPreviousBackupFile = QStringLiteral("上次备份.bf");
 inline const QString kTemporaryBackupNoteFile = QStringLiteral("随时备份说明.txt");
-inline const QString kTemporaryBackupDoneMessage = QStringLiteral("本次备份成功,上次备份的数据包已更名");
-inline const QString kTemporaryBackupFailedMessage = QStringLiteral(
-    "本次备份没有完成(请检查磁盘空间),原有的备份数据包未作改动");
+inline const QString kTemporaryBackupDoneMessage =
+    QStringLiteral("本次备份成功,上次备份的数据包已更名");
+inline const QString kTemporaryBackupFailedMessage =
+    QStringLiteral("本次备份没有完成(请检查磁盘空间),原有的备份数据包未作改动");
 
 // The note "随时备份说明.txt" written at `now`.
 QString temporaryBackupNote(const QDateTime& now);

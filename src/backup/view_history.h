@@ -10,8 +10,8 @@
 
 namespace vt {
 
-inline const QString kViewHistoryNotice = QStringLiteral(
-    "此功能是为了查阅历史数据,载入后为只读状态,只能查阅不能修改,当前数据不会被覆盖");
+inline const QString kViewHistoryNotice =
+    QStringLiteral("此功能是为了查阅历史数据,载入后为只读状态,只能查阅不能修改,当前数据不会被覆盖");
 inline const QString kViewNotOpenedMessage =
     QStringLiteral("备份数据包中的用户数据无法打开,当前数据未作任何改动");
 
@@ -24,8 +24,8 @@ QString viewedBackupMessage(const QString& viewedName);
 
 enum class ViewResult { Cancelled, Refused, Viewing };
 
-// 查阅数据: the notice, the open-file dialog, then — for a sound archive only (checkBackupArchive) —
-// its nine members unpacked into "temp", all tables closed and "temp\xdgj.kvr" opened as the
+// 查阅数据: the notice, the open-file dialog, then — for a sound archive only (checkBackupArchive)
+// — its nine members unpacked into "temp", all tables closed and "temp\xdgj.kvr" opened as the
 // ledger (deciphered with the archive's at-rest password when needed). The session then shows
 // the backup (showingBackup), and a dated archive name becomes viewedBackupName. A refused
 // archive leaves the current data open and untouched, with a message.

@@ -42,7 +42,8 @@ QByteArray compressBytes(const QByteArray& plain) {
             if (written > maxSize)
                 break; // inflates beyond the limit
             // One byte beyond the limit tells a stream that reaches past it.
-            const qsizetype limit = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
+            const qsizetype limit =
+                maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
             out.resize(std::min(limit, out.size() + std::max(kOutputStep, out.size() / 2)));
         }
         const qsizetype room = std::min(out.size() - written, kMaxPiece);
@@ -90,8 +91,9 @@ bool inflatesTo(const QByteArray& stream, const QByteArray& plain) {
         if (status != Z_OK && status != Z_STREAM_END)
             break;
         const qsizetype produced = scratch.size() - qsizetype(inflater.avail_out);
-        same = produced <= plain.size() - compared &&
-               std::memcmp(scratch.constData(), plain.constData() + compared, size_t(produced)) == 0;
+        same =
+            produced <= plain.size() - compared &&
+            std::memcmp(scratch.constData(), plain.constData() + compared, size_t(produced)) == 0;
         compared += produced;
     }
     const bool whole = status == Z_STREAM_END && inflater.avail_in == 0 && fed == stream.size();
@@ -167,7 +169,8 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
             if (written > maxSize)
                 break; // inflates beyond the limit
             // One byte beyond the limit tells a stream that reaches past it.
-            const qsizetype limit = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
+            const qsizetype limit =
+                maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
             out.resize(std::min(limit, out.size() + std::max(kOutputStep, out.size() / 2)));
         }
         const qsizetype room = std::min(out.size() - written, kMaxPiece);

@@ -49,7 +49,8 @@ TEST(TemporaryBackup, ThreeBackupsKeepTheLastTwoStates) {
     EXPECT_EQ(left.size(), 2) << left.join(u' ').toStdString();
 
     const QString note = QStringLiteral(
-        "上上次的临时备份数据已被删除.而上一次临时备份的数据已经更名为上次备份.bf,两个时点的备份数据"
+        "上上次的临时备份数据已被删除.而上一次临时备份的数据已经更名为上次备份.bf,"
+        "两个时点的备份数据"
         "顺序梯次更新.最后备份的时间是2008年9月8日14时5分0秒.如果您每天都有备份习惯,您关闭程序时"
         "将会存储一些以不同日期为名的压缩包文件,可以恢复到任意一天的状态");
     EXPECT_EQ(readWholeFile(run.folder.file(kTemporaryBackupNoteFile)), toGbk(note));

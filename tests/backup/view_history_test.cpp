@@ -64,8 +64,7 @@ TEST(ViewHistory, ViewingAndClosingNeverWriteTheProgramFoldersFiles) {
         dialogs.answerFile(archive);
         ASSERT_EQ(viewHistory(session, dialogs), ViewResult::Viewing);
         EXPECT_TRUE(session.showingBackup);
-        EXPECT_EQ(session.viewedBackupName,
-                  dated ? QStringLiteral("2008年9月8日.bf") : QString());
+        EXPECT_EQ(session.viewedBackupName, dated ? QStringLiteral("2008年9月8日.bf") : QString());
         EXPECT_EQ(session.engine.recordCount(), 2);
         EXPECT_EQ(viewTree(session).size(), 1);
         CustomerSearchLists lists;

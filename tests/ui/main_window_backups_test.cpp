@@ -101,8 +101,7 @@ private Q_SLOTS:
 
         run.dialogs.answerFile(run.folder.file(kNewestBackupFile));
         window.runCommand(CommandId::ViewBackup, CommandPlace::Menu);
-        QCOMPARE(run.dialogs.texts(Kind::Inform).last(),
-                 QStringLiteral("您载入的是的备份数据"));
+        QCOMPARE(run.dialogs.texts(Kind::Inform).last(), QStringLiteral("您载入的是的备份数据"));
         QVERIFY(run.session.showingBackup);
         QCOMPARE(run.records(), 1);
         QVERIFY(window.windowTitle().contains(QStringLiteral("查阅备份数据")));
