@@ -38,14 +38,8 @@ QByteArray compressBytes(const QByteArray& plain) {
             stream.avail_in = uInt(piece);
             fed += piece;
         }
-        if (written == out.size()) {
-            if (written > maxSize)
-                break; // inflates beyond the limit
-            // One byte beyond the limit tells a stream that reaches past it.
-            const qsizetype limit =
-                maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
-            out.resize(std::min(limit, out.size() + std::max(kOutputStep, out.size() / 2)));
-        }
+        if (written == out.size())
+            out.resize(out.size() + std::max(kOutputStep, out.size() / 2));
         const qsizetype room = std::min(out.size() - written, kMaxPiece);
         stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
         stream.avail_out = uInt(room);
