@@ -1,6 +1,7 @@
 #include "backup/backup_archive.h"
 #include "backup/restore_data.h"
 #include "billing/billing_test_support.h"
+#include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
 #include "store/search_index.h"
