@@ -13,6 +13,7 @@
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
 #include "store/customer_ledger.h"
+#include "store/users_table.h"
 #endif
 #include "ui/main_window.h"
 
@@ -31,6 +32,10 @@ struct Run {
         session.roleName = kAdministratorRole;
         session.readingPauseMs = 0;
         clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
+        // A program folder always has its users table; an archive without one is refused.
+        TableEngine users;
+        if (!createUsersTable(users, folder.path()) || !sealUsersTable(users, folder.path()))
+            qFatal("users table not made");
     }
     void addCustomer(int i) {
         TableEngine& engine = session.engine;
@@ -77,6 +82,7 @@ private Q_SLOTS:
         run.dialogs.answerYes().answerFile(run.folder.file(kNewestBackupFile));
         window.runCommand(CommandId::RestoreData, CommandPlace::Menu);
         QVERIFY(run.dialogs.unexpected().isEmpty());
+        QCOMPARE(run.dialogs.texts(Kind::Warn), QStringList());
         QVERIFY(run.dialogs.texts(Kind::Inform).last().startsWith(kRestoredMessage));
         QCOMPARE(run.records(), 3);
         QCOMPARE(run.session.returnPosition, 2);
