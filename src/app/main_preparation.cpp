@@ -117,7 +117,7 @@ bool roleAllows(const Session& session, CommandId command) {
 }
 
 bool inHistoryMode(const Session& session) {
-    return !session.viewedBackupName.isEmpty();
+    return session.showingBackup || !session.viewedBackupName.isEmpty();
 }
 
 bool commandEnabled(const Session& session, CommandId command, bool hasOperation) {

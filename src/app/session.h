@@ -38,6 +38,10 @@ struct Session {
 
     // The archive shown in history mode; empty when the current data is shown.
     QString viewedBackupName;
+    // Set while the ledger shown is one unpacked from an archive into "temp" (view history),
+    // whatever the archive's name: the commands that change data are disabled, and nothing of
+    // the viewed data is ever written into the program folder's files.
+    bool showingBackup = false;
     // Record number the main window returns to after a command.
     int returnPosition = 0;
     // Late fee of the current customer, as last computed.

@@ -136,17 +136,28 @@ QByteArray packArchive(const QList<QByteArray>& members) {
     return archive;
 }
 
+qsizetype archiveInflateLimit(qsizetype archiveSize) {
+    constexpr qsizetype kFloor = qsizetype(256) * 1024 * 1024;
+    constexpr qsizetype kCeiling = qsizetype(2) * 1024 * 1024 * 1024;
+    constexpr qsizetype kRatio = 64;
+    if (archiveSize >= kCeiling / kRatio)
+        return kCeiling;
+    return std::clamp(archiveSize * kRatio, kFloor, kCeiling);
+}
+
 std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
     QList<QByteArray> members;
     qsizetype offset = 0;
+    qsizetype budget = archiveInflateLimit(archive.size());
     for (qsizetype i = 0; i < kArchiveMembers.size(); ++i) {
         if (separatorAt(archive, offset)) {
             // Zero compressed bytes: an empty member.
             members.append(QByteArray());
         } else {
-            std::optional<CompressedMember> member = readCompressedMember(archive, offset);
+            std::optional<CompressedMember> member = readCompressedMember(archive, offset, budget);
             if (!member)
                 return std::nullopt;
+            budget -= member->data.size();
             offset += member->consumed;
             if (!separatorAt(archive, offset))
                 return std::nullopt;

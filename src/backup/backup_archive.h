@@ -32,8 +32,15 @@ inline const QByteArray kArchiveSeparator = QByteArrayLiteral("kvrrvk");
 // of the list count as empty files, entries beyond the ninth are ignored.
 QByteArray packArchive(const QList<QByteArray>& members);
 
+// How many bytes the nine members of an archive of `archiveSize` bytes may inflate to, all
+// together: 64 times the archive's size, at least 256 MiB and never more than 2 GiB. Real data
+// (table files with blank padding, text) stays far below it; a crafted archive that would inflate
+// beyond it is refused before memory runs out.
+qsizetype archiveInflateLimit(qsizetype archiveSize);
+
 // The member contents of archive bytes, in order; nullopt unless the bytes are exactly nine
-// well-formed members each followed by the separator (damaged, cut short, or bytes left over).
+// well-formed members each followed by the separator (damaged, cut short, or bytes left over),
+// or when the members would inflate beyond archiveInflateLimit.
 std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive);
 
 // Packs the nine member files of `programFolder` (a missing file counts as zero bytes) and writes

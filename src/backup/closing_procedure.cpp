@@ -36,7 +36,8 @@ bool writeDailyArchive(const Session& session, const QDateTime& now) {
 
 void offerDailyArchive(Session& session, const std::optional<QByteArray>& treeContent,
                        Dialogs& dialogs, const QDateTime& now) {
-    if (treeContent)
+    // The tree of a viewed archive is not the program folder's.
+    if (treeContent && !session.showingBackup)
         writeFileAtomic(session.file(kTreeCacheFile), *treeContent);
     if (dialogs.askYesNo(kDailyArchiveQuestion, QStringLiteral("提醒询问："))) {
         if (!writeDailyArchive(session, now))

@@ -1,6 +1,7 @@
 #include "backup/safety_archive.h"
 
 #include "backup/backup_archive.h"
+#include "backup/tables_aside.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
@@ -85,56 +86,10 @@ QString freeName(const QString& folder, const QString& what, const QDateTime& no
     return name;
 }
 
-// The tables of the archive, closed for the write and opened again as they were.
-class TablesAside {
-public:
-    explicit TablesAside(Session& session) : session_(session) {
-        TableEngine& engine = session.engine;
-        current_ = engine.currentAlias();
-        ledgerOpen_ = engine.isOpen(kLedgerAlias);
-        usersOpen_ = engine.isOpen(kUsersAlias);
-        if (ledgerOpen_ && engine.setCurrent(kLedgerAlias)) {
-            record_ = engine.recordNumber();
-            engine.close(kLedgerAlias);
-        }
-        if (usersOpen_ && engine.setCurrent(kUsersAlias)) {
-            usersRecord_ = engine.recordNumber();
-            engine.close(kUsersAlias);
-        }
-    }
-
-    // True when every table that was open is open again.
-    bool restore() {
-        TableEngine& engine = session_.engine;
-        bool ok = true;
-        if (usersOpen_) {
-            ok = openUsersTable(engine, session_.programFolder) && ok;
-            if (engine.setCurrent(kUsersAlias))
-                engine.goTo(usersRecord_);
-        }
-        if (ledgerOpen_) {
-            ok = openLedger(engine, session_.programFolder) && ok;
-            if (engine.setCurrent(kLedgerAlias))
-                engine.goTo(record_);
-        }
-        if (!current_.isEmpty())
-            engine.setCurrent(current_);
-        return ok;
-    }
-
-private:
-    Session& session_;
-    QString current_;
-    bool ledgerOpen_ = false;
-    bool usersOpen_ = false;
-    int record_ = 0;
-    int usersRecord_ = 0;
-};
-
 } // namespace
 
-std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
-                                          const Clock& clock, const ProgressCallback& progress) {
+std::optional<QString> writeSafetyArchive(Session& session, const QString& what, const Clock& clock,
+                                          const ProgressCallback& progress) {
     if (!isPlainName(what) || session.programFolder.isEmpty())
         return std::nullopt;
     const QDateTime now = clock.now();
@@ -146,7 +101,8 @@ std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
     const QString path = QDir(folder).filePath(name);
 
     TablesAside aside(session);
-    const bool written = writeBackupArchive(session.programFolder, QDir(month).filePath(name), progress);
+    const bool written =
+        writeBackupArchive(session.programFolder, QDir(month).filePath(name), progress);
     const bool reopened = aside.restore();
     if (!written)
         return std::nullopt;

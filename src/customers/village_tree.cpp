@@ -64,6 +64,9 @@ QList<TreeCacheItem> buildVillageTree(Session& session) {
                                                   {}});
         tree.append(std::move(village));
     }
+    // The tree of a viewed backup is never cached over the program folder's.
+    if (session.showingBackup)
+        return tree;
     // An empty tree is not cached, and no older tree may stand in for it.
     const QString cache = session.file(kTreeCacheFile);
     if (tree.isEmpty())
@@ -84,8 +87,10 @@ void CustomerSearchLists::fill(Session& session) {
     clear();
     const QString nameFile = session.file(kNameIndexFile);
     const QString numberFile = session.file(kNumberIndexFile);
-    const auto names = readSearchIndex(nameFile);
-    const auto numbers = readSearchIndex(numberFile);
+    // The files belong to the program folder's ledger, not to a viewed backup's.
+    const bool useFiles = !session.showingBackup;
+    const auto names = useFiles ? readSearchIndex(nameFile) : std::nullopt;
+    const auto numbers = useFiles ? readSearchIndex(numberFile) : std::nullopt;
     if (names && numbers && names->size() == numbers->size()) {
         names_ = *names;
         numbers_ = *numbers;
@@ -108,7 +113,8 @@ void CustomerSearchLists::fill(Session& session) {
     engine.first();
     // A ledger beyond the files' entry count keeps its lists in memory only; the two files
     // are written as a pair or not at all.
-    if (!writeSearchIndex(nameFile, names_) || !writeSearchIndex(numberFile, numbers_)) {
+    if (useFiles &&
+        (!writeSearchIndex(nameFile, names_) || !writeSearchIndex(numberFile, numbers_))) {
         removeFile(nameFile);
         removeFile(numberFile);
     }

@@ -85,8 +85,9 @@ bool inflatesTo(const QByteArray& stream, const QByteArray& plain) {
         if (status != Z_OK && status != Z_STREAM_END)
             break;
         const qsizetype produced = scratch.size() - qsizetype(inflater.avail_out);
-        same = produced <= plain.size() - compared &&
-               std::memcmp(scratch.constData(), plain.constData() + compared, size_t(produced)) == 0;
+        same =
+            produced <= plain.size() - compared &&
+            std::memcmp(scratch.constData(), plain.constData() + compared, size_t(produced)) == 0;
         compared += produced;
     }
     const bool whole = status == Z_STREAM_END && inflater.avail_in == 0 && fed == stream.size();
@@ -138,8 +139,9 @@ std::optional<QByteArray> compressChecked(const QByteArray& plain, std::atomic<q
     return out;
 }
 
-std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset) {
-    if (offset < 0 || offset >= buffer.size())
+std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset,
+                                                     qsizetype maxSize) {
+    if (offset < 0 || offset >= buffer.size() || maxSize < 0)
         return std::nullopt;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -157,8 +159,14 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
             stream.avail_in = uInt(piece);
             fed += piece;
         }
-        if (written == out.size())
-            out.resize(out.size() + std::max(kOutputStep, out.size() / 2));
+        if (written == out.size()) {
+            if (written > maxSize)
+                break; // inflates beyond the limit
+            // One byte beyond the limit tells a stream that reaches past it.
+            const qsizetype limit =
+                maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
+            out.resize(std::min(limit, out.size() + std::max(kOutputStep, out.size() / 2)));
+        }
         const qsizetype room = std::min(out.size() - written, kMaxPiece);
         stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
         stream.avail_out = uInt(room);
@@ -169,7 +177,7 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
     }
     const qsizetype consumed = fed - qsizetype(stream.avail_in) - offset;
     inflateEnd(&stream);
-    if (status != Z_STREAM_END)
+    if (status != Z_STREAM_END || written > maxSize)
         return std::nullopt;
     out.truncate(written);
     return CompressedMember{std::move(out), consumed};

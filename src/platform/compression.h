@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <limits>
 #include <optional>
 
 namespace vt {
@@ -29,8 +30,11 @@ struct CompressedMember {
 };
 
 // Inflates the zlib stream that starts at `offset` and stops at its end; nullopt when there is no
-// whole, undamaged stream there. An empty member (zero bytes, see compressBytes) is not a stream:
-// the caller recognises it by what follows it.
-std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset);
+// whole, undamaged stream there, or when it would inflate to more than `maxSize` bytes (the
+// output never grows far beyond that). An empty member (zero bytes, see compressBytes) is not a
+// stream: the caller recognises it by what follows it.
+std::optional<CompressedMember>
+readCompressedMember(const QByteArray& buffer, qsizetype offset,
+                     qsizetype maxSize = std::numeric_limits<qsizetype>::max());
 
 } // namespace vt

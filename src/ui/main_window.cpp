@@ -98,6 +98,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     registerAccountsHandlers();
     registerBrowserHandlers();
     registerReportsHandlers();
+    registerBackupHandlers();
     clearGrid();
 }
 

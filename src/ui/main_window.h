@@ -225,6 +225,8 @@ private:
     QPrinter& printer();
     // The table browser's commands (修改 ID) and the lists it shows (main_window_browser.cpp).
     void registerBrowserHandlers();
+    // The backups and the restore (main_window_backups.cpp).
+    void registerBackupHandlers();
     void modifyIdCommand();
     // The payment and reading records, the customer lists and the arrears notices with their
     // pages (main_window_reports.cpp).

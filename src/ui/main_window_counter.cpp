@@ -208,7 +208,9 @@ void MainWindow::refreshMainWindow() {
     grid_->raise();
     lateFee_->show();
     lateFee_->raise();
-    openLedger(session_.engine, session_.programFolder);
+    // While a backup is viewed the viewed ledger in "temp" stays the one shown.
+    openLedger(session_.engine, session_.showingBackup ? session_.file(QStringLiteral("temp"))
+                                                       : session_.programFolder);
     if (session_.windowMode == CustomerWindow::listRebuildMode) {
         searchLists_.clear();
         loading_->show();

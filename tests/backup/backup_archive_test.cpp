@@ -183,6 +183,18 @@ TEST(BackupArchive, MalformedArchiveIsRefusedWithNothingWritten) {
     }
 }
 
+TEST(BackupArchive, InflateLimitGrowsWithTheArchiveBetweenItsBounds) {
+    constexpr qsizetype MiB = 1024 * 1024;
+    const std::pair<qsizetype, qsizetype> cases[] = {
+        {0, 256 * MiB},      {1, 256 * MiB},       {4 * MiB, 256 * MiB},
+        {5 * MiB, 320 * MiB}, {32 * MiB, 2048 * MiB}, {4096 * MiB, 2048 * MiB},
+    };
+    for (const auto& [size, limit] : cases) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(archiveInflateLimit(size), limit);
+    }
+}
+
 TEST(BackupArchive, MissingArchiveOrUnsafeSubfolderIsRefused) {
     TempFolder folder;
     writeMembers(folder.path(), sampleContents());

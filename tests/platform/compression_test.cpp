@@ -103,5 +103,23 @@ TEST(Compression, MembersBackToBackAreReadInTurn) {
     EXPECT_FALSE(readCompressedMember(archive.left(next + 5), next).has_value()); // cut short
 }
 
+TEST(Compression, AMemberIsReadOnlyUpToTheSizeLimit) {
+    // Zeros inflate about a thousandfold: a small stream that would fill memory is refused.
+    const QByteArray zeros(4 * 1024 * 1024, '\0');
+    const QByteArray stream = compressBytes(zeros);
+    const struct {
+        qsizetype limit;
+        bool read;
+    } cases[] = {{zeros.size(), true}, {zeros.size() + 1, true}, {zeros.size() - 1, false},
+                 {64 * 1024, false},   {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const std::optional<CompressedMember> member = readCompressedMember(stream, 0, c.limit);
+        EXPECT_EQ(member.has_value(), c.read);
+        if (member)
+            EXPECT_EQ(member->data, zeros);
+    }
+}
+
 } // namespace
 } // namespace vt

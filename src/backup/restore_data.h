@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/session.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vt {
+
+inline const QString kRestoreQuestion = QStringLiteral(
+    "您确认现在已载入的数据有问题并决定恢复到某个时点的备份数据吗?当前数据将会被覆盖");
+inline const QString kRestoreDeclinedMessage =
+    QStringLiteral("在没有确信的把握时,放弃盲动才是明智的选择");
+inline const QString kRestoredMessage = QStringLiteral("已载入新数据,原数据已被覆盖");
+inline const QString kNotAnArchiveMessage = QStringLiteral(
+    "所选文件不是完整的备份数据包(不是备份文件,或已损坏、不完整),当前数据未作任何改动");
+inline const QString kOtherPasswordMessage = QStringLiteral(
+    "备份数据包中的用户数据是用另一个加密密码加密的(或已损坏),无法载入,当前数据未作任何改动");
+inline const QString kArchiveTablesBrokenMessage =
+    QStringLiteral("备份数据包中的用户数据已损坏,无法载入,当前数据未作任何改动");
+inline const QString kRestoreSafetyFailedMessage = QStringLiteral(
+    "当前数据未能先行备份(请检查磁盘空间),为了数据安全,恢复没有执行,当前数据未作任何改动");
+inline const QString kRestoreFailedMessage = QStringLiteral("恢复没有完成,当前数据未作任何改动");
+inline const QString kRestoredNotOpenedMessage =
+    QStringLiteral("已载入新数据,但用户数据未能打开,请关闭程序后重新启动");
+// Caption and filter of the open-file dialog of restore and view history.
+inline const QString kBackupOpenCaption = QStringLiteral("请选择备份数据包：");
+inline const QString kBackupFilter = QStringLiteral("*bf|*.bf|");
+// Where the archive's tables are tried before a restore (a folder of the program folder).
+inline const QString kRestoreCheckFolder = QStringLiteral("vt-restore-check");
+// The folders of per-customer undo copies, and the search-index files, that a restore removes.
+inline const QString kReadingUndoFolder = QStringLiteral("抄表备份");
+inline const QString kPaymentUndoFolder = QStringLiteral("交费备份");
+
+enum class ArchiveCheck {
+    Sound,         // nine members, the users table and the ledger open
+    NotAnArchive,  // not nine whole members (foreign, cut short, damaged, too large inflated)
+    OtherPassword, // a table is enciphered and does not decipher with the archive's password
+    TablesBroken,  // a table is plain but does not open
+};
+
+// The members of the archive at `archivePath` when it is sound, after trying its users table
+// and ledger in a scratch folder of `programFolder` (with the at-rest password of the archive's
+// own "peizi.ini", which the restore makes the program folder's). Nothing of the program folder
+// is touched but the scratch folder, which is gone afterwards.
+struct CheckedArchive {
+    ArchiveCheck check = ArchiveCheck::NotAnArchive;
+    QList<QByteArray> members;
+};
+CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder);
+
+enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOpened };
+
+// 恢复数据: the question, the open-file dialog, then — only for a sound archive — a safety archive
+// of the current data ("恢复数据" in the month folder), all nine member files swapped in as one
+// change (swapInMembers), the undo-copy folders and the search-index files removed, and the
+// tables that were open opened again, the ledger at the record it was on. The closing message
+// names the safety archive. A restore made while a backup is viewed leaves history mode (the
+// restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or
+// failing before the swap changes nothing; the clerk is told why.
+//
+// The caller then rebuilds what it keeps of the old data: the village tree (from "sxk" when it
+// holds at least two bytes, else from the configuration) and the search lists.
+RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock& clock);
+
+} // namespace vt

@@ -1,0 +1,75 @@
+#include "backup/view_history.h"
+
+#include "backup/backup_archive.h"
+#include "backup/closing_procedure.h"
+#include "backup/restore_data.h"
+#include "backup/tables_aside.h"
+#include "customers/village_tree.h"
+#include "platform/files.h"
+#include "store/customer_ledger.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace vt {
+
+std::optional<QString> datedArchiveName(const QString& path) {
+    const QStringList parts = path.split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+        if (it->contains(u'年') && it->contains(u'月') && it->contains(u'日'))
+            return *it;
+    }
+    return std::nullopt;
+}
+
+QString viewedBackupMessage(const QString& viewedName) {
+    QString name = viewedName;
+    name.remove(QStringLiteral(".bf"));
+    return QStringLiteral("您载入的是") + name + QStringLiteral("的备份数据");
+}
+
+ViewResult viewHistory(Session& session, Dialogs& dialogs) {
+    dialogs.inform(kViewHistoryNotice);
+    const QString path = dialogs.openFile(kBackupOpenCaption, kBackupFilter);
+    if (path.isEmpty())
+        return ViewResult::Cancelled;
+
+    // Checked whole first: a bad archive leaves the current data shown.
+    const CheckedArchive checked = checkBackupArchive(path, session.programFolder);
+    if (checked.check != ArchiveCheck::Sound) {
+        dialogs.warn(checked.check == ArchiveCheck::OtherPassword  ? kOtherPasswordMessage
+                     : checked.check == ArchiveCheck::NotAnArchive ? kNotAnArchiveMessage
+                                                                   : kArchiveTablesBrokenMessage);
+        return ViewResult::Refused;
+    }
+
+    TableEngine& engine = session.engine;
+    TablesAside aside(session);
+    engine.closeAll();
+    const QString scratch = session.file(kScratchFolder);
+    if (!readBackupArchive(path, session.programFolder, kScratchFolder) ||
+        !openLedger(engine, scratch)) {
+        engine.closeAll();
+        aside.restore();
+        dialogs.warn(kViewNotOpenedMessage);
+        return ViewResult::Refused;
+    }
+    engine.setCurrent(kLedgerAlias);
+    session.showingBackup = true;
+    if (const std::optional<QString> name = datedArchiveName(path))
+        session.viewedBackupName = *name;
+    dialogs.inform(viewedBackupMessage(session.viewedBackupName));
+    return ViewResult::Viewing;
+}
+
+QList<TreeCacheItem> viewTree(Session& session) {
+    const QString cache = QDir(session.file(kScratchFolder)).filePath(kTreeCacheFile);
+    if (fileSize(cache) >= 2) {
+        const auto items = readTreeCache(cache);
+        if (items && !items->isEmpty())
+            return *items;
+    }
+    return buildVillageTree(session);
+}
+
+} // namespace vt

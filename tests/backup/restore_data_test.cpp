@@ -1,0 +1,184 @@
+#include "backup/backup_archive.h"
+#include "backup/restore_data.h"
+#include "billing/billing_test_support.h"
+#include "platform/at_rest_password.h"
+#include "platform/cipher.h"
+#include "platform/files.h"
+#include "store/search_index.h"
+
+#include <QDir>
+
+namespace vt::test {
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+// A running program folder of three customers whose nine files were archived ("saved.bf"
+// holds them), and which changed afterwards: a fourth customer, another pz.ini, undo copies
+// and search lists.
+struct RestoreRun {
+    LedgerFolder folder;
+    FixedClock clock{at(2026, 12, 13, 15, 30)};
+    QList<QByteArray> saved; // the nine member files as archived
+
+    RestoreRun() {
+        folder.writeUsersTable(withPasswords(QStringLiteral("1")));
+        for (int i = 1; i <= 3; ++i)
+            folder.addCustomer(QStringLiteral("用户%1").arg(i), QString::number(i));
+        for (const char* name : {"pz.ini", "peizi.ini", "编号.txt", "日志.txt", "sxk"})
+            EXPECT_TRUE(writeFileAtomic(file(name), QByteArray("saved ") + name));
+        saved = closedFiles();
+        TableEngine& engine = folder.session.engine;
+        EXPECT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+
+        folder.addCustomer(QStringLiteral("用户4"), QStringLiteral("4"));
+        EXPECT_TRUE(writeFileAtomic(file("pz.ini"), "changed pz.ini"));
+        for (const char* name : {"抄表备份/5", "交费备份/6", "zhk1", "zhk2"}) {
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(file(name)).path()));
+            EXPECT_TRUE(writeFileAtomic(file(name), "old data"));
+        }
+        folder.goTo(2);
+    }
+
+    QString file(const char* name) const { return folder.file(QString::fromUtf8(name)); }
+
+    // The nine member files, read with the tables closed (they stay closed).
+    QList<QByteArray> closedFiles() {
+        folder.session.engine.closeAll();
+        QList<QByteArray> files;
+        for (const QString& name : kArchiveMembers)
+            files << readWholeFile(folder.file(name)).value_or("missing");
+        return files;
+    }
+
+    QString writeArchive(const QList<QByteArray>& members) const {
+        const QString path = folder.file(QStringLiteral("chosen.bf"));
+        EXPECT_TRUE(writeFileAtomic(path, packArchive(members)));
+        return path;
+    }
+
+    QStringList safetyArchives() const {
+        return QDir(folder.file(QStringLiteral("12"))).entryList({QStringLiteral("*.bf")});
+    }
+};
+
+TEST(RestoreData, SwapsInTheArchiveKeepsTheCurrentDataAndReopensAtTheRecord) {
+    const std::pair<const char*, bool> cases[] = {{"plain ledger", false},
+                                                  {"ledger enciphered at rest", true}};
+    for (const auto& [name, enciphered] : cases) {
+        SCOPED_TRACE(name);
+        RestoreRun run;
+        QList<QByteArray> members = run.saved;
+        if (enciphered) {
+            members[2] = encipherBytes(members[2], QString::fromUtf16(kDefaultAtRestPassword));
+            members[3] = encipherBytes(members[3], QString::fromUtf16(kDefaultAtRestPassword));
+        }
+        const QString path = run.writeArchive(members);
+        ScriptedDialogs dialogs;
+        dialogs.answerYes().answerFile(path);
+        Session& session = run.folder.session;
+
+        EXPECT_EQ(restoreFromBackup(session, dialogs, run.clock), RestoreResult::Restored);
+        EXPECT_TRUE(dialogs.unexpected().isEmpty());
+        EXPECT_EQ(dialogs.texts(Kind::AskYesNo), QStringList{kRestoreQuestion});
+        const QStringList safety = run.safetyArchives();
+        ASSERT_EQ(safety.size(), 1);
+        EXPECT_EQ(dialogs.texts(Kind::Inform),
+                  QStringList{kRestoredMessage + QStringLiteral("\n恢复前的数据已备份在 12\\") +
+                              safety.first()});
+
+        // The restored ledger, open at the record it was on.
+        TableEngine& engine = session.engine;
+        EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
+        EXPECT_EQ(engine.recordCount(), 3);
+        EXPECT_EQ(engine.recordNumber(), 2);
+        EXPECT_EQ(engine.read(ledger::用户名称).toString(), QStringLiteral("用户2"));
+        for (const char* gone : {"抄表备份", "交费备份", "zhk1", "zhk2", "vt-restore-check"})
+            EXPECT_FALSE(QFileInfo::exists(run.file(gone))) << gone;
+
+        // Every member but the ledger pair (deciphered by the open) is the archived one.
+        const QList<QByteArray> now = run.closedFiles();
+        for (int i : {0, 1, 4, 5, 6, 7, 8})
+            EXPECT_EQ(now[i], members[i]) << kArchiveMembers[i].toStdString();
+        EXPECT_EQ(now[2], run.saved[2]);
+
+        // The safety archive holds the data as it was before: four customers, the changed pz.ini.
+        const auto before =
+            unpackArchive(readWholeFile(run.folder.file(QStringLiteral("12/") + safety.first()))
+                              .value_or(QByteArray()));
+        ASSERT_TRUE(before);
+        EXPECT_EQ((*before)[4], QByteArray("changed pz.ini"));
+        ASSERT_TRUE(writeFileAtomic(run.file("before.kvr"), (*before)[2]));
+        ASSERT_TRUE(writeFileAtomic(run.file("before.edt"), (*before)[3]));
+        TableEngine check;
+        ASSERT_TRUE(check.open(run.file("before.kvr"), QStringLiteral("b")));
+        EXPECT_EQ(check.recordCount(), 4);
+    }
+}
+
+TEST(RestoreData, ARefusedArchiveChangesNothing) {
+    RestoreRun shape;
+    const QByteArray good = packArchive(shape.saved);
+    QList<QByteArray> otherPassword = shape.saved;
+    otherPassword[2] = encipherBytes(otherPassword[2], QStringLiteral("other"));
+    otherPassword[3] = encipherBytes(otherPassword[3], QStringLiteral("other"));
+    QList<QByteArray> junkLedger = shape.saved;
+    junkLedger[2] = "not a table";
+    QList<QByteArray> noUsers = shape.saved;
+    noUsers[0].clear();
+    noUsers[1].clear();
+    const struct {
+        const char* name;
+        QByteArray archive;
+        QString message;
+    } cases[] = {
+        {"foreign file", "plain text, never an archive", kNotAnArchiveMessage},
+        {"empty file", QByteArray(), kNotAnArchiveMessage},
+        {"truncated", good.chopped(9), kNotAnArchiveMessage},
+        {"eight members", good.left(good.lastIndexOf("kvrrvk", good.size() - 7) + 6),
+         kNotAnArchiveMessage},
+        {"ledger of another password", packArchive(otherPassword), kOtherPasswordMessage},
+        {"ledger not a table", packArchive(junkLedger), kArchiveTablesBrokenMessage},
+        {"no users table", packArchive(noUsers), kArchiveTablesBrokenMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreRun run;
+        const QString path = run.folder.file(QStringLiteral("chosen.bf"));
+        ASSERT_TRUE(writeFileAtomic(path, c.archive));
+        const QList<QByteArray> before = run.closedFiles();
+        ScriptedDialogs dialogs;
+        dialogs.answerYes().answerFile(path);
+
+        EXPECT_EQ(restoreFromBackup(run.folder.session, dialogs, run.clock),
+                  RestoreResult::Refused);
+        EXPECT_EQ(dialogs.texts(Kind::Warn), QStringList{c.message});
+        EXPECT_EQ(run.closedFiles(), before);
+        EXPECT_TRUE(run.safetyArchives().isEmpty());
+        for (const char* kept : {"抄表备份/5", "zhk1"})
+            EXPECT_TRUE(QFileInfo::exists(run.file(kept))) << kept;
+        EXPECT_FALSE(QFileInfo::exists(run.file("vt-restore-check")));
+    }
+}
+
+TEST(RestoreData, DecliningOrCancellingLeavesTheTablesOpen) {
+    for (bool declined : {true, false}) {
+        SCOPED_TRACE(declined);
+        RestoreRun run;
+        ScriptedDialogs dialogs;
+        if (declined)
+            dialogs.answerNo();
+        else
+            dialogs.answerYes().answerCancel();
+        EXPECT_EQ(restoreFromBackup(run.folder.session, dialogs, run.clock),
+                  declined ? RestoreResult::Declined : RestoreResult::Cancelled);
+        EXPECT_EQ(dialogs.texts(Kind::Inform),
+                  declined ? QStringList{kRestoreDeclinedMessage} : QStringList());
+        EXPECT_TRUE(dialogs.unexpected().isEmpty());
+        EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
+        EXPECT_TRUE(QFileInfo::exists(run.file("zhk1")));
+    }
+}
+
+} // namespace
+} // namespace vt::test
