@@ -1,6 +1,7 @@
 #include "ui/print_table_painter.h"
 
 #include "ui/grid/sheet_painter.h"
+#include "ui/grid/sheet_printing.h"
 #include "ui/grid/sheet_style.h"
 #include "ui/print_support.h"
 
@@ -46,18 +47,8 @@ bool printPrintTable(QPrinter& printer, const PrintTable& table) {
     if (!painter.begin(&printer))
         return false;
     const QRectF paper(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size());
-    const int from = printer.fromPage();
-    const int to = printer.toPage();
-    bool first = true;
-    for (int i = 0; i < table.pageCount(); ++i) {
-        const int number = i + 1;
-        if ((from > 0 && number < from) || (to > 0 && number > to))
-            continue;
-        if (!first)
-            printer.newPage();
-        first = false;
-        paintPrintTablePage(painter, table, i, paper);
-    }
+    forEachPrintedPage(printer, table.pageCount(),
+                       [&](int i) { paintPrintTablePage(painter, table, i, paper); });
     return painter.end();
 }
 

@@ -54,6 +54,21 @@ QList<SheetPage> paginateSheet(const Sheet& sheet, double scale, double pageHeig
     return pages;
 }
 
+void forEachPrintedPage(QPrinter& printer, int pageCount, const std::function<void(int)>& paint) {
+    const int from = printer.fromPage();
+    const int to = printer.toPage();
+    bool first = true;
+    for (int i = 0; i < pageCount; ++i) {
+        const int number = i + 1;
+        if ((from > 0 && number < from) || (to > 0 && number > to))
+            continue;
+        if (!first)
+            printer.newPage();
+        first = false;
+        paint(i);
+    }
+}
+
 bool printSheet(QPrinter& printer, const Sheet& sheet, const SheetPrintOptions& options) {
     const qint64 totalWidth = sheetWidth(sheet);
     if (sheet.rows() == 0 || totalWidth <= 0)
@@ -78,16 +93,7 @@ bool printSheet(QPrinter& printer, const Sheet& sheet, const SheetPrintOptions& 
     const int headers = qBound(0, sheet.headerRows, sheet.rows());
     const double width = totalWidth * scale + rule;
 
-    const int from = printer.fromPage();
-    const int to = printer.toPage();
-    bool first = true;
-    for (int i = 0; i < pages.size(); ++i) {
-        const int number = i + 1;
-        if ((from > 0 && number < from) || (to > 0 && number > to))
-            continue;
-        if (!first)
-            printer.newPage();
-        first = false;
+    forEachPrintedPage(printer, int(pages.size()), [&](int i) {
         double y = top;
         if (pages[i].firstRow > 1 && headers > 0) {
             const double height = sheetHeight(sheet, 1, headers) * scale;
@@ -99,9 +105,9 @@ bool printSheet(QPrinter& printer, const Sheet& sheet, const SheetPrintOptions& 
                        QRectF(0, y, width, height + rule));
         if (position > 0) {
             const double bandTop = position <= 3 ? 0 : page.height() - band;
-            drawPageNumber(painter, position, number, QRectF(0, bandTop, page.width(), band));
+            drawPageNumber(painter, position, i + 1, QRectF(0, bandTop, page.width(), band));
         }
-    }
+    });
     return painter.end();
 }
 

@@ -3,6 +3,7 @@
 #include "reports/sheet.h"
 
 #include <QList>
+#include <functional>
 
 class QPrinter;
 
@@ -29,6 +30,11 @@ struct SheetPage {
 // Splits the rows over pages `pageHeight` high, at `scale` device units per sheet unit: as many
 // whole rows as fit, at least one per page.
 QList<SheetPage> paginateSheet(const Sheet& sheet, double scale, double pageHeight);
+
+// Calls `paint` with the index (0-based) of every page of `pageCount` that the printer's page
+// range takes in (fromPage/toPage, 1-based; 0 = open), starting a new sheet of paper before each
+// page but the first.
+void forEachPrintedPage(QPrinter& printer, int pageCount, const std::function<void(int)>& paint);
 
 // Prints the sheet with the painter of paintSheet, on as many pages as its rows need, within the
 // printer's page range (fromPage/toPage; 0 = all). False when the printer cannot be opened.
