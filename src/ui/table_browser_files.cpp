@@ -5,10 +5,10 @@
 #include "reports/spreadsheet_export.h"
 #include "store/customer_ledger.h"
 #include "ui/grid/grid_view.h"
+#include "ui/stoppable_progress.h"
 #include "ui/table_browser.h"
 
 #include <QCloseEvent>
-#include <QProgressDialog>
 
 namespace vt {
 
@@ -17,7 +17,6 @@ namespace {
 const QString kModifiedQuestion = QStringLiteral("文件已经被修改，是否保存？");
 const QString kModifiedTitle = QStringLiteral("询问");
 const QString kExportProgress = QStringLiteral("正在转换为电子表格……");
-const QString kCancel = QStringLiteral("取消");
 
 } // namespace
 
@@ -95,21 +94,15 @@ void TableBrowser::saveGridFileAsCommand() {
 
 void TableBrowser::exportSpreadsheetCommand() {
     const QList<CellKind> kinds = list_ ? columnKinds(list_->fields()) : QList<CellKind>();
-    QProgressDialog progress(kExportProgress, kCancel, 0, 1, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(1000);
-    progress.setAccessibleName(kExportProgress);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    StoppableProgress progress(this, kExportProgress);
+    const auto report = progress.callback();
     exportSpreadsheet(dialogs_, session_.programFolder, list_.get(), kinds,
-                      grid_->sheet().columnWidths, [&progress](int done, int total) {
-                          if (progress.maximum() != total)
-                              progress.setMaximum(qMax(1, total));
-                          if (done % 64 == 0 || done == total)
-                              progress.setValue(done);
-                          return !progress.wasCanceled();
+                      grid_->sheet().columnWidths, [&report](int done, int total) {
+                          // a few reports per thousand rows keep the window responsive
+                          if (done % 64 != 0 && done != total)
+                              return true;
+                          return report(done, total);
                       });
-    progress.reset();
     session_.engine.setCurrent(kLedgerAlias);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "support/temp_folder.h"
+#include "support/watching_dialogs.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
 #include "store/customer_ledger.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProgressDialog>
 #include <QtTest>
 
 using namespace vt;
@@ -25,33 +25,7 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-// Scripted answers that also note whether a progress dialog already existed when a question was
-// asked: one made before the walk would pop up over the question and take its keys.
-class WatchingDialogs : public ScriptedDialogs {
-public:
-    bool askYesNo(const QString& text, const QString& title) override {
-        look();
-        return ScriptedDialogs::askYesNo(text, title);
-    }
-    std::optional<double> inputNumber(const QString& prompt, const QString& title,
-                                      double defaultValue, int decimals) override {
-        look();
-        return ScriptedDialogs::inputNumber(prompt, title, defaultValue, decimals);
-    }
-    std::optional<int> inputInteger(const QString& prompt, const QString& title, int defaultValue,
-                                    int minimum, int maximum) override {
-        look();
-        return ScriptedDialogs::inputInteger(prompt, title, defaultValue, minimum, maximum);
-    }
-    int progressAtQuestions = 0;
-
-private:
-    void look() {
-        const QWidgetList widgets = QApplication::allWidgets();
-        for (QWidget* widget : widgets)
-            progressAtQuestions += qobject_cast<QProgressDialog*>(widget) != nullptr ? 1 : 0;
-    }
-};
+using test::WatchingDialogs;
 
 struct Run {
     Run() {

@@ -7,6 +7,7 @@
 #include "reports/grd_file.h"
 #include "store/customer_ledger.h"
 #include "support/temp_folder.h"
+#include "support/watching_dialogs.h"
 #include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
@@ -67,7 +68,7 @@ struct Office {
 
     test::TempFolder folder;
     Session session;
-    ScriptedDialogs dialogs;
+    test::WatchingDialogs dialogs;
 };
 
 void select(GridView* grid, int row, int column, int rows) {
@@ -357,6 +358,8 @@ void TableBrowserTest::exportWritesTheFormatTheNameAsksFor() {
     QVERIFY(book.open(QIODevice::ReadOnly));
     QVERIFY(book.readAll().startsWith("PK"));
     QCOMPARE(office.session.engine.currentAlias(), kLedgerAlias);
+    // the progress dialog comes after the name is asked, or it would take the input box's keys
+    QCOMPARE(office.dialogs.progressAtQuestions, 0);
 }
 
 QTEST_MAIN(TableBrowserTest)
