@@ -29,12 +29,15 @@ constexpr double kTolerance = 0.0000001;
 } // namespace
 
 PrintTable::PrintTable(std::shared_ptr<const SheetSource> list, const QString& dateText,
-                       PrintSettings& setup)
+                       PrintSettings& setup, ListTotals totals)
     : list_(std::move(list)), dateText_(dateText), titleFont_(kTitleFont) {
     columns_ = list_ ? list_->columns() : 0;
     listRows_ = list_ && columns_ > 0 ? list_->rows() : 0;
-    // The list's last record becomes the totals row; an empty list still gets one.
-    totalsRow_ = kHeaderRows + qMax(1, listRows_);
+    // The list's last record becomes the totals row; an empty list still gets one. A list
+    // without a totals row prints all its records, under an empty "合计" row.
+    listTotalsRow_ = totals == ListTotals::LastRow ? listRows_ : 0;
+    const int dataRows = listTotalsRow_ > 0 ? listRows_ - 1 : listRows_;
+    totalsRow_ = kHeaderRows + 1 + qMax(0, dataRows);
     measureColumns();
     applySetup(setup);
 }
@@ -65,15 +68,16 @@ void PrintTable::measureColumns() {
     widths_ = QList<int>(columns_, 0);
     for (int c = 1; c <= columns_; ++c)
         widen(c, list_->heading(c), kHeadingFontSize);
-    // Every record but the last (the list's totals row), in one pass.
-    const QList<int> widest = list_ ? list_->widestTexts(1, listRows_ - 1) : QList<int>();
+    // Every data record, in one pass.
+    const QList<int> widest =
+        list_ ? list_->widestTexts(1, totalsRow_ - kHeaderRows - 1) : QList<int>();
     for (int c = 1; c <= qMin(columns_, int(widest.size())); ++c)
         widen(c, widest.at(c - 1), kCellFontSize);
     if (columns_ >= 2)
         widen(2, kTotals, kCellFontSize);
     for (int c : {3, 4})
         if (c <= columns_)
-            widen(c, listText(listRows_, c), kCellFontSize);
+            widen(c, listText(listTotalsRow_, c), kCellFontSize);
 }
 
 int PrintTable::tableWidth() const {
@@ -256,7 +260,7 @@ SheetCell PrintTable::cell(int row, int column) const {
         if (column == 2)
             cell.text = kTotals;
         else if (column == 3 || column == 4)
-            cell.text = listText(listRows_, column);
+            cell.text = listText(listTotalsRow_, column);
     } else if (column == 1) {
         cell.text = kReviewer;
     }

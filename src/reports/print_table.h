@@ -26,6 +26,10 @@ namespace vt {
 // that fits gets a page of its own, and the bands of one run of rows follow each other.
 class PrintTable {
 public:
+    // Whether the list's last record is its totals row (the table browser's lists) or a record
+    // like the others (the all-fields list).
+    enum class ListTotals { LastRow, None };
+
     static constexpr int kTitleRowHeight = 150;
     static constexpr int kHeadingRowHeight = 80;
     // Rows 2, the data rows, the totals and reviewer rows.
@@ -43,7 +47,7 @@ public:
     // margins from the table's width, top 170 and bottom 180, and the page number at the bottom
     // centre when the table cannot fit one page. The other slots keep their values.
     PrintTable(std::shared_ptr<const SheetSource> list, const QString& dateText,
-               PrintSettings& setup);
+               PrintSettings& setup, ListTotals totals = ListTotals::LastRow);
 
     int columns() const { return columns_; }
     int rows() const { return reviewerRow(); }
@@ -115,6 +119,7 @@ private:
     QString dateText_;
     int columns_ = 0;
     int listRows_ = 0;
+    int listTotalsRow_ = 0; // 0: the list has no totals row
     int totalsRow_ = 4;
     QList<int> widths_;
     QString titleFont_;

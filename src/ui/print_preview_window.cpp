@@ -282,8 +282,11 @@ PrintPreviewWindow* buildPrintTable(TableBrowser& browser, Session& session, con
         window = new PrintPreviewWindow(session, &browser);
         QObject::connect(&browser, &QDialog::finished, window, &QWidget::close);
     }
+    const PrintTable::ListTotals totals = browser.mode() == TableBrowser::AllFieldsMode
+                                              ? PrintTable::ListTotals::None
+                                              : PrintTable::ListTotals::LastRow;
     window->setTable(std::make_unique<PrintTable>(
-        browser.sharedContent(), longDate(clock.now().date()), session.printTableSetup));
+        browser.sharedContent(), longDate(clock.now().date()), session.printTableSetup, totals));
     window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window->show();
     window->raise();

@@ -78,6 +78,20 @@ TEST(PrintTable, LaysOutTitleOfficeHeadingsDataTotalsAndReviewer) {
     EXPECT_TRUE(spans.contains(SheetSpan{8, 1, 1, 4}));
 }
 
+TEST(PrintTable, AListWithoutTotalsRowPrintsEveryRecord) {
+    // the all-fields list: its last record is a customer, not a totals row
+    auto list = customerList(3);
+    list->setText(4, 1, QStringLiteral("0100004"));
+    list->setText(4, 2, QStringLiteral("最后一户"));
+    PrintSettings setup;
+    const PrintTable table(list, kDate, setup, PrintTable::ListTotals::None);
+    EXPECT_EQ(table.totalsRow(), 8);
+    EXPECT_EQ(table.cell(7, 2).text, QStringLiteral("最后一户"));
+    EXPECT_EQ(table.cell(8, 2).text, QStringLiteral("合计"));
+    EXPECT_EQ(table.cell(8, 3).text, QString());
+    EXPECT_EQ(table.cell(9, 1).text.trimmed(), QStringLiteral("报表审核："));
+}
+
 TEST(PrintTable, ColumnsWidenToTheirWidestCellAndOnlyGrow) {
     PrintSettings setup;
     auto list = std::make_shared<MemorySheetSource>(
