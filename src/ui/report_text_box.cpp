@@ -16,7 +16,10 @@ QString shown(const QString& text) {
 ReportTextBox::ReportTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setFont(reportFont());
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The box scrolls only up and down, so long lines wrap at its edge instead of running out of
+    // sight.
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setAccessibleName(QStringLiteral("报表"));
 }

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -139,6 +141,16 @@ private Q_SLOTS:
         window.runCommand(CommandId::ReadingRecord, CommandPlace::Menu);
         QCOMPARE(window.reportBox()->reportText(),
                  QStringLiteral("\r\n\r\n\r\n           用户“C2”目前没有抄表记录"));
+    }
+
+    void longReportLinesWrapInsideTheBox() {
+        // the box scrolls only up and down: a line wider than the box must wrap, not be cut
+        ReportTextBox box;
+        box.resize(300, 200);
+        box.show();
+        box.setReportText(QString(80, QChar(u'气')) + QStringLiteral("\r\n"));
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.document()->firstBlock().layout()->lineCount() > 1);
     }
 
     void dailyReportShowsTheTextThenTheList() {
