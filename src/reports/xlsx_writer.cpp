@@ -196,7 +196,7 @@ void XlsxWriter::cellStart(int column, Style style) {
 
 void XlsxWriter::text(int column, QStringView text, Style style) {
     if (text.isEmpty()) {
-        if (style != Style::General) {
+        if (style == Style::Heading) {
             cellStart(column, style);
             xml_ += "/>";
         }

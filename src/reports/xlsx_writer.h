@@ -34,7 +34,8 @@ public:
     bool begin(const QList<int>& columnPixels, int frozenRows);
     // Rows are numbered from 1, in ascending order; columns too.
     void beginRow(int row);
-    // An empty text writes nothing unless it has a style other than General (then a blank cell).
+    // An empty text writes nothing, except in the heading style (a blank cell, bold like the rest
+    // of its row).
     void text(int column, QStringView text, Style style);
     void number(int column, double value, Style style = Style::General);
     bool endRow();
