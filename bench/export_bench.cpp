@@ -72,6 +72,7 @@ bool registerExportBenchmarks() {
             const std::string name = std::string(operation) + "/engine/" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), function, n)
                 ->UseRealTime()
+                ->MeasureProcessCPUTime() // the exports read and write on threads of their own
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }

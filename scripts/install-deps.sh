@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
-  libsqlite3-dev libsodium-dev zlib1g-dev libxlsxwriter-dev
+  libsqlite3-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fontconfig
   # the spreadsheet check opens the exports in a real spreadsheet program (headless)

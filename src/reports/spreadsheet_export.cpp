@@ -3,11 +3,14 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/gbk_encoder.h"
+#include "platform/write_behind.h"
+#include "reports/row_pipe.h"
 #include "reports/workbook_export.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <charconv>
 
 namespace vt {
 
@@ -170,19 +173,35 @@ const char* const kPrologue[] = {
     " collapse;table-layout:fixed;width:216pt'>",
 };
 
-// Appends `text` escaped as HTML text. A line end becomes the character reference of a line
-// feed, which keeps the line break inside the cell (a <br> makes a new row in some spreadsheet
-// programs, and a bare line end is blank space to all of them).
-void appendEscaped(QString& out, const QString& text) {
-    const QChar* data = text.constData();
+// Bytes of the file are gathered into one buffer and written this many at a time.
+constexpr qsizetype kWriteSize = 4 << 20;
+
+// The encoded form of texts that are the same in every row, made once.
+struct RowBytes {
+    explicit RowBytes(GbkEncoder& encoder) {
+        const auto encoded = [&](const QString& text) {
+            QByteArray bytes;
+            encoder.append(bytes, text);
+            return bytes;
+        };
+        dateTail = encoded(QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">"));
+    }
+    QByteArray dateTail;
+};
+
+// Appends `text` escaped as HTML text, in GB18030. A line end becomes the character reference of
+// a line feed, which keeps the line break inside the cell (a <br> makes a new row in some
+// spreadsheet programs, and a bare line end is blank space to all of them).
+void appendEscaped(QByteArray& out, GbkEncoder& encoder, QStringView text) {
+    const char16_t* data = text.utf16();
     const qsizetype size = text.size();
     qsizetype plainFrom = 0;
     const auto flushPlain = [&](qsizetype to) {
         if (to > plainFrom)
-            out.append(data + plainFrom, to - plainFrom);
+            encoder.append(out, text.sliced(plainFrom, to - plainFrom));
     };
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t ch = data[i].unicode();
+        const char16_t ch = data[i];
         if (ch > u'>' || (ch != u'<' && ch != u'>' && ch != u'&' && ch != u'"' && ch != u'\'' &&
                           ch != u'\r' && ch != u'\n'))
             continue;
@@ -190,61 +209,59 @@ void appendEscaped(QString& out, const QString& text) {
         plainFrom = i + 1;
         switch (ch) {
         case u'<':
-            out += QLatin1StringView("&lt;");
+            out += "&lt;";
             break;
         case u'>':
-            out += QLatin1StringView("&gt;");
+            out += "&gt;";
             break;
         case u'&':
-            out += QLatin1StringView("&amp;");
+            out += "&amp;";
             break;
         case u'"':
-            out += QLatin1StringView("&quot;");
+            out += "&quot;";
             break;
         case u'\'':
-            out += QLatin1StringView("&#39;");
+            out += "&#39;";
             break;
         case u'\r':
             if (i + 1 < size && data[i + 1] == u'\n')
                 break;
-            out += QLatin1StringView("&#10;");
+            out += "&#10;";
             break;
         case u'\n':
-            out += QLatin1StringView("&#10;");
+            out += "&#10;";
             break;
         }
     }
     flushPlain(size);
 }
 
-QString escaped(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
-    appendEscaped(out, text);
-    return out;
-}
-
 // The opening of a cell: a number cell is x:num, a date cell carries its day as a serial number
 // (x:num for the office program, sdval and sdnum for the free one), a text cell the text class.
-void appendCellOpening(QString& out, bool firstField, CellKind kind, const QDate& date) {
-    out += firstField ? QLatin1StringView("  <td height=21 ") : QLatin1StringView("  <td ");
+void appendCellOpening(QByteArray& out, const RowBytes& fixed, bool firstField, CellKind kind,
+                       const QDate& date) {
+    out += firstField ? "  <td height=21 " : "  <td ";
     if (kind == CellKind::Number) {
-        out += QLatin1StringView("class=xl24 align=right");
-        out += firstField ? QLatin1StringView(" style='height:15.75pt' x:num>")
-                          : QLatin1StringView(" x:num>");
+        out += "class=xl24 align=right";
+        out += firstField ? " style='height:15.75pt' x:num>" : " x:num>";
         return;
     }
     if (kind == CellKind::Date && date.isValid()) {
-        const QString serial = QString::number(qint64(spreadsheetSerial(date)));
-        out += QLatin1StringView("class=xl26 align=right");
+        char serial[24];
+        const auto end =
+            std::to_chars(serial, serial + sizeof serial, qint64(spreadsheetSerial(date))).ptr;
+        const qsizetype length = end - serial;
+        out += "class=xl26 align=right";
         if (firstField)
-            out += QLatin1StringView(" style='height:15.75pt'");
-        out += QLatin1StringView(" x:num=\"") + serial + QLatin1StringView("\" sdval=\"") + serial +
-               QStringLiteral("\" sdnum=\"2052;0;YYYY年M月D日\">");
+            out += " style='height:15.75pt'";
+        out += " x:num=\"";
+        out.append(serial, length);
+        out += "\" sdval=\"";
+        out.append(serial, length);
+        out += fixed.dateTail;
         return;
     }
-    out += firstField ? QLatin1StringView("class=xl25 style='height:15.75pt'>")
-                      : QLatin1StringView("class=xl25>");
+    out += firstField ? "class=xl25 style='height:15.75pt'>" : "class=xl25>";
 }
 
 bool endsWithCi(const QString& text, const QString& end) {
@@ -278,61 +295,60 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
         return ExportResult::Failed;
     const int columns = texts.columns();
     const int rows = texts.rows();
-    // The text is built a chunk at a time and encoded into one reused buffer.
-    constexpr qsizetype kChunk = 1 << 20;
     GbkEncoder encoder;
-    QString chunk;
-    chunk.reserve(kChunk + (1 << 16));
+    const RowBytes fixed(encoder);
     QByteArray bytes;
-    bytes.reserve(4 * (kChunk + (1 << 16)));
+    bytes.reserve(2 * kWriteSize);
+    WriteBehind behind(file);
     bool ok = true;
-    const auto line = [&](const QString& text) { chunk += text + QStringLiteral("\r\n"); };
     const auto flush = [&] {
-        encoder.append(bytes, chunk);
         ok = ok && file.write(bytes) == bytes.size();
-        chunk.resize(0);
+        if (ok)
+            behind.written(bytes.size());
         bytes.resize(0);
+        return ok;
+    };
+    const auto line = [&](QStringView text) {
+        encoder.append(bytes, text);
+        bytes += "\r\n";
     };
     for (const char* text : kPrologue)
         line(QString::fromUtf8(text));
-    chunk += QStringLiteral(" <col width=72 span=") + QString::number(columns) +
-             QStringLiteral(" style='width:54pt'>");
-    line(QString());
-    line(QString());
-    line(QStringLiteral(" <tr height=21 style='mso-height-source:userset;height:15.75pt'>"));
-    for (int c = 1; c <= columns; ++c)
-        line((c == 1 ? QStringLiteral("  <td height=21 width=72 style='height:15.75pt;width:54pt'>")
-                     : QStringLiteral("  <td width=72 style='width:54pt'>")) +
-             escaped(texts.heading(c)) + QStringLiteral("</td>"));
-    line(QStringLiteral(" </tr>"));
-    int done = 0;
-    bool cancelled = false;
-    texts.readRows(1, rows, [&](int r, const QList<QString>& row) {
-        chunk += QLatin1StringView(" <tr height=21 style='height:15.75pt'>\r\n");
-        for (int c = 1; c <= columns; ++c) {
-            const QString& text = row.at(c - 1);
-            const CellKind kind = kindOf(kinds, c);
-            appendCellOpening(chunk, c == 1, kind,
-                              kind == CellKind::Date ? cellDate(text) : QDate());
-            appendEscaped(chunk, text);
-            chunk += QLatin1StringView("</td>\r\n");
-        }
-        chunk += QLatin1StringView(" </tr>\r\n");
-        if (chunk.size() > kChunk)
-            flush();
-        done = r;
-        if (ok && progress && !progress(r, rows))
-            cancelled = true;
-        return ok && !cancelled;
-    });
-    if (cancelled) {
+    bytes += " <col width=72 span=" + QByteArray::number(columns) + " style='width:54pt'>\r\n";
+    line(u"");
+    line(u" <tr height=21 style='mso-height-source:userset;height:15.75pt'>");
+    for (int c = 1; c <= columns; ++c) {
+        bytes += c == 1 ? "  <td height=21 width=72 style='height:15.75pt;width:54pt'>"
+                        : "  <td width=72 style='width:54pt'>";
+        appendEscaped(bytes, encoder, texts.heading(c));
+        bytes += "</td>\r\n";
+    }
+    line(u" </tr>");
+    // The rows are read on this thread and encoded and written on another.
+    const PipeEnd end = pipeRows(
+        texts, 1, rows,
+        [&](int, const QList<QString>& row) {
+            bytes += " <tr height=21 style='height:15.75pt'>\r\n";
+            for (int c = 1; c <= columns; ++c) {
+                const QString& text = row.at(c - 1);
+                const CellKind kind = kindOf(kinds, c);
+                appendCellOpening(bytes, fixed, c == 1, kind,
+                                  kind == CellKind::Date ? cellDate(text) : QDate());
+                appendEscaped(bytes, encoder, text);
+                bytes += "</td>\r\n";
+            }
+            bytes += " </tr>\r\n";
+            return bytes.size() < kWriteSize || flush();
+        },
+        [&](int r) { return !progress || progress(r, rows); });
+    if (end == PipeEnd::Stopped) {
         file.cancelWriting();
         return ExportResult::Cancelled;
     }
-    ok = ok && done == rows;
-    line(QStringLiteral("</table>"));
-    line(QStringLiteral("</body>"));
-    line(QStringLiteral("</html>"));
+    ok = ok && end == PipeEnd::Done;
+    line(u"</table>");
+    line(u"</body>");
+    line(u"</html>");
     flush();
     if (!ok || encoder.hasError() || !file.commit())
         return ExportResult::Failed;

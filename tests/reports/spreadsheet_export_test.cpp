@@ -146,5 +146,83 @@ TEST(SpreadsheetExport, CancelledOrFailedExportsLeaveNoFile) {
     EXPECT_TRUE(cancelled.texts(ScriptedDialogs::Kind::Inform).isEmpty());
 }
 
+// Cells of every kind in first and later columns, with what must be escaped, line ends alone
+// and in pairs, characters beyond the BMP, blanks around texts.
+MemorySheetSource goldenSample() {
+    MemorySheetSource s(4, {QStringLiteral("用户编号"), QStringLiteral("用户<名称>&\"'"),
+                            QStringLiteral("用户欠费"), QStringLiteral("最后交款日"),
+                            QStringLiteral("备")});
+    const QStringList rows[] = {
+        {QStringLiteral("0101001"), QStringLiteral("<b>A&B</b> \"引号\" 'x' 䶮"),
+         QStringLiteral("12.5"), QStringLiteral("2008年9月8日"),
+         QStringLiteral("第一行\r\n第二行\r末\n尾")},
+        {QString(), QStringLiteral("𠀀王"), QStringLiteral("-3"), QString(), QString()},
+        {QStringLiteral("合     计"), QStringLiteral("a"), QStringLiteral("合计"),
+         QStringLiteral("未交"), QStringLiteral("&amp; \t")},
+        {QStringLiteral("2009年1月31日"), QStringLiteral("x"), QStringLiteral("0"),
+         QStringLiteral("2009年1月31日"), QStringLiteral("  空格  ")},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            s.setText(r + 1, c + 1, rows[r].at(c));
+    return s;
+}
+
+// The files in fixtures/export were written by the first version of the export, which built the
+// text as one string and encoded it afterwards; the export must keep giving the same bytes.
+TEST(SpreadsheetExport, WritesTheSameBytesAsTheFirstVersion) {
+    const struct {
+        const char* fixture;
+        QList<CellKind> kinds;
+    } cases[] = {
+        {"text_first.xls",
+         {CellKind::Text, CellKind::Text, CellKind::Number, CellKind::Date, CellKind::Text}},
+        {"number_first.xls",
+         {CellKind::Number, CellKind::Text, CellKind::Number, CellKind::Date, CellKind::Text}},
+        // the fifth column has no kind: text
+        {"date_first.xls", {CellKind::Date, CellKind::Text, CellKind::Number, CellKind::Date}},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString path = folder.file(QString::fromUtf8(c.fixture));
+        ASSERT_EQ(writeSpreadsheet(path, goldenSample(), c.kinds), ExportResult::Written);
+        const auto expected = readWholeFile(QString::fromUtf8(VELTRANE_FIXTURES "/export/") +
+                                            QString::fromUtf8(c.fixture));
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(readWholeFile(path), expected);
+    }
+}
+
+// Many rows go through the reading and the writing threads in order, and the file ends whole.
+TEST(SpreadsheetExport, ManyRowsComeOutInOrder) {
+    constexpr int kRows = 3000;
+    MemorySheetSource many(kRows, {QStringLiteral("序号"), QStringLiteral("备")});
+    for (int r = 1; r <= kRows; ++r) {
+        many.setText(r, 1, QString::number(r));
+        many.setText(r, 2, QString(r % 700, u'气'));
+    }
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("many.xls"));
+    int lastProgress = 0;
+    ASSERT_EQ(writeSpreadsheet(path, many, {CellKind::Number, CellKind::Text},
+                               [&](int done, int total) {
+                                   EXPECT_EQ(done, lastProgress + 1);
+                                   EXPECT_EQ(total, kRows);
+                                   lastProgress = done;
+                                   return true;
+                               }),
+              ExportResult::Written);
+    EXPECT_EQ(lastProgress, kRows);
+    QString charset;
+    const QList<QList<Cell>> rows = readBack(path, &charset);
+    ASSERT_EQ(rows.size(), kRows + 1);
+    for (int r = 1; r <= kRows; ++r) {
+        ASSERT_EQ(rows[r].size(), 2);
+        ASSERT_EQ(rows[r][0].text, QString::number(r));
+        ASSERT_EQ(rows[r][1].text.size(), r % 700);
+    }
+}
+
 } // namespace
 } // namespace vt::test
