@@ -8,4 +8,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target kill_loop vt_driver
-QT_QPA_PLATFORM=offscreen "$build/tests/kill_loop" "${1:-1000}" "${2:-700}" "${3:-1}"
+QT_QPA_PLATFORM=offscreen "$build/tests/kill_loop" "${1:-1000}" "${2:-500}" "${3:-1}"

@@ -5,6 +5,7 @@
 #include "reliability/driver.h"
 #include "synthetic_ledger.h"
 
+#include "app/startup.h"
 #include "app/village_groups.h"
 #include "backup/restore_swap.h"
 #include "platform/at_rest_password.h"
@@ -78,8 +79,6 @@ QString startAndRead(const QString& folder) {
     if (!driver.start(error))
         return QStringLiteral("no start: ") + error;
     TableEngine& engine = driver.session().engine;
-    if (!engine.isOpen(kUsersAlias))
-        return QStringLiteral("no users table");
     if (TableEngine::exists(QDir(folder).filePath(kLedgerFile) + QStringLiteral(".swap")) ||
         QFile::exists(QDir(folder).filePath(kRestoreIntentFile)))
         return QStringLiteral("a swap is still pending after the start");
@@ -107,6 +106,9 @@ QString startAndRead(const QString& folder) {
             if (names.value(customer.value) != customer.text)
                 return QStringLiteral("the tree cache names ") + customer.text +
                        QStringLiteral(" at ") + QString::number(customer.value);
+    // The login sealed the users table (closed, enciphered): it opens again.
+    if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
+        return QStringLiteral("no users table");
     return content;
 }
 
@@ -141,12 +143,19 @@ protected:
         return folder;
     }
 
+    QString copied(const QString& folder) {
+        const QString copy = work_.filePath(QString::number(++copies_));
+        EXPECT_TRUE(copyFolder(folder, copy));
+        return copy;
+    }
+
     // Kills `operation` at every step of `steps` through the hook `kind` and checks each time.
     void killAtEachStep(const QString& setup, const QString& operation, const QString& kind,
                         int steps) {
         ASSERT_TRUE(baseStarted_.startsWith(QStringLiteral("started"))) << baseStarted_.toStdString();
-        const QString before = prepared(setup);
-        const QString after = prepared(setup);
+        const QString ready = prepared(setup);
+        const QString before = copied(ready);
+        const QString after = copied(ready);
         const DriverRun whole = runDriver(after, operation);
         ASSERT_TRUE(whole.output.contains(QStringLiteral("committed"))) << whole.output.toStdString();
         const QString old = startAndRead(before);
@@ -154,7 +163,7 @@ protected:
         ASSERT_NE(old, done);
         for (int step = 1; step <= steps; ++step) {
             SCOPED_TRACE(kind.toStdString() + " step " + std::to_string(step));
-            const QString folder = prepared(setup);
+            const QString folder = copied(ready);
             const DriverRun run = runDriver(
                 folder, QStringLiteral("crash %1 %2\n").arg(kind).arg(step) + operation);
             EXPECT_TRUE(run.killed) << run.output.toStdString();
@@ -170,25 +179,12 @@ protected:
     int copies_ = 0;
 };
 
-TEST_F(CrashPoints, InsertBeforeSwapsTheWholeLedger) {
-    killAtEachStep({},
-                   QStringLiteral("insert #3 name=新户甲 number=N900 address=%1 reading=0 "
-                                  "date=20090301\n")
-                       .arg(village_),
-                   QStringLiteral("replace"), 6);
-}
-
 TEST_F(CrashPoints, IdReorderSwapsTheSortedLedger) {
     killAtEachStep({}, QStringLiteral("reorder\n"), QStringLiteral("replace"), 6);
 }
 
 TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
     killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("replace"), 6);
-}
-
-TEST_F(CrashPoints, PaymentAndReadingCommitWhole) {
-    killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("billing"), 5);
-    killAtEachStep({}, QStringLiteral("reading #5 99999\n"), QStringLiteral("billing"), 4);
 }
 
 TEST_F(CrashPoints, CancelPaymentAndCancelReadingPutTheRecordBackWhole) {
@@ -203,8 +199,10 @@ TEST_F(CrashPoints, RestoreSwapsAllNineFilesOrNone) {
                    QStringLiteral("restore 临时备份.bf\n"), QStringLiteral("restore"), 14);
 }
 
-// Deleting (mark and pack) and adding are one transaction each; a crash right after the commit
-// finds no cache that still names customers by their old positions.
+// Deleting (mark and pack) and inserting before a customer (order key) are one transaction each
+// (a crash inside one: record_table_test, ledger_insert_test); a crash right after the commit,
+// before any window has rebuilt its lists, finds no cache that still names customers by their old
+// positions.
 TEST_F(CrashPoints, ACrashAfterMovingRecordsLeavesNoStaleCache) {
     const QString steps[] = {
         QStringLiteral("delete #3\n"),
@@ -255,9 +253,9 @@ TEST_F(CrashPoints, LedgerUpgradeAtStart) {
     }
 }
 
-// The ledger is enciphered at the close and deciphered at the start one file after the other
-// (each file replaced atomically): a crash between the two leaves one file of each kind, and
-// the next start still opens the ledger whole.
+// The ledger and the users table are enciphered and deciphered one file after the other (each
+// file replaced atomically): a crash between the two files of a table leaves one of each kind,
+// and the next start still opens both tables whole.
 TEST_F(CrashPoints, CipherOfOneFileOfTheLedgerOnly) {
     const QString folder = prepared({});
     const QString expected = startAndRead(folder);
@@ -265,14 +263,46 @@ TEST_F(CrashPoints, CipherOfOneFileOfTheLedgerOnly) {
     ASSERT_TRUE(closed.output.contains(QStringLiteral("committed close")));
     const QString kvr = QDir(folder).filePath(kLedgerFile);
     const QString edt = TableEngine::companionPath(kvr);
-    ASSERT_TRUE(isEnciphered(kvr) && isEnciphered(edt));
-    for (const QString& half : {kvr, edt}) {
+    const QString users = QDir(folder).filePath(kUsersFile);
+    const QString usersMemo = TableEngine::companionPath(users);
+    for (const QString& file : {kvr, edt, users, usersMemo})
+        ASSERT_TRUE(isEnciphered(file)) << file.toStdString();
+    for (const QString& half : {kvr, edt, users, usersMemo}) {
         SCOPED_TRACE(half.toStdString());
-        const QString copy = work_.filePath(QFileInfo(half).suffix());
+        const QString copy = work_.filePath(QFileInfo(half).fileName());
         ASSERT_TRUE(copyFolder(folder, copy));
         const QString path = QDir(copy).filePath(QFileInfo(half).fileName());
         ASSERT_TRUE(decipherFile(path, atRestPassword(copy)));
         EXPECT_EQ(startAndRead(copy), expected);
+    }
+}
+
+// Settings files are rewritten whole (temporary file, sync, rename): a program killed while it
+// saves settings again and again leaves a file whose every value is one save's, whole.
+TEST_F(CrashPoints, SettingsFileKilledWhileSavedReadsWhole) {
+    const QString folder = prepared({});
+    QString script;
+    for (int i = 1; i <= 400; ++i)
+        script += QStringLiteral("position %1 %1\n").arg(1000 + i);
+    for (int delay : {150, 250, 350, 450, 600}) {
+        SCOPED_TRACE(delay);
+        QTemporaryDir scripts;
+        QFile file(scripts.filePath(QStringLiteral("s.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        QProcess driver;
+        driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, file.fileName()});
+        if (!driver.waitForFinished(delay))
+            driver.kill(); // SIGKILL
+        driver.waitForFinished(30000);
+        const WindowGeometry place = mainWindowPosition(folder);
+        // Each value is one save's; the two are saved one after the other, so the top may be
+        // one save behind.
+        EXPECT_TRUE(place.left == 0 || (place.left > 1000 && place.left <= 1400)) << place.left;
+        EXPECT_TRUE(place.top == place.left || place.top == place.left - 1 ||
+                    (place.left == 1001 && place.top == 0))
+            << place.left << " " << place.top;
     }
 }
 

@@ -174,7 +174,8 @@ bool Driver::start(QString& error) {
         error = QStringLiteral("login: ") + messages(dialogs);
         return false;
     }
-    if (openAndPrepareLedger(session_) != PrepareLedgerResult::Ready) {
+    const bool ready = openAndPrepareLedger(session_) == PrepareLedgerResult::Ready;
+    if (!ready) {
         error = QStringLiteral("ledger not ready");
         return false;
     }
@@ -233,6 +234,12 @@ QString Driver::run(const QString& rawLine) {
         if (!armCrash(words.value(1), words.value(2).toInt()))
             return QStringLiteral("refused ") + line;
         return QStringLiteral("armed ") + line;
+    }
+    if (verb == QLatin1String("position")) {
+        // The main window's place, saved to "peizi.ini" as the window does when it moves.
+        saveMainWindowPosition(session_.programFolder, words.value(1).toInt(),
+                               words.value(2).toInt());
+        return QStringLiteral("committed position ") + words.value(1) + u' ' + words.value(2);
     }
     if (verb == QLatin1String("caches")) {
         // What the main window does when it opens: the village tree and the search lists, each

@@ -35,6 +35,7 @@ namespace vt::test {
 //   restore ARCHIVE
 //   reorder                          "修改 ID" with the ids typed in reverse record order
 //   close                            the closing procedure (no daily archive), then the end
+//   position LEFT TOP                the main window's place saved to "peizi.ini"
 //   caches                           the village tree and the search lists, as the main window
 //                                    opens them (cache files read, or built and written)
 //   crash now                        the process dies at once (SIGKILL)

@@ -162,10 +162,9 @@ void KillJournal::checkReceipts(qint64 nextOnDisk, LoopFigures& figures, QString
             problems << QStringLiteral("receipt %1 handed out after %2").arg(receipts_.at(i)).arg(before);
         }
     }
-    if (!receipts_.isEmpty()) {
+    if (!receipts_.isEmpty())
         lastCheckedReceipt_ = receipts_.last();
-        receipts_ = {receipts_.last()};
-    }
+    receipts_.clear();
     if (lastCheckedReceipt_ >= 0 && nextOnDisk <= lastCheckedReceipt_) {
         ++figures.receiptsRepeated;
         problems << QStringLiteral("the next receipt number %1 was handed out already").arg(nextOnDisk);

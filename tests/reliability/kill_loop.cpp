@@ -2,8 +2,9 @@
 //
 // Makes a program folder with a ledger of 2,000 customers, then KILLS times: starts vt_driver on
 // it with a script of random readings and payments, kills it with SIGKILL after a random delay
-// (0 .. MAX_DELAY_MS, default 700), opens the folder through the program's own start and checks
-// it against what the driver reported committed. Prints the figures; exit code 0 when nothing
+// (0 .. MAX_DELAY_MS, default 500; after the driver's start, or one time in five within it),
+// opens the folder through the program's own start and checks it against what the driver
+// reported committed. Prints the figures; exit code 0 when nothing
 // was lost, duplicated or torn and no receipt number repeated, 1 otherwise (the folder is then
 // kept and named).
 
@@ -92,12 +93,13 @@ bool checkFolder(const QString& folder, KillJournal& journal, const std::optiona
         return false;
     }
     TableEngine& engine = driver.session().engine;
-    if (!engine.isOpen(kUsersAlias)) {
+    engine.setCurrent(kLedgerAlias);
+    journal.check(engine, inFlight, figures, problems);
+    // The login seals the users table (closed, enciphered); it opens again, and is sealed again.
+    if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder)) {
         ++figures.startFailures;
         problems << QStringLiteral("the users table does not open");
     }
-    engine.setCurrent(kLedgerAlias);
-    journal.check(engine, inFlight, figures, problems);
     journal.checkReceipts(readReceiptNumber(folder), figures, problems);
     QFile log(QDir(folder).filePath(kLogFile));
     journal.checkLog(log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray(), figures,
@@ -130,7 +132,7 @@ int runLoop(int kills, int maxDelayMs, quint64 seed) {
         }
     }
 
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     LoopFigures figures;
     const QString scriptPath = QDir(folder).filePath(QStringLiteral("vt-driver-script.txt"));
     while (figures.kills < kills) {
@@ -149,6 +151,14 @@ int runLoop(int kills, int maxDelayMs, quint64 seed) {
             print(QStringLiteral("vt_driver did not start"));
             return 1;
         }
+        // One kill in five falls into the start (deciphering, the login, sealing the users
+        // table); the others come once the driver has started, in the middle of the steps.
+        QByteArray output;
+        const bool duringStart = random.bounded(5) == 0;
+        if (!duringStart) {
+            while (!output.contains("started\n") && driver.waitForReadyRead(30000))
+                output += driver.readAllStandardOutput();
+        }
         const int delay = int(random.bounded(maxDelayMs + 1));
         bool killed = false;
         if (!driver.waitForFinished(delay)) {
@@ -156,9 +166,10 @@ int runLoop(int kills, int maxDelayMs, quint64 seed) {
             killed = true;
         }
         driver.waitForFinished(30000);
+        output += driver.readAllStandardOutput();
 
         // Complete lines only: a line cut short by the kill names a step still in flight.
-        const QList<QByteArray> lines = driver.readAllStandardOutput().split('\n');
+        const QList<QByteArray> lines = output.split('\n');
         int done = 0;
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QString line = QString::fromUtf8(lines.at(i));
@@ -215,7 +226,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int kills = args.value(0, QStringLiteral("50")).toInt();
-    const int maxDelay = args.value(1, QStringLiteral("700")).toInt();
+    const int maxDelay = args.value(1, QStringLiteral("500")).toInt();
     const quint64 seed = args.value(2, QStringLiteral("1")).toULongLong();
     if (kills < 1 || maxDelay < 0) {
         std::fprintf(stderr, "usage: kill_loop KILLS [MAX_DELAY_MS] [SEED]\n");
