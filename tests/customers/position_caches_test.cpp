@@ -1,8 +1,8 @@
 #include "customers/customer_test_support.h"
 #include "customers/id_reorder.h"
 #include "customers/position_caches.h"
-#include "reports/sheet_source.h"
 #include "platform/files.h"
+#include "reports/sheet_source.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 
@@ -34,30 +34,40 @@ TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
         return b;
     };
     const QList<Case> cases = {
-        {"add", [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+        {"add",
+         [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
              return addCustomer(f.session, boxes(), false, d, c).changed;
-         }, true},
-        {"insert", [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+         },
+         true},
+        {"insert",
+         [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
              f.engine().goTo(2);
              return addCustomer(f.session, boxes(), true, d, c).changed;
-         }, true},
-        {"delete", [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+         },
+         true},
+        {"delete",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
              f.engine().goTo(2);
              d.answerYes();
              return deleteCustomer(f.session, d, c).changed;
-         }, true},
-        {"reorder", [](CustomerFolder& f, ScriptedDialogs& d, const Clock&) {
+         },
+         true},
+        {"reorder",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock&) {
              MemorySheetSource grid(2, {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
                                         QStringLiteral("用户地址"), QStringLiteral("id")});
              grid.setText(1, 4, QStringLiteral("2"));
              grid.setText(2, 4, QStringLiteral("1"));
              return updateLedgerIds(f.session, d, grid);
-         }, true},
-        {"delete answered No", [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+         },
+         true},
+        {"delete answered No",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
              f.engine().goTo(2);
              d.answerNo();
              return !deleteCustomer(f.session, d, c).changed;
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

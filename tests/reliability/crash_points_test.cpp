@@ -2,19 +2,18 @@
 // at each step its step hook names: the next start opens the folder, finishes or takes back the
 // interrupted change, and the ledger holds the data of before the operation or of after it, whole.
 
-#include "reliability/driver.h"
-#include "synthetic_ledger.h"
-
 #include "app/startup.h"
 #include "app/village_groups.h"
 #include "backup/restore_swap.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
+#include "reliability/driver.h"
 #include "store/customer_ledger.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
+#include "synthetic_ledger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,7 +48,8 @@ struct DriverRun {
 
 // Runs vt_driver on `folder` with `script`, in a process of its own; `crashAtStart` arms a crash
 // before the program's start ("KIND N").
-DriverRun runDriver(const QString& folder, const QString& script, const QString& crashAtStart = {}) {
+DriverRun runDriver(const QString& folder, const QString& script,
+                    const QString& crashAtStart = {}) {
     QTemporaryDir scripts;
     const QString scriptPath = scripts.filePath(QStringLiteral("script.txt"));
     QFile file(scriptPath);
@@ -88,10 +88,10 @@ QString startAndRead(const QString& folder) {
     engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
         names << record.value(ledger::用户名称).toString();
         for (int field = 1; field <= ledger::kFieldCount; ++field)
-            content += (engine.field(field).type == FieldType::Memo
-                            ? record.memo(field)
-                            : record.value(field).toString()) +
-                       u'|';
+            content +=
+                (engine.field(field).type == FieldType::Memo ? record.memo(field)
+                                                             : record.value(field).toString()) +
+                u'|';
         content += u'\n';
         return true;
     });
@@ -138,7 +138,8 @@ protected:
         if (!setup.isEmpty()) {
             const DriverRun run = runDriver(folder, setup);
             EXPECT_FALSE(run.output.contains(QStringLiteral("failed"))) << run.output.toStdString();
-            EXPECT_FALSE(run.output.contains(QStringLiteral("refused"))) << run.output.toStdString();
+            EXPECT_FALSE(run.output.contains(QStringLiteral("refused")))
+                << run.output.toStdString();
         }
         return folder;
     }
@@ -152,20 +153,22 @@ protected:
     // Kills `operation` at every step of `steps` through the hook `kind` and checks each time.
     void killAtEachStep(const QString& setup, const QString& operation, const QString& kind,
                         int steps) {
-        ASSERT_TRUE(baseStarted_.startsWith(QStringLiteral("started"))) << baseStarted_.toStdString();
+        ASSERT_TRUE(baseStarted_.startsWith(QStringLiteral("started")))
+            << baseStarted_.toStdString();
         const QString ready = prepared(setup);
         const QString before = copied(ready);
         const QString after = copied(ready);
         const DriverRun whole = runDriver(after, operation);
-        ASSERT_TRUE(whole.output.contains(QStringLiteral("committed"))) << whole.output.toStdString();
+        ASSERT_TRUE(whole.output.contains(QStringLiteral("committed")))
+            << whole.output.toStdString();
         const QString old = startAndRead(before);
         const QString done = startAndRead(after);
         ASSERT_NE(old, done);
         for (int step = 1; step <= steps; ++step) {
             SCOPED_TRACE(kind.toStdString() + " step " + std::to_string(step));
             const QString folder = copied(ready);
-            const DriverRun run = runDriver(
-                folder, QStringLiteral("crash %1 %2\n").arg(kind).arg(step) + operation);
+            const DriverRun run =
+                runDriver(folder, QStringLiteral("crash %1 %2\n").arg(kind).arg(step) + operation);
             EXPECT_TRUE(run.killed) << run.output.toStdString();
             const QString found = startAndRead(folder);
             EXPECT_TRUE(found == old || found == done) << found.left(300).toStdString();
@@ -229,16 +232,16 @@ TEST_F(CrashPoints, LedgerUpgradeAtStart) {
     {
         TableEngine engine;
         ASSERT_TRUE(engine.open(ledgerPath, QStringLiteral("new")));
-        ASSERT_TRUE(engine.copyMatching(QDir(folder).filePath(QStringLiteral("old.kvr")), {},
-                                        [] {
-                                            QStringList names;
-                                            const FieldList fields = ledgerFields();
-                                            for (int i = 0; i < ledger::kFieldCount - 5; ++i)
-                                                names << fields.at(i).name;
-                                            return names;
-                                        }()));
+        ASSERT_TRUE(engine.copyMatching(QDir(folder).filePath(QStringLiteral("old.kvr")), {}, [] {
+            QStringList names;
+            const FieldList fields = ledgerFields();
+            for (int i = 0; i < ledger::kFieldCount - 5; ++i)
+                names << fields.at(i).name;
+            return names;
+        }()));
     }
-    ASSERT_TRUE(TableEngine::replacePair(ledgerPath, QDir(folder).filePath(QStringLiteral("old.kvr"))));
+    ASSERT_TRUE(
+        TableEngine::replacePair(ledgerPath, QDir(folder).filePath(QStringLiteral("old.kvr"))));
     const QString upgraded = work_.filePath(QStringLiteral("upgraded"));
     ASSERT_TRUE(copyFolder(folder, upgraded));
     const QString expected = startAndRead(upgraded);

@@ -109,19 +109,27 @@ void KillJournal::check(TableEngine& engine, const std::optional<LoopStep>& inFl
         bool readingLanded = false, paymentLanded = false;
         if (readings < c.readings) {
             figures.lost += c.readings - readings;
-            problems << who + QStringLiteral("%1 readings of %2 lost").arg(c.readings - readings).arg(c.readings);
+            problems << who + QStringLiteral("%1 readings of %2 lost")
+                                  .arg(c.readings - readings)
+                                  .arg(c.readings);
         } else if (readings > c.readings + (flyingReading ? 1 : 0)) {
             figures.duplicated += readings - c.readings - (flyingReading ? 1 : 0);
-            problems << who + QStringLiteral("%1 readings where %2 were committed").arg(readings).arg(c.readings);
+            problems << who + QStringLiteral("%1 readings where %2 were committed")
+                                  .arg(readings)
+                                  .arg(c.readings);
         } else {
             readingLanded = readings == c.readings + 1;
         }
         if (payments < c.payments) {
             figures.lost += c.payments - payments;
-            problems << who + QStringLiteral("%1 payments of %2 lost").arg(c.payments - payments).arg(c.payments);
+            problems << who + QStringLiteral("%1 payments of %2 lost")
+                                  .arg(c.payments - payments)
+                                  .arg(c.payments);
         } else if (payments > c.payments + (flyingPayment ? 1 : 0)) {
             figures.duplicated += payments - c.payments - (flyingPayment ? 1 : 0);
-            problems << who + QStringLiteral("%1 payments where %2 were committed").arg(payments).arg(c.payments);
+            problems << who + QStringLiteral("%1 payments where %2 were committed")
+                                  .arg(payments)
+                                  .arg(c.payments);
         } else {
             paymentLanded = payments == c.payments + 1;
         }
@@ -130,14 +138,19 @@ void KillJournal::check(TableEngine& engine, const std::optional<LoopStep>& inFl
         // steps its reading record and journal show.
         const double reading = readingLanded ? inFlight->value : c.reading;
         const double paid = c.paid + (paymentLanded ? inFlight->value : 0);
-        const double balance = c.balance0 + kPrice * (f.reading - c.reading0) - (f.paidYear - c.paidYear0);
+        const double balance =
+            c.balance0 + kPrice * (f.reading - c.reading0) - (f.paidYear - c.paidYear0);
         if (!same(f.reading, reading) || !same(f.paidYear - c.paidYear0, paid) ||
             !same(f.balance, balance)) {
             ++figures.torn;
             problems << who + QStringLiteral("torn: meter %1 (expected %2), paid %3 (expected %4), "
                                              "balance %5 (expected %6)")
-                                  .arg(f.reading).arg(reading).arg(f.paidYear - c.paidYear0)
-                                  .arg(paid).arg(f.balance).arg(balance);
+                                  .arg(f.reading)
+                                  .arg(reading)
+                                  .arg(f.paidYear - c.paidYear0)
+                                  .arg(paid)
+                                  .arg(f.balance)
+                                  .arg(balance);
         }
         if (readingLanded) {
             ++c.readings;
@@ -159,7 +172,9 @@ void KillJournal::checkReceipts(qint64 nextOnDisk, LoopFigures& figures, QString
         const qint64 before = i == 0 ? lastCheckedReceipt_ : receipts_.at(i - 1);
         if (receipts_.at(i) <= before) {
             ++figures.receiptsRepeated;
-            problems << QStringLiteral("receipt %1 handed out after %2").arg(receipts_.at(i)).arg(before);
+            problems << QStringLiteral("receipt %1 handed out after %2")
+                            .arg(receipts_.at(i))
+                            .arg(before);
         }
     }
     if (!receipts_.isEmpty())
@@ -167,7 +182,8 @@ void KillJournal::checkReceipts(qint64 nextOnDisk, LoopFigures& figures, QString
     receipts_.clear();
     if (lastCheckedReceipt_ >= 0 && nextOnDisk <= lastCheckedReceipt_) {
         ++figures.receiptsRepeated;
-        problems << QStringLiteral("the next receipt number %1 was handed out already").arg(nextOnDisk);
+        problems
+            << QStringLiteral("the next receipt number %1 was handed out already").arg(nextOnDisk);
     }
 }
 
@@ -191,20 +207,25 @@ void KillJournal::checkLog(const QByteArray& logBytes, LoopFigures& figures,
             ++figures.torn;
             problems << QStringLiteral("torn log line: ") + line;
         }
-        readingLog += line.startsWith(QStringLiteral("对用户")) && line.contains(QStringLiteral("抄表"));
+        readingLog +=
+            line.startsWith(QStringLiteral("对用户")) && line.contains(QStringLiteral("抄表"));
         paymentLog += line.contains(QStringLiteral("交纳气费"));
     }
     if (readingLog < committedReadings_ || paymentLog < committedPayments_) {
         figures.lost += std::max(0, committedReadings_ - readingLog) +
                         std::max(0, committedPayments_ - paymentLog);
         problems << QStringLiteral("log lines missing: %1 readings of %2, %3 payments of %4")
-                        .arg(readingLog).arg(committedReadings_).arg(paymentLog).arg(committedPayments_);
+                        .arg(readingLog)
+                        .arg(committedReadings_)
+                        .arg(paymentLog)
+                        .arg(committedPayments_);
     }
     if (readingLog > committedReadings_ + inFlightReadings_ ||
         paymentLog > committedPayments_ + inFlightPayments_) {
         ++figures.duplicated;
         problems << QStringLiteral("more log lines than steps: %1 readings, %2 payments")
-                        .arg(readingLog).arg(paymentLog);
+                        .arg(readingLog)
+                        .arg(paymentLog);
     }
 }
 

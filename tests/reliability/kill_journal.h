@@ -13,8 +13,8 @@ namespace vt::test {
 struct LoopStep {
     enum class Kind { Reading, Payment };
     Kind kind = Kind::Reading;
-    int record = 0;    // 1-based record number of the customer
-    double value = 0;  // the new meter value, or the fee in whole yuan
+    int record = 0;   // 1-based record number of the customer
+    double value = 0; // the new meter value, or the fee in whole yuan
 };
 
 // A customer as the loop expects to find it: its values before the loop began and what the

@@ -10,12 +10,11 @@
 
 #include "reliability/driver.h"
 #include "reliability/kill_journal.h"
-#include "synthetic_ledger.h"
-
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"
 #include "store/users_table.h"
+#include "synthetic_ledger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +48,9 @@ bool makeLedger(const QString& folder, quint64 seed) {
     TableEngine engine;
     if (!engine.open(path, kLedgerAlias))
         return false;
-    return engine.modifyAll({{ledger::生价, 3.0}, {ledger::营价, 3.0}, {ledger::月气损, 0.0},
+    return engine.modifyAll({{ledger::生价, 3.0},
+                             {ledger::营价, 3.0},
+                             {ledger::月气损, 0.0},
                              {ledger::月最低消费, 0.0}}) > 0;
 }
 
@@ -77,14 +78,16 @@ QByteArray scriptText(const QList<LoopStep>& steps) {
     QByteArray text;
     for (const LoopStep& step : steps) {
         text += step.kind == LoopStep::Kind::Reading ? "reading #" : "payment #";
-        text += QByteArray::number(step.record) + ' ' + QByteArray::number(step.value, 'f', 0) + '\n';
+        text +=
+            QByteArray::number(step.record) + ' ' + QByteArray::number(step.value, 'f', 0) + '\n';
     }
     return text;
 }
 
 // Opens the folder as the program's start does and checks it. False when it did not open.
-bool checkFolder(const QString& folder, KillJournal& journal, const std::optional<LoopStep>& inFlight,
-                 LoopFigures& figures, QStringList& problems) {
+bool checkFolder(const QString& folder, KillJournal& journal,
+                 const std::optional<LoopStep>& inFlight, LoopFigures& figures,
+                 QStringList& problems) {
     Driver driver(folder);
     QString error;
     if (!driver.start(error)) {
