@@ -84,6 +84,22 @@ QByteArray scriptText(const QList<LoopStep>& steps) {
     return text;
 }
 
+void printFigures(const LoopFigures& figures, qint64 seconds) {
+    print(QStringLiteral("kills %1, operations committed %2 (and %3 cut short but committed), "
+                         "lost %4, duplicated %5, torn %6, receipt numbers repeated %7, "
+                         "failed starts %8, failed steps %9, %10 s")
+              .arg(figures.kills)
+              .arg(figures.committed)
+              .arg(figures.inFlightPresent)
+              .arg(figures.lost)
+              .arg(figures.duplicated)
+              .arg(figures.torn)
+              .arg(figures.receiptsRepeated)
+              .arg(figures.startFailures)
+              .arg(figures.stepFailures)
+              .arg(seconds));
+}
+
 // Opens the folder as the program's start does and checks it. False when it did not open.
 bool checkFolder(const QString& folder, KillJournal& journal,
                  const std::optional<LoopStep>& inFlight, LoopFigures& figures,
@@ -201,23 +217,13 @@ int runLoop(int kills, int maxDelayMs, quint64 seed) {
             dir.setAutoRemove(false);
             print(QStringLiteral("folder kept: ") + folder);
         }
+        if (killed && figures.kills % 100 == 0 && figures.kills < kills)
+            printFigures(figures, timer.elapsed() / 1000);
     }
 
     const bool whole = figures.lost == 0 && figures.duplicated == 0 && figures.torn == 0 &&
                        figures.receiptsRepeated == 0 && figures.startFailures == 0;
-    print(QStringLiteral("kills %1, operations committed %2 (and %3 cut short but committed), "
-                         "lost %4, duplicated %5, torn %6, receipt numbers repeated %7, "
-                         "failed starts %8, failed steps %9, %10 s")
-              .arg(figures.kills)
-              .arg(figures.committed)
-              .arg(figures.inFlightPresent)
-              .arg(figures.lost)
-              .arg(figures.duplicated)
-              .arg(figures.torn)
-              .arg(figures.receiptsRepeated)
-              .arg(figures.startFailures)
-              .arg(figures.stepFailures)
-              .arg(timer.elapsed() / 1000));
+    printFigures(figures, timer.elapsed() / 1000);
     return whole ? 0 : 1;
 }
 
