@@ -259,7 +259,7 @@ TEST_F(CrashPoints, LedgerUpgradeAtStart) {
 // The ledger and the users table are enciphered and deciphered one file after the other (each
 // file replaced atomically): a crash between the two files of a table leaves one of each kind,
 // and the next start still opens both tables whole.
-TEST_F(CrashPoints, CipherOfOneFileOfTheLedgerOnly) {
+TEST_F(CrashPoints, CipherOfOneFileOfATableOnly) {
     const QString folder = prepared({});
     const QString expected = startAndRead(folder);
     const DriverRun closed = runDriver(folder, QStringLiteral("close\n"));

@@ -64,7 +64,7 @@ bool setBox(CustomerBoxes& boxes, const QString& pair) {
                    : key == QLatin1String("remark")     ? &boxes.remark
                    : key == QLatin1String("loss")       ? &boxes.monthlyGasLoss
                    : key == QLatin1String("balance")    ? &boxes.currentBalance
-                                          : nullptr;
+                                                        : nullptr;
     if (!box)
         return false;
     *box = value;
@@ -152,8 +152,7 @@ bool armCrash(const QString& kind, int step) {
     return step > 0;
 }
 
-Driver::Driver(const QString& programFolder)
-    : clock_(QDateTime(QDate(2009, 3, 15), QTime(10, 0))) {
+Driver::Driver(const QString& programFolder) : clock_(QDateTime(QDate(2009, 3, 15), QTime(10, 0))) {
     session_.programFolder = QDir(programFolder).absolutePath();
     session_.readingPauseMs = 0;
 }
@@ -263,11 +262,14 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
     auto refused = [&](const QString& why) {
         return QStringLiteral("refused ") + words.join(u' ') + u' ' + why;
     };
-    auto failed = [&] { return QStringLiteral("failed ") + words.join(u' ') + u' ' + messages(dialogs); };
-    const bool needsCustomer = verb == QLatin1String("reading") || verb == QLatin1String("payment") ||
-                               verb == QLatin1String("cancel-payment") || verb == QLatin1String("cancel-reading") ||
-                               verb == QLatin1String("insert") || verb == QLatin1String("modify") || verb == QLatin1String("delete") ||
-                               verb == QLatin1String("settle");
+    auto failed = [&] {
+        return QStringLiteral("failed ") + words.join(u' ') + u' ' + messages(dialogs);
+    };
+    const bool needsCustomer =
+        verb == QLatin1String("reading") || verb == QLatin1String("payment") ||
+        verb == QLatin1String("cancel-payment") || verb == QLatin1String("cancel-reading") ||
+        verb == QLatin1String("insert") || verb == QLatin1String("modify") ||
+        verb == QLatin1String("delete") || verb == QLatin1String("settle");
     if (needsCustomer && !selectCustomer(customer))
         return refused(QStringLiteral("no such customer"));
     TableEngine& engine = session_.engine;
@@ -309,15 +311,18 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
                               : cancelReading(session_, dialogs, clock_) == BatchResult::Done;
         return done ? QStringLiteral("committed ") + verb + u' ' + number : failed();
     }
-    if (verb == QLatin1String("add") || verb == QLatin1String("insert") || verb == QLatin1String("modify")) {
-        CustomerBoxes boxes = verb == QLatin1String("modify") ? boxesOfRecord(engine) : CustomerBoxes{};
+    if (verb == QLatin1String("add") || verb == QLatin1String("insert") ||
+        verb == QLatin1String("modify")) {
+        CustomerBoxes boxes =
+            verb == QLatin1String("modify") ? boxesOfRecord(engine) : CustomerBoxes{};
         for (const QString& pair : words.mid(verb == QLatin1String("add") ? 1 : 2))
             if (!setBox(boxes, pair))
                 return refused(QStringLiteral("bad box ") + pair);
         answerQueued();
         const CustomerOutcome outcome =
-            verb == QLatin1String("modify") ? modifyCustomer(session_, boxes, dialogs, clock_)
-                              : addCustomer(session_, boxes, verb == QLatin1String("insert"), dialogs, clock_);
+            verb == QLatin1String("modify")
+                ? modifyCustomer(session_, boxes, dialogs, clock_)
+                : addCustomer(session_, boxes, verb == QLatin1String("insert"), dialogs, clock_);
         if (!outcome.changed)
             return failed();
         return QStringLiteral("committed ") + verb + u' ' + boxes.number + u' ' + boxes.name;
@@ -360,9 +365,9 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerFile(QDir(session_.programFolder).absoluteFilePath(words.value(1)));
         answerQueued();
         const RestoreResult result = restoreFromBackup(session_, dialogs, clock_);
-        return result == RestoreResult::Restored ? QStringLiteral("committed restore ") +
-                                                       words.value(1)
-                                                 : failed();
+        return result == RestoreResult::Restored
+                   ? QStringLiteral("committed restore ") + words.value(1)
+                   : failed();
     }
     if (verb == QLatin1String("reorder")) {
         answerQueued();

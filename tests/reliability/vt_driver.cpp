@@ -30,14 +30,15 @@ int main(int argc, char** argv) {
         return 3;
     }
     QFile script;
-    const bool opened = args.size() > 1 ? (script.setFileName(args.at(1)),
-                                           script.open(QIODevice::ReadOnly))
-                                        : script.open(stdin, QIODevice::ReadOnly);
+    const bool opened = args.size() > 1
+                            ? (script.setFileName(args.at(1)), script.open(QIODevice::ReadOnly))
+                            : script.open(stdin, QIODevice::ReadOnly);
     if (!opened) {
         std::fprintf(stderr, "vt_driver: the script cannot be read\n");
         return 3;
     }
-    const QStringList crash = qEnvironmentVariable("VT_DRIVER_CRASH").split(u' ', Qt::SkipEmptyParts);
+    const QStringList crash =
+        qEnvironmentVariable("VT_DRIVER_CRASH").split(u' ', Qt::SkipEmptyParts);
     if (crash.size() == 2)
         vt::test::armCrash(crash.at(0), crash.at(1).toInt());
     vt::test::Driver driver(args.at(0));
