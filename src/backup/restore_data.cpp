@@ -91,6 +91,16 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
         return RestoreResult::Refused;
     }
 
+    // The undo copies and the search lists belong to the data about to go. They go first, so
+    // that a crash once the new data is in never finds them beside it: an undo copy of the old
+    // data put back over the restored record would mix the two. (A swap that fails costs the
+    // undo of the last reading and payment, never data.)
+    removeTree(session.file(kReadingUndoFolder));
+    removeTree(session.file(kPaymentUndoFolder));
+    removeFile(session.file(kNameIndexFile));
+    removeFile(session.file(kNumberIndexFile));
+    syncFolder(session.programFolder);
+
     TablesAside aside(session);
     session.engine.closeAll();
     if (!swapInMembers(session.programFolder, checked.members)) {
@@ -98,11 +108,6 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
         dialogs.warn(kRestoreFailedMessage);
         return RestoreResult::Refused;
     }
-    // The undo copies and the search lists belong to the data that is gone.
-    removeTree(session.file(kReadingUndoFolder));
-    removeTree(session.file(kPaymentUndoFolder));
-    removeFile(session.file(kNameIndexFile));
-    removeFile(session.file(kNumberIndexFile));
 
     // The restored data is the program folder's own: a backup viewed before is no longer shown.
     session.showingBackup = false;

@@ -1,5 +1,6 @@
 #include "app/session.h"
 #include "billing/payment.h"
+#include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -38,13 +39,19 @@ bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& /*clock*/) {
 
     // The copy goes back into the record in place, in one step: the record keeps its place and
     // is whole before or after.
-    const bool restored = engine.beginStep() && engine.modify(*values) && engine.commitStep();
+    billingStep(1);
+    bool restored = engine.beginStep() && engine.modify(*values);
+    if (restored) {
+        billingStep(2);
+        restored = engine.commitStep();
+    }
     if (!restored) {
         engine.rollbackStep();
         engine.goTo(record);
         dialogs.inform(QStringLiteral("失败!用户数据未能恢复,未作改动,请重试"));
         return false;
     }
+    billingStep(3);
     engine.goTo(record);
     return true;
 }

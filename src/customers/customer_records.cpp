@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "customers/customer_input.h"
 #include "customers/ledger_insert.h"
+#include "customers/position_caches.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
@@ -135,6 +136,7 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     bool added = false;
     int position = 0;
     if (ledgerReady(session)) {
+        dropPositionCaches(session);
         const int place = engine.recordNumber();
         if (insertBefore && place >= 1 && place <= engine.recordCount()) {
             const auto next = insertCustomerBefore(session, place, input);
@@ -254,6 +256,7 @@ CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& 
     const int place = engine.recordNumber();
     const QString name = engine.read(ledger::用户名称).toString();
     const QByteArray administratorCopy = engine.read(ledger::hd).toByteArray();
+    dropPositionCaches(session);
     if (!deleteCurrentRecord(engine, place, administratorCopy)) {
         outcome.reminderText = QStringLiteral("删除不成功请重试!!!");
         return outcome;

@@ -2,9 +2,9 @@
 
 #include "app/session.h"
 #include "customers/customer_records.h"
+#include "customers/position_caches.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
-#include "store/tree_cache.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -38,17 +38,20 @@ std::optional<float> readId(const QString& text) {
     return float(value);
 }
 
-bool writeIds(TableEngine& engine, const QList<float>& ids) {
+// The ledger sorted by address and the new ids into `sortedKvr`. The ids are written inside a
+// step that is taken back once the sorted copy is built: they reach the ledger only with the
+// sorted copy that replaces it, so a crash never leaves new ids in the old order.
+bool sortWithIds(TableEngine& engine, const QList<float>& ids, const QString& sortedKvr) {
     if (!engine.beginStep())
         return false;
-    for (int k = 1; k <= ids.size(); ++k) {
+    bool ok = true;
+    for (int k = 1; ok && k <= ids.size(); ++k) {
         engine.goTo(k);
-        if (!engine.write(ledger::id, ids.at(k - 1))) {
-            engine.rollbackStep();
-            return false;
-        }
+        ok = engine.write(ledger::id, ids.at(k - 1));
     }
-    return engine.commitStep();
+    ok = ok && engine.sortTo(sortedKvr, {QStringLiteral("用户地址"), QStringLiteral("id")});
+    engine.rollbackStep();
+    return ok;
 }
 
 // In the sorted copy the password copy belongs to the first record alone.
@@ -106,22 +109,19 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
         }
         ids << *id;
     }
-    if (!writeIds(engine, ids)) {
-        dialogs.warn(kSortFailed);
-        return false;
-    }
-
     engine.goTo(1);
     const QVariant kept = engine.read(ledger::hd);
     const QString sorted = session.file(kIdSortFile);
-    const bool built = engine.sortTo(sorted, {QStringLiteral("用户地址"), QStringLiteral("id")}) &&
-                       moveAdministratorCopy(engine, sorted, kept);
+    const bool built =
+        sortWithIds(engine, ids, sorted) && moveAdministratorCopy(engine, sorted, kept);
     if (!built) {
         TableEngine::removePair(sorted);
         engine.setCurrent(kLedgerAlias);
         dialogs.warn(kSortFailed);
         return false;
     }
+    // The caches name customers by position: gone before any position changes.
+    dropPositionCaches(session);
     engine.close(kLedgerAlias);
     const bool replaced = TableEngine::replacePair(session.file(kLedgerFile), sorted);
     // Opening finishes a replacement that stopped after its intent was written.
@@ -132,7 +132,6 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
         dialogs.warn(kSortFailed);
         return false;
     }
-    removeFile(session.file(kTreeCacheFile));
     engine.first();
     dialogs.inform(kIdsSorted);
     return true;

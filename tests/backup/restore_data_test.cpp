@@ -1,5 +1,6 @@
 #include "backup/backup_archive.h"
 #include "backup/restore_data.h"
+#include "backup/restore_swap.h"
 #include "billing/billing_test_support.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
@@ -114,6 +115,25 @@ TEST(RestoreData, SwapsInTheArchiveKeepsTheCurrentDataAndReopensAtTheRecord) {
         ASSERT_TRUE(check.open(run.file("before.kvr"), QStringLiteral("b")));
         EXPECT_EQ(check.recordCount(), 4);
     }
+}
+
+// The undo copies and search lists of the old data are gone before the new data goes in: a
+// restore that dies once its files are swapped (the next start finishing it) leaves no undo copy
+// that would put a record of the old data back over the restored one.
+TEST(RestoreData, ACrashAfterTheSwapLeavesNoUndoCopyOfTheOldData) {
+    RestoreRun run;
+    const QString path = run.writeArchive(run.saved);
+    ScriptedDialogs dialogs;
+    dialogs.answerYes().answerFile(path);
+    Session& session = run.folder.session;
+    setRestoreStepHook([](int step) { return step < 12; }); // all nine in place, intent left
+    restoreFromBackup(session, dialogs, run.clock);
+    setRestoreStepHook({});
+    session.engine.closeAll();
+    ASSERT_TRUE(finishPendingRestore(run.folder.path()));
+    EXPECT_EQ(run.closedFiles()[4], run.saved[4]); // finished forward: the restored data
+    for (const char* gone : {"抄表备份", "交费备份", "zhk1", "zhk2"})
+        EXPECT_FALSE(QFileInfo::exists(run.file(gone))) << gone;
 }
 
 TEST(RestoreData, ARefusedArchiveChangesNothing) {

@@ -4,6 +4,8 @@
 #include "reports/sheet_source.h"
 #include "store/tree_cache.h"
 
+#include <QDir>
+
 namespace vt::test {
 namespace {
 
@@ -92,6 +94,23 @@ TEST_F(IdReorderTest, AListShorterThanTheLedgerChangesNothing) {
                                  idGrid({QStringLiteral("1"), QStringLiteral("2")})));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warn).size(), 1);
     EXPECT_EQ(folder.ledgerNames().first(), QStringLiteral("甲"));
+}
+
+// The new ids reach the ledger only with the sorted copy: a sort that fails (here the work
+// table's place is taken by a folder) leaves ids and order as they were, never new ids in the
+// old order, and the caches that name customers by position stay.
+TEST_F(IdReorderTest, ASortThatFailsWritesNoId) {
+    ASSERT_TRUE(QDir().mkpath(folder.file(kIdSortFile)));
+    EXPECT_FALSE(updateLedgerIds(folder.session, dialogs,
+                                 idGrid({QStringLiteral("4"), QStringLiteral("3"),
+                                         QStringLiteral("2"), QStringLiteral("1")})));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warn).size(), 1);
+    EXPECT_EQ(folder.ledgerNames().first(), QStringLiteral("甲"));
+    TableEngine& e = folder.engine();
+    e.setCurrent(kLedgerAlias);
+    for (e.first(); !e.atEnd(); e.skip())
+        EXPECT_FLOAT_EQ(e.read(ledger::id).toFloat(), 0.0f);
+    EXPECT_TRUE(fileExists(folder.file(kTreeCacheFile)));
 }
 
 } // namespace

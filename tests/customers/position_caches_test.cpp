@@ -1,0 +1,87 @@
+#include "customers/customer_test_support.h"
+#include "customers/id_reorder.h"
+#include "customers/position_caches.h"
+#include "platform/files.h"
+#include "reports/sheet_source.h"
+#include "store/search_index.h"
+#include "store/tree_cache.h"
+
+namespace vt::test {
+namespace {
+
+bool anyCacheLeft(const CustomerFolder& folder) {
+    return fileExists(folder.file(kNameIndexFile)) || fileExists(folder.file(kNumberIndexFile)) ||
+           fileExists(folder.file(kTreeCacheFile));
+}
+
+// The caches name customers by record number. Every change that adds, removes or moves records
+// has dropped them by the time it returns: the process may die right after it (before any window
+// rebuilds its lists), and the next start must then not find a cache pointing at the wrong
+// customer. Changes that move nothing keep them.
+TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
+    struct Case {
+        const char* name;
+        std::function<bool(CustomerFolder&, ScriptedDialogs&, const Clock&)> change;
+        bool dropped;
+    };
+    const auto boxes = [] {
+        CustomerBoxes b;
+        b.name = QStringLiteral("新户");
+        b.number = QStringLiteral("9");
+        b.address = QStringLiteral("东风村9号");
+        b.previousReading = QStringLiteral("0");
+        b.readingDate = QStringLiteral("20080901");
+        return b;
+    };
+    const QList<Case> cases = {
+        {"add",
+         [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+             return addCustomer(f.session, boxes(), false, d, c).changed;
+         },
+         true},
+        {"insert",
+         [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+             f.engine().goTo(2);
+             return addCustomer(f.session, boxes(), true, d, c).changed;
+         },
+         true},
+        {"delete",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+             f.engine().goTo(2);
+             d.answerYes();
+             return deleteCustomer(f.session, d, c).changed;
+         },
+         true},
+        {"reorder",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock&) {
+             MemorySheetSource grid(2, {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
+                                        QStringLiteral("用户地址"), QStringLiteral("id")});
+             grid.setText(1, 4, QStringLiteral("2"));
+             grid.setText(2, 4, QStringLiteral("1"));
+             return updateLedgerIds(f.session, d, grid);
+         },
+         true},
+        {"delete answered No",
+         [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
+             f.engine().goTo(2);
+             d.answerNo();
+             return !deleteCustomer(f.session, d, c).changed;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomerFolder folder;
+        folder.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
+                        {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")}});
+        for (const QString& name : {kNameIndexFile, kNumberIndexFile, kTreeCacheFile})
+            ASSERT_TRUE(writeFileAtomic(folder.file(name), "cache"));
+        ScriptedDialogs dialogs;
+        FixedClock clock(kNow);
+        ASSERT_TRUE(c.change(folder, dialogs, clock));
+        EXPECT_EQ(anyCacheLeft(folder), !c.dropped);
+    }
+}
+
+} // namespace
+} // namespace vt::test

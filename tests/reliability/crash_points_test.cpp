@@ -1,0 +1,313 @@
+// Every operation that rebuilds or swaps files, killed (SIGKILL, in a separate vt_driver process)
+// at each step its step hook names: the next start opens the folder, finishes or takes back the
+// interrupted change, and the ledger holds the data of before the operation or of after it, whole.
+
+#include "app/startup.h"
+#include "app/village_groups.h"
+#include "backup/restore_swap.h"
+#include "platform/at_rest_password.h"
+#include "platform/cipher.h"
+#include "platform/ini_file.h"
+#include "reliability/driver.h"
+#include "store/customer_ledger.h"
+#include "store/search_index.h"
+#include "store/tree_cache.h"
+#include "store/users_table.h"
+#include "synthetic_ledger.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vt::test {
+namespace {
+
+constexpr int kCustomers = 12;
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
+
+struct DriverRun {
+    bool killed = false; // ended by SIGKILL
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs vt_driver on `folder` with `script`, in a process of its own; `crashAtStart` arms a crash
+// before the program's start ("KIND N").
+DriverRun runDriver(const QString& folder, const QString& script,
+                    const QString& crashAtStart = {}) {
+    QTemporaryDir scripts;
+    const QString scriptPath = scripts.filePath(QStringLiteral("script.txt"));
+    QFile file(scriptPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!crashAtStart.isEmpty())
+        environment.insert(QStringLiteral("VT_DRIVER_CRASH"), crashAtStart);
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, scriptPath});
+    DriverRun run;
+    if (!driver.waitForFinished(120000))
+        return run;
+    run.killed = driver.exitStatus() == QProcess::CrashExit;
+    run.exitCode = driver.exitCode();
+    run.output = QString::fromUtf8(driver.readAllStandardOutput());
+    return run;
+}
+
+// What a start finds: every field and memo of every ledger record, or the reason it did not
+// open. The position caches, where present, must name the customers at their positions.
+QString startAndRead(const QString& folder) {
+    Driver driver(folder);
+    QString error;
+    if (!driver.start(error))
+        return QStringLiteral("no start: ") + error;
+    TableEngine& engine = driver.session().engine;
+    if (TableEngine::exists(QDir(folder).filePath(kLedgerFile) + QStringLiteral(".swap")) ||
+        QFile::exists(QDir(folder).filePath(kRestoreIntentFile)))
+        return QStringLiteral("a swap is still pending after the start");
+    engine.setCurrent(kLedgerAlias);
+    QStringList names{QString()};
+    QString content;
+    engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+        names << record.value(ledger::用户名称).toString();
+        for (int field = 1; field <= ledger::kFieldCount; ++field)
+            content +=
+                (engine.field(field).type == FieldType::Memo ? record.memo(field)
+                                                             : record.value(field).toString()) +
+                u'|';
+        content += u'\n';
+        return true;
+    });
+    const auto index = readSearchIndex(QDir(folder).filePath(kNameIndexFile));
+    for (const SearchEntry& entry : index.value_or(QList<SearchEntry>{}))
+        if (names.value(entry.recordNumber) != entry.text)
+            return QStringLiteral("the name index names ") + entry.text + QStringLiteral(" at ") +
+                   QString::number(entry.recordNumber);
+    const auto tree = readTreeCache(QDir(folder).filePath(kTreeCacheFile));
+    for (const TreeCacheItem& village : tree.value_or(QList<TreeCacheItem>{}))
+        for (const TreeCacheItem& customer : village.children)
+            if (names.value(customer.value) != customer.text)
+                return QStringLiteral("the tree cache names ") + customer.text +
+                       QStringLiteral(" at ") + QString::number(customer.value);
+    // The login sealed the users table (closed, enciphered): it opens again.
+    if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
+        return QStringLiteral("no users table");
+    return content;
+}
+
+// A program folder with village groups, a small generated ledger, the users table, and the
+// main window's caches.
+class CrashPoints : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        base_ = new QTemporaryDir;
+        const QString folder = base_->path();
+        const QStringList groups = bench::villageGroupNames(2);
+        for (const QString& group : groups)
+            iniWrite(QDir(folder).filePath(kVillageGroupFile), group, kVillageGroupKey, group);
+        bench::generateLedger(QDir(folder).filePath(kLedgerFile), kCustomers, 2, 7);
+        village_ = groups.at(0);
+        baseStarted_ = runDriver(folder, QStringLiteral("caches\n")).output;
+    }
+    static void TearDownTestSuite() {
+        delete base_;
+        base_ = nullptr;
+    }
+
+    // A copy of the base folder with `setup` run in it.
+    QString prepared(const QString& setup) {
+        const QString folder = work_.filePath(QString::number(++copies_));
+        EXPECT_TRUE(copyFolder(base_->path(), folder));
+        if (!setup.isEmpty()) {
+            const DriverRun run = runDriver(folder, setup);
+            EXPECT_FALSE(run.output.contains(QStringLiteral("failed"))) << run.output.toStdString();
+            EXPECT_FALSE(run.output.contains(QStringLiteral("refused")))
+                << run.output.toStdString();
+        }
+        return folder;
+    }
+
+    QString copied(const QString& folder) {
+        const QString copy = work_.filePath(QString::number(++copies_));
+        EXPECT_TRUE(copyFolder(folder, copy));
+        return copy;
+    }
+
+    // Kills `operation` at every step of `steps` through the hook `kind` and checks each time.
+    void killAtEachStep(const QString& setup, const QString& operation, const QString& kind,
+                        int steps) {
+        ASSERT_TRUE(baseStarted_.startsWith(QStringLiteral("started")))
+            << baseStarted_.toStdString();
+        const QString ready = prepared(setup);
+        const QString before = copied(ready);
+        const QString after = copied(ready);
+        const DriverRun whole = runDriver(after, operation);
+        ASSERT_TRUE(whole.output.contains(QStringLiteral("committed")))
+            << whole.output.toStdString();
+        const QString old = startAndRead(before);
+        const QString done = startAndRead(after);
+        ASSERT_NE(old, done);
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(kind.toStdString() + " step " + std::to_string(step));
+            const QString folder = copied(ready);
+            const DriverRun run =
+                runDriver(folder, QStringLiteral("crash %1 %2\n").arg(kind).arg(step) + operation);
+            EXPECT_TRUE(run.killed) << run.output.toStdString();
+            const QString found = startAndRead(folder);
+            EXPECT_TRUE(found == old || found == done) << found.left(300).toStdString();
+        }
+    }
+
+    static inline QTemporaryDir* base_ = nullptr;
+    static inline QString village_;
+    static inline QString baseStarted_;
+    QTemporaryDir work_;
+    int copies_ = 0;
+};
+
+TEST_F(CrashPoints, IdReorderSwapsTheSortedLedger) {
+    killAtEachStep({}, QStringLiteral("reorder\n"), QStringLiteral("replace"), 6);
+}
+
+TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
+    killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("replace"), 6);
+}
+
+TEST_F(CrashPoints, CancelPaymentAndCancelReadingPutTheRecordBackWhole) {
+    killAtEachStep(QStringLiteral("payment #2 50\n"), QStringLiteral("cancel-payment #2\n"),
+                   QStringLiteral("billing"), 3);
+    killAtEachStep(QStringLiteral("reading #2 99999\n"), QStringLiteral("cancel-reading #2\n"),
+                   QStringLiteral("billing"), 3);
+}
+
+TEST_F(CrashPoints, RestoreSwapsAllNineFilesOrNone) {
+    killAtEachStep(QStringLiteral("backup\npayment #5 40\n"),
+                   QStringLiteral("restore 临时备份.bf\n"), QStringLiteral("restore"), 14);
+}
+
+// Deleting (mark and pack) and inserting before a customer (order key) are one transaction each
+// (a crash inside one: record_table_test, ledger_insert_test); a crash right after the commit,
+// before any window has rebuilt its lists, finds no cache that still names customers by their old
+// positions.
+TEST_F(CrashPoints, ACrashAfterMovingRecordsLeavesNoStaleCache) {
+    const QString steps[] = {
+        QStringLiteral("delete #3\n"),
+        QStringLiteral("insert #2 name=新户乙 number=N901 address=%1 reading=0 date=20090301\n")
+            .arg(village_),
+        QStringLiteral("reorder\n"),
+    };
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        const QString folder = prepared({});
+        const DriverRun run = runDriver(folder, step + QStringLiteral("crash now\n"));
+        EXPECT_TRUE(run.killed);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("committed"))) << run.output.toStdString();
+        EXPECT_FALSE(startAndRead(folder).contains(QStringLiteral("cache names")));
+    }
+}
+
+// The upgrade of a ledger of an older layout runs at the start: killed at each step of its swap,
+// the next start still finds every value.
+TEST_F(CrashPoints, LedgerUpgradeAtStart) {
+    const QString folder = prepared({});
+    const QString ledgerPath = QDir(folder).filePath(kLedgerFile);
+    // An older layout: the last five fields missing.
+    {
+        TableEngine engine;
+        ASSERT_TRUE(engine.open(ledgerPath, QStringLiteral("new")));
+        ASSERT_TRUE(engine.copyMatching(QDir(folder).filePath(QStringLiteral("old.kvr")), {}, [] {
+            QStringList names;
+            const FieldList fields = ledgerFields();
+            for (int i = 0; i < ledger::kFieldCount - 5; ++i)
+                names << fields.at(i).name;
+            return names;
+        }()));
+    }
+    ASSERT_TRUE(
+        TableEngine::replacePair(ledgerPath, QDir(folder).filePath(QStringLiteral("old.kvr"))));
+    const QString upgraded = work_.filePath(QStringLiteral("upgraded"));
+    ASSERT_TRUE(copyFolder(folder, upgraded));
+    const QString expected = startAndRead(upgraded);
+    ASSERT_FALSE(expected.startsWith(QStringLiteral("no start")));
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        const QString copy = work_.filePath(QStringLiteral("upgrade%1").arg(step));
+        ASSERT_TRUE(copyFolder(folder, copy));
+        const DriverRun run = runDriver(copy, {}, QStringLiteral("replace %1").arg(step));
+        EXPECT_TRUE(run.killed) << run.output.toStdString();
+        EXPECT_EQ(startAndRead(copy), expected);
+    }
+}
+
+// The ledger and the users table are enciphered and deciphered one file after the other (each
+// file replaced atomically): a crash between the two files of a table leaves one of each kind,
+// and the next start still opens both tables whole.
+TEST_F(CrashPoints, CipherOfOneFileOfATableOnly) {
+    const QString folder = prepared({});
+    const QString expected = startAndRead(folder);
+    const DriverRun closed = runDriver(folder, QStringLiteral("close\n"));
+    ASSERT_TRUE(closed.output.contains(QStringLiteral("committed close")));
+    const QString kvr = QDir(folder).filePath(kLedgerFile);
+    const QString edt = TableEngine::companionPath(kvr);
+    const QString users = QDir(folder).filePath(kUsersFile);
+    const QString usersMemo = TableEngine::companionPath(users);
+    for (const QString& file : {kvr, edt, users, usersMemo})
+        ASSERT_TRUE(isEnciphered(file)) << file.toStdString();
+    for (const QString& half : {kvr, edt, users, usersMemo}) {
+        SCOPED_TRACE(half.toStdString());
+        const QString copy = work_.filePath(QFileInfo(half).fileName());
+        ASSERT_TRUE(copyFolder(folder, copy));
+        const QString path = QDir(copy).filePath(QFileInfo(half).fileName());
+        ASSERT_TRUE(decipherFile(path, atRestPassword(copy)));
+        EXPECT_EQ(startAndRead(copy), expected);
+    }
+}
+
+// Settings files are rewritten whole (temporary file, sync, rename): a program killed while it
+// saves settings again and again leaves a file whose every value is one save's, whole.
+TEST_F(CrashPoints, SettingsFileKilledWhileSavedReadsWhole) {
+    const QString folder = prepared({});
+    QString script;
+    for (int i = 1; i <= 400; ++i)
+        script += QStringLiteral("position %1 %1\n").arg(1000 + i);
+    for (int delay : {150, 250, 350, 450, 600}) {
+        SCOPED_TRACE(delay);
+        QTemporaryDir scripts;
+        QFile file(scripts.filePath(QStringLiteral("s.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        QProcess driver;
+        driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, file.fileName()});
+        if (!driver.waitForFinished(delay))
+            driver.kill(); // SIGKILL
+        driver.waitForFinished(30000);
+        const WindowGeometry place = mainWindowPosition(folder);
+        // Each value is one save's; the two are saved one after the other, so the top may be
+        // one save behind.
+        EXPECT_TRUE(place.left == 0 || (place.left > 1000 && place.left <= 1400)) << place.left;
+        EXPECT_TRUE(place.top == place.left || place.top == place.left - 1 ||
+                    (place.left == 1001 && place.top == 0))
+            << place.left << " " << place.top;
+    }
+}
+
+} // namespace
+} // namespace vt::test
