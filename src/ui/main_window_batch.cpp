@@ -7,54 +7,13 @@
 #include "store/customer_ledger.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
-
-#include <QCoreApplication>
-#include <QProgressDialog>
-#include <memory>
+#include "ui/operation_progress.h"
 
 namespace vt {
 
 namespace {
 
 const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
-
-// The progress of a walk over the ledger: a dialog that appears once the walk has taken a second,
-// keeps the program responsive and can stop the walk (which then changes nothing). It is made at
-// the walk's first word, not before: a progress dialog waiting from the start would pop up over
-// the questions asked before the walk and take their keys.
-class WalkProgress {
-public:
-    WalkProgress(QWidget* owner, const QString& label) : owner_(owner), label_(label) {}
-
-    ProgressCallback callback() {
-        return [this](int done, int total) {
-            QProgressDialog& dialog = this->dialog();
-            if (dialog.maximum() != total)
-                dialog.setMaximum(total);
-            dialog.setValue(done);
-            QCoreApplication::processEvents();
-            return !dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog& dialog() {
-        if (!dialog_) {
-            dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("取消"), 0, 0, owner_);
-            dialog_->setWindowTitle(label_);
-            dialog_->setAccessibleName(label_);
-            dialog_->setWindowModality(Qt::ApplicationModal);
-            dialog_->setMinimumDuration(1000);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
-        }
-        return *dialog_;
-    }
-
-    QWidget* owner_;
-    QString label_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
 
 } // namespace
 
@@ -83,13 +42,13 @@ void MainWindow::showCurrentCustomer() {
 }
 
 void MainWindow::adjustPricesCommand() {
-    WalkProgress progress(this, QStringLiteral("价格调整"));
+    OperationProgress progress(this, QStringLiteral("价格调整"));
     adjustPrices(session_, dialogs_, clock_, progress.callback());
     showReturnPosition();
 }
 
 void MainWindow::changeAccountManagerCommand() {
-    WalkProgress progress(this, QStringLiteral("管户变更"));
+    OperationProgress progress(this, QStringLiteral("管户变更"));
     changeAccountManager(session_, dialogs_, clock_, progress.callback());
     showReturnPosition();
 }
@@ -99,7 +58,7 @@ void MainWindow::newYearCarryOverCommand() {
     lateFee_->hide();
     hide();
     {
-        WalkProgress progress(nullptr, QStringLiteral("新年结转"));
+        OperationProgress progress(nullptr, QStringLiteral("新年结转"));
         newYearCarryOver(session_, dialogs_, clock_, progress.callback());
     }
     show();

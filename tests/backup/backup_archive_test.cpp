@@ -4,6 +4,7 @@
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -236,6 +237,40 @@ TEST(BackupArchive, SeparatorInsideCompressedBytesDoesNotCutTheMember) {
                                   QStringLiteral("temp")));
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("temp/xdgj.kvr"))), ledger);
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("temp/sxk"))), QByteArray());
+}
+
+// Reading tells its progress in kilobytes of the archive, also inside a member of several MiB,
+// never backwards and ending at the whole; a false answer stops it.
+TEST(BackupArchive, ReadingTellsItsProgressAndStopsWhenAsked) {
+    QList<QByteArray> contents = sampleContents();
+    QByteArray large;
+    quint32 x = 1;
+    for (int k = 0; k < 3 * 1024 * 1024; ++k) {
+        x = x * 1664525u + 1013904223u;
+        large += char(x >> 24);
+    }
+    contents[2] = large;
+    const QByteArray archive = packArchive(contents);
+    const int total = int(archive.size() / 1024);
+
+    QList<int> told;
+    const auto members = unpackArchive(archive, [&](int done, int all) {
+        EXPECT_EQ(all, total);
+        told << done;
+        return true;
+    });
+    EXPECT_EQ(members, contents);
+    ASSERT_GE(told.size(), 12); // the start, inside the large member, after each member
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.first(), 0);
+    EXPECT_EQ(told.last(), total);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](int d) { return d > 0 && d < total; }));
+
+    for (const int stopAt : {1, 2, int(told.size())}) {
+        int calls = 0;
+        EXPECT_FALSE(unpackArchive(archive, [&](int, int) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+    }
 }
 
 } // namespace
