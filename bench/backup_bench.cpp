@@ -44,9 +44,8 @@ struct BackupFolder {
 };
 
 bool makeBackupFolder(const CounterFolder& counter, BackupFolder& folder) {
-    for (const QString& name :
-         {kLedgerFile, TableEngine::companionPath(kLedgerFile), QStringLiteral("pz.ini"),
-          QStringLiteral("编号.txt")}) {
+    for (const QString& name : {kLedgerFile, TableEngine::companionPath(kLedgerFile),
+                                QStringLiteral("pz.ini"), QStringLiteral("编号.txt")}) {
         if (!copyFile(counter.file(name), folder.file(name)))
             return false;
     }
@@ -73,8 +72,7 @@ const BackupFolder& backupFolder(int customers) {
     BackupFolder folder;
     folder.dir = std::make_unique<QTemporaryDir>();
     folder.path = folder.dir->path();
-    std::fprintf(stderr, "making the backup folder of %d customers and its archive ...",
-                 customers);
+    std::fprintf(stderr, "making the backup folder of %d customers and its archive ...", customers);
     std::fflush(stderr);
     QElapsedTimer timer;
     timer.start();

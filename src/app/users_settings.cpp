@@ -6,8 +6,7 @@
 namespace vt {
 
 std::optional<UsersSettings> readUsersSettings(TableEngine& engine) {
-    if (!engine.isOpen(kUsersAlias) || !engine.setCurrent(kUsersAlias) ||
-        engine.recordCount() < 1)
+    if (!engine.isOpen(kUsersAlias) || !engine.setCurrent(kUsersAlias) || engine.recordCount() < 1)
         return std::nullopt;
     engine.goTo(1);
     UsersSettings settings;

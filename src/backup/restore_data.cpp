@@ -2,7 +2,6 @@
 
 #include "app/print_settings.h"
 #include "app/startup.h"
-
 #include "backup/backup_archive.h"
 #include "backup/progress_stop.h"
 #include "backup/restore_swap.h"

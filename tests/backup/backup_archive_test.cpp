@@ -4,8 +4,8 @@
 #include "support/temp_folder.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -144,8 +144,8 @@ TEST(BackupArchive, ProgressIsToldAndAStopWritesNothing) {
     EXPECT_EQ(unpackArchive(fileBytes(folder.file(QStringLiteral("x.bf")))), contents);
 
     ASSERT_TRUE(writeFileAtomic(folder.file(QStringLiteral("y.bf")), "older archive"));
-    EXPECT_FALSE(writeBackupArchive(folder.path(), QStringLiteral("y.bf"),
-                                    [](int, int) { return false; }));
+    EXPECT_FALSE(
+        writeBackupArchive(folder.path(), QStringLiteral("y.bf"), [](int, int) { return false; }));
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("y.bf"))), QByteArray("older archive"));
 }
 
@@ -187,7 +187,7 @@ TEST(BackupArchive, MalformedArchiveIsRefusedWithNothingWritten) {
 TEST(BackupArchive, InflateLimitGrowsWithTheArchiveBetweenItsBounds) {
     constexpr qsizetype MiB = 1024 * 1024;
     const std::pair<qsizetype, qsizetype> cases[] = {
-        {0, 256 * MiB},      {1, 256 * MiB},       {4 * MiB, 256 * MiB},
+        {0, 256 * MiB},       {1, 256 * MiB},         {4 * MiB, 256 * MiB},
         {5 * MiB, 320 * MiB}, {32 * MiB, 2048 * MiB}, {4096 * MiB, 2048 * MiB},
     };
     for (const auto& [size, limit] : cases) {

@@ -2,11 +2,11 @@
 #include "backup/closing_procedure.h"
 #include "backup/restore_data.h"
 #include "billing/billing_test_support.h"
-#include "platform/codec.h"
-#include "store/log_file.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
+#include "platform/codec.h"
 #include "platform/files.h"
+#include "store/log_file.h"
 #include "store/search_index.h"
 
 #include <QDir>
@@ -182,7 +182,6 @@ TEST(RestoreData, DecliningOrCancellingLeavesTheTablesOpen) {
         EXPECT_TRUE(QFileInfo::exists(run.file("zhk1")));
     }
 }
-
 
 // After a restore the session holds the restored log and settings: a close writes the restored
 // log plus only the lines logged since, never the run's log over it.

@@ -8,8 +8,8 @@
 #include "backup/restore_data.h"
 #include "backup/temporary_backup.h"
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/codec.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "store/log_file.h"
 #include "support/temp_folder.h"
@@ -207,7 +207,8 @@ private Q_SLOTS:
         for (const QString& role : {kAdministratorRole, kOperatorOneRole, kOperatorTwoRole}) {
             for (const auto& c : commands) {
                 const bool enabled = role == kAdministratorRole || c.forOperators;
-                QTest::addRow("%s %s", qUtf8Printable(role), c.name) << role << int(c.id) << enabled;
+                QTest::addRow("%s %s", qUtf8Printable(role), c.name)
+                    << role << int(c.id) << enabled;
             }
         }
     }
