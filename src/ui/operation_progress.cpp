@@ -17,7 +17,14 @@ ProgressCallback OperationProgress::callback() {
             dialog.setMaximum(total);
         dialog.setValue(done);
         QCoreApplication::processEvents();
-        return !dialog.wasCanceled();
+        const bool goOn = !dialog.wasCanceled();
+        // A finished stage takes its dialog away, so that the messages after it stand alone; a
+        // next stage (the restore checks, then archives) shows it again after its own second.
+        if (goOn && done >= total) {
+            dialog.hide();
+            dialog.reset();
+        }
+        return goOn;
     };
 }
 
