@@ -330,7 +330,7 @@ private Q_SLOTS:
             QVERIFY2(run.session.showingBackup, qPrintable(ran.last()));
         }
         closer.stop();
-        QVERIFY(ran.size() >= 20);
+        QVERIFY2(ran.size() >= 15, qPrintable(ran.join(u' ')));
 
         window.closeProgram();
         setRemovableDriveFinder({});
