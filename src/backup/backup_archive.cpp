@@ -215,6 +215,12 @@ bool readBackupArchive(const QString& archivePath, const QString& programFolder,
                        const QString& subfolder, const ProgressCallback& progress) {
     if (programFolder.isEmpty() || !isPlainFolderName(subfolder))
         return false;
+    // A swap of an earlier read that was cut short is finished before anything else, whatever
+    // this archive turns out to be.
+    const QString folder =
+        subfolder.isEmpty() ? programFolder : QDir(programFolder).filePath(subfolder);
+    if (QFileInfo(folder).isDir() && !finishPendingRestore(folder))
+        return false;
     const std::optional<QByteArray> archive = readWholeFile(archivePath);
     if (!archive)
         return false;
