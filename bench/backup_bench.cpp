@@ -182,15 +182,23 @@ void engineRestore(benchmark::State& state, int customers) {
         state.ResumeTiming();
 
         const RestoreResult result = restoreFromBackup(session, dialogs, clock);
+        // The window remembers the record, rebuilds the tree and lists (walks of the ledger) and
+        // goes back to it.
+        const int reopenedAt = session.engine.recordNumber();
         const QList<TreeCacheItem> tree = loadOrBuildVillageTree(session);
         CustomerSearchLists lists;
         lists.fill(session);
         session.engine.setCurrent(kLedgerAlias);
+        session.engine.goTo(reopenedAt);
 
         state.PauseTiming();
-        if (result != RestoreResult::Restored || session.engine.recordNumber() != record ||
-            tree.isEmpty() || lists.isEmpty()) {
-            state.SkipWithError("the restore did not end at the record");
+        const char* fault = result != RestoreResult::Restored ? "the restore failed"
+                            : reopenedAt != record            ? "not at the record"
+                            : tree.isEmpty()                  ? "no tree"
+                            : lists.isEmpty()                 ? "no search lists"
+                                                              : nullptr;
+        if (fault) {
+            state.SkipWithError(fault);
             break;
         }
         // The safety archives of the run would fill the disk.
