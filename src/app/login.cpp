@@ -1,6 +1,7 @@
 #include "app/login.h"
 
 #include "app/session.h"
+#include "app/users_settings.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -66,12 +67,7 @@ bool modifyUsers(Session& session, users::Field field, const QVariant& value) {
 
 // Step 2: the run-wide values from the users table (empty values when it cannot be read).
 void loadSettings(Session& session) {
-    TableEngine& engine = session.engine;
-    const bool readable = usersRecordCurrent(engine);
-    session.unitName = readable ? engine.read(users::b).toString() : QString();
-    session.reminderAmount = readable ? qint16(engine.read(users::提醒).toInt()) : qint16(0);
-    session.deadlineDayText = readable ? engine.read(users::jfjzr).toString() : QString();
-    session.monthlyGasLoss = readable ? engine.read(users::气损).toFloat() : 0.0f;
+    applyUsersSettings(session, readUsersSettings(session.engine));
 }
 
 // Step 4: a value setting. True when it was saved (the program then ends).

@@ -69,11 +69,15 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
         dialogs.inform(kFirstRunHint, kFirstRunHintTitle);
     }
 
+    loadColours(session);
+    return StartupResult::ShowLogin;
+}
+
+void loadColours(Session& session) {
     session.backgroundColour = readInt(session.programFolder, QStringLiteral("ys1"),
                                        QStringLiteral("ys1"), QStringLiteral("0"));
     session.textColour = readInt(session.programFolder, QStringLiteral("ys2"),
                                  QStringLiteral("ys2"), QStringLiteral("16777215"));
-    return StartupResult::ShowLogin;
 }
 
 QString loginCaption(Session& session) {

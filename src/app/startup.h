@@ -33,6 +33,9 @@ enum class StartupResult { ShowLogin, End };
 // hint), and the colours from peizi.ini. `lock` must stay alive for the whole run.
 StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs);
 
+// The window colours of peizi.ini ("ys1" background, "ys2" text) into the session.
+void loadColours(Session& session);
+
 // The login window's caption: the unit name of the open users table followed by "Veltrane", or
 // "Veltrane2008.9.8" when there is no unit name (or no users table yet).
 QString loginCaption(Session& session); // switches tables back as they were

@@ -145,7 +145,14 @@ qsizetype archiveInflateLimit(qsizetype archiveSize) {
     return std::clamp(archiveSize * kRatio, kFloor, kCeiling);
 }
 
-std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
+std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
+                                               const ProgressCallback& progress) {
+    const auto kib = [](qsizetype bytes) {
+        return int(std::min<qsizetype>(bytes / 1024, std::numeric_limits<int>::max()));
+    };
+    const int total = kib(archive.size());
+    if (progress && !progress(0, total))
+        return std::nullopt;
     QList<QByteArray> members;
     qsizetype offset = 0;
     qsizetype budget = archiveInflateLimit(archive.size());
@@ -154,7 +161,11 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
             // Zero compressed bytes: an empty member.
             members.append(QByteArray());
         } else {
-            std::optional<CompressedMember> member = readCompressedMember(archive, offset, budget);
+            InflateProgress told;
+            if (progress)
+                told = [&](qsizetype consumed) { return progress(kib(offset + consumed), total); };
+            std::optional<CompressedMember> member =
+                readCompressedMember(archive, offset, budget, told);
             if (!member)
                 return std::nullopt;
             budget -= member->data.size();
@@ -164,6 +175,8 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive) {
             members.append(std::move(member->data));
         }
         offset += kArchiveSeparator.size();
+        if (progress && !progress(kib(offset), total))
+            return std::nullopt;
     }
     if (offset != archive.size())
         return std::nullopt;
@@ -199,25 +212,38 @@ bool writeBackupArchive(const QString& programFolder, const QString& targetPath,
 }
 
 bool readBackupArchive(const QString& archivePath, const QString& programFolder,
-                       const QString& subfolder) {
+                       const QString& subfolder, const ProgressCallback& progress) {
     if (programFolder.isEmpty() || !isPlainFolderName(subfolder))
+        return false;
+    // A swap of an earlier read that was cut short is finished before anything else, whatever
+    // this archive turns out to be.
+    const QString folder =
+        subfolder.isEmpty() ? programFolder : QDir(programFolder).filePath(subfolder);
+    if (QFileInfo(folder).isDir() && !finishPendingRestore(folder))
+        return false;
+    const std::optional<QByteArray> archive = readWholeFile(archivePath);
+    if (!archive)
+        return false;
+    const std::optional<QList<QByteArray>> members = unpackArchive(*archive, progress);
+    if (!members)
+        return false;
+    return placeArchiveMembers(*members, programFolder, subfolder);
+}
+
+bool placeArchiveMembers(const QList<QByteArray>& members, const QString& programFolder,
+                         const QString& subfolder) {
+    if (programFolder.isEmpty() || !isPlainFolderName(subfolder) ||
+        members.size() != kArchiveMembers.size())
         return false;
     const QString folder =
         subfolder.isEmpty() ? programFolder : QDir(programFolder).filePath(subfolder);
     // A swap of an earlier read that was cut short is finished before anything else.
     if (QFileInfo(folder).isDir() && !finishPendingRestore(folder))
         return false;
-    const std::optional<QByteArray> archive = readWholeFile(archivePath);
-    if (!archive)
-        return false;
-    const std::optional<QList<QByteArray>> members = unpackArchive(*archive);
-    if (!members)
-        return false;
-
     if (!QDir().mkpath(folder))
         return false;
     // All nine members are swapped in as one change (see restore_swap.h).
-    return swapInMembers(folder, *members);
+    return swapInMembers(folder, members);
 }
 
 } // namespace vt

@@ -41,7 +41,11 @@ qsizetype archiveInflateLimit(qsizetype archiveSize);
 // The member contents of archive bytes, in order; nullopt unless the bytes are exactly nine
 // well-formed members each followed by the separator (damaged, cut short, or bytes left over),
 // or when the members would inflate beyond archiveInflateLimit.
-std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive);
+//
+// `progress`, when given, is told now and then the kilobytes of the archive read of all; answering
+// false stops the work (nullopt).
+std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
+                                               const ProgressCallback& progress = {});
 
 // Packs the nine member files of `programFolder` (a missing file counts as zero bytes) and writes
 // the archive to `targetPath` (relative paths lie in the program folder), replacing a file of that
@@ -64,8 +68,14 @@ bool writeBackupArchive(const QString& programFolder, const QString& targetPath,
 // ends with all nine old files or all nine new ones, and a swap that a crash interrupted is
 // finished at the next call or at the next start. True when the new members are in place. The
 // caller closes the tables first: while a table of the target folder is open here, nothing is
-// touched and the result is false.
+// touched and the result is false. `progress` is told of the inflating as unpackArchive tells it;
+// a false answer stops the read before anything is written.
 bool readBackupArchive(const QString& archivePath, const QString& programFolder,
-                       const QString& subfolder);
+                       const QString& subfolder, const ProgressCallback& progress = {});
+
+// The second half of readBackupArchive: members already unpacked (nine, in member order) swapped
+// into `programFolder` or its `subfolder`, with the same rules.
+bool placeArchiveMembers(const QList<QByteArray>& members, const QString& programFolder,
+                         const QString& subfolder);
 
 } // namespace vt

@@ -55,7 +55,8 @@ void closingProcedure(Session& session, bool viaCloseCommand,
         return;
     session.closingDone = true;
 
-    if (viaCloseCommand && !session.engine.currentAlias().isEmpty())
+    // The viewed copy is thrown away with "temp": only the program folder's table is packed.
+    if (viaCloseCommand && !session.showingBackup && !session.engine.currentAlias().isEmpty())
         session.engine.pack();
     session.engine.closeAll();
 

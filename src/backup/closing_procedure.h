@@ -20,7 +20,7 @@ inline const QString kLastBackupNoteFile = QStringLiteral("您最后一次备份
 inline const QString kScratchFolder = QStringLiteral("temp");
 
 // What runs whenever the program ends:
-//  1. via the close command only: pack the current table;
+//  1. via the close command only: pack the current table (not the viewed copy of a backup);
 //  2. close all tables;
 //  3. delete the list tables "qd", "qd1" and "qd2" (each with its companion file);
 //  4. append "退出系统" to the log and write the whole log text to "日志.txt";

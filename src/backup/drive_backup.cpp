@@ -1,5 +1,6 @@
 #include "backup/drive_backup.h"
 
+#include "backup/progress_stop.h"
 #include "backup/temporary_backup.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -78,8 +79,10 @@ bool removableDriveBackup(Session& session, const std::optional<QByteArray>& tre
                           Dialogs& dialogs, const Clock& clock, const DriveFinder& findDrives,
                           const ProgressCallback& progress) {
     const QStringList drives = findDrives ? findDrives() : QStringList();
-    if (!writeArchiveAside(session, treeContent, kDriveBackupFile, progress)) {
-        dialogs.warn(kDriveBackupFailedMessage);
+    ProgressStop watch(progress);
+    if (!writeArchiveAside(session, treeContent, kDriveBackupFile, watch.callback())) {
+        if (!watch.stopped())
+            dialogs.warn(kDriveBackupFailedMessage);
         return false;
     }
     const QString archive = session.file(kDriveBackupFile);

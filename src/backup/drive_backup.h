@@ -42,7 +42,8 @@ QString driveBackupName(const QDateTime& now);
 // of the last drive `findDrives` lists under driveBackupName, checked there and removed from the
 // program folder. With no drive, or when the copy fails, the archive stays as "U盘备份.bf" (any
 // partial copy on the drive is removed) with the not-moved message. The folder "随时备份" is
-// removed afterwards. True when the archive reached the drive.
+// removed afterwards. True when the archive reached the drive. `progress` is told of the
+// compressing; a false answer stops the backup before anything is written, without a message.
 bool removableDriveBackup(Session& session, const std::optional<QByteArray>& treeContent,
                           Dialogs& dialogs, const Clock& clock, const DriveFinder& findDrives,
                           const ProgressCallback& progress = {});

@@ -1,12 +1,16 @@
 #include "backup/restore_data.h"
 
+#include "app/print_settings.h"
+#include "app/startup.h"
 #include "backup/backup_archive.h"
+#include "backup/progress_stop.h"
 #include "backup/restore_swap.h"
 #include "backup/safety_archive.h"
 #include "backup/tables_aside.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
+#include "store/log_file.h"
 #include "store/search_index.h"
 #include "store/users_table.h"
 
@@ -21,13 +25,14 @@ ArchiveCheck tableFault(const QString& kvrPath) {
     return isEnciphered(kvrPath) ? ArchiveCheck::OtherPassword : ArchiveCheck::TablesBroken;
 }
 
-// Tries the archive's users table and ledger in `scratch`, where its members lie.
-ArchiveCheck tryTables(const QString& scratch) {
+// Tries the archive's users table and ledger in `scratch`, where its members lie; the users
+// table's settings into `settings`.
+ArchiveCheck tryTables(const QString& scratch, std::optional<UsersSettings>& settings) {
     TableEngine engine;
     ArchiveCheck check = ArchiveCheck::Sound;
     if (!openUsersTable(engine, scratch))
         check = tableFault(QDir(scratch).filePath(kUsersFile));
-    else if (!openLedger(engine, scratch))
+    else if (settings = readUsersSettings(engine); !openLedger(engine, scratch))
         check = tableFault(QDir(scratch).filePath(kLedgerFile));
     engine.closeAll();
     return check;
@@ -35,12 +40,16 @@ ArchiveCheck tryTables(const QString& scratch) {
 
 } // namespace
 
-CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder) {
+CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder,
+                                  const ProgressCallback& progress) {
     CheckedArchive result;
     const std::optional<QByteArray> bytes = readWholeFile(archivePath);
     if (!bytes)
         return result;
-    std::optional<QList<QByteArray>> members = unpackArchive(*bytes);
+    ProgressStop watch(progress);
+    std::optional<QList<QByteArray>> members = unpackArchive(*bytes, watch.callback());
+    if (watch.stopped())
+        result.check = ArchiveCheck::Stopped;
     if (!members)
         return result;
 
@@ -52,14 +61,22 @@ CheckedArchive checkBackupArchive(const QString& archivePath, const QString& pro
     bool written = true;
     for (qsizetype i = 0; i < kArchiveMembers.size() && written; ++i)
         written = writeFileAtomic(QDir(scratch).filePath(kArchiveMembers[i]), (*members)[i]);
-    result.check = written ? tryTables(scratch) : ArchiveCheck::TablesBroken;
+    result.check = written ? tryTables(scratch, result.settings) : ArchiveCheck::TablesBroken;
     removeTree(scratch);
     if (result.check == ArchiveCheck::Sound)
         result.members = std::move(*members);
     return result;
 }
 
-RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock& clock) {
+void reloadRestoredState(Session& session, const std::optional<UsersSettings>& settings) {
+    session.logText = loadLog(session.programFolder);
+    loadColours(session);
+    session.printSettings = readPrintSettings(session.programFolder);
+    applyUsersSettings(session, settings);
+}
+
+RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock& clock,
+                                const ProgressCallback& progress) {
     if (!dialogs.askYesNo(kRestoreQuestion)) {
         dialogs.inform(kRestoreDeclinedMessage);
         return RestoreResult::Declined;
@@ -68,10 +85,12 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     if (path.isEmpty())
         return RestoreResult::Cancelled;
 
-    const CheckedArchive checked = checkBackupArchive(path, session.programFolder);
+    const CheckedArchive checked = checkBackupArchive(path, session.programFolder, progress);
     switch (checked.check) {
     case ArchiveCheck::Sound:
         break;
+    case ArchiveCheck::Stopped:
+        return RestoreResult::Cancelled;
     case ArchiveCheck::NotAnArchive:
         dialogs.warn(kNotAnArchiveMessage);
         return RestoreResult::Refused;
@@ -84,8 +103,11 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     }
 
     // The current data first, so that a restore of the wrong archive can be undone.
+    ProgressStop watch(progress);
     const std::optional<QString> safety =
-        writeSafetyArchive(session, QStringLiteral("恢复数据"), clock);
+        writeSafetyArchive(session, QStringLiteral("恢复数据"), clock, watch.callback());
+    if (watch.stopped())
+        return RestoreResult::Cancelled;
     if (!safety) {
         dialogs.warn(kRestoreSafetyFailedMessage);
         return RestoreResult::Refused;
@@ -108,6 +130,7 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
         dialogs.warn(kRestoreFailedMessage);
         return RestoreResult::Refused;
     }
+    reloadRestoredState(session, checked.settings);
 
     // The restored data is the program folder's own: a backup viewed before is no longer shown.
     session.showingBackup = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session.h"
+#include "app/users_settings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -41,17 +42,22 @@ enum class ArchiveCheck {
     NotAnArchive,  // not nine whole members (foreign, cut short, damaged, too large inflated)
     OtherPassword, // a table is enciphered and does not decipher with the archive's password
     TablesBroken,  // a table is plain but does not open
+    Stopped,       // the progress callback answered false
 };
 
 // The members of the archive at `archivePath` when it is sound, after trying its users table
 // and ledger in a scratch folder of `programFolder` (with the at-rest password of the archive's
 // own "peizi.ini", which the restore makes the program folder's). Nothing of the program folder
-// is touched but the scratch folder, which is gone afterwards.
+// is touched but the scratch folder, which is gone afterwards. `progress` is told of the
+// inflating (see unpackArchive); a false answer stops the check (Stopped).
 struct CheckedArchive {
     ArchiveCheck check = ArchiveCheck::NotAnArchive;
     QList<QByteArray> members;
+    // The settings of the archive's users table, read while it was tried.
+    std::optional<UsersSettings> settings;
 };
-CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder);
+CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder,
+                                  const ProgressCallback& progress = {});
 
 enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOpened };
 
@@ -63,8 +69,22 @@ enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOp
 // restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or
 // failing before the swap changes nothing; the clerk is told why.
 //
+// Once the files are swapped in, the session takes what it keeps of them anew: the log text from
+// the restored "日志.txt" (so that the closing procedure writes the restored log, not the run's
+// old one, back), the colours and page settings of the restored "peizi.ini", and the settings of
+// the restored users table.
+//
+// `progress` is told of the archive's check and of the safety archive in turn (kilobytes done of
+// all, each from 0); a false answer before the swap stops the restore with nothing changed
+// (Cancelled, no message).
+//
 // The caller then rebuilds what it keeps of the old data: the village tree (from "sxk" when it
 // holds at least two bytes, else from the configuration) and the search lists.
-RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock& clock);
+RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock& clock,
+                                const ProgressCallback& progress = {});
+
+// The session's copies of the program folder's files read anew after a restore: the log text,
+// the colours and page settings of "peizi.ini", and `settings` of the users table.
+void reloadRestoredState(Session& session, const std::optional<UsersSettings>& settings);
 
 } // namespace vt

@@ -1,6 +1,7 @@
 #include "backup/temporary_backup.h"
 
 #include "backup/backup_archive.h"
+#include "backup/progress_stop.h"
 #include "backup/tables_aside.h"
 #include "platform/codec.h"
 #include "platform/dates.h"
@@ -29,7 +30,8 @@ bool writeArchiveAside(Session& session, const std::optional<QByteArray>& treeCo
     TablesAside aside(session);
     session.engine.closeAll();
     bool written = true;
-    if (treeContent)
+    // The tree of a viewed archive is not the program folder's.
+    if (treeContent && !session.showingBackup)
         written = writeFileAtomic(session.file(kTreeCacheFile), *treeContent);
     written = written && writeBackupArchive(session.programFolder, archiveName, progress);
     aside.restore();
@@ -41,9 +43,11 @@ bool temporaryBackup(Session& session, const std::optional<QByteArray>& treeCont
     const QString scratchName = kNewestBackupFile + kScratchSuffix;
     const QString scratch = session.file(scratchName);
     const QString newest = session.file(kNewestBackupFile);
-    if (!writeArchiveAside(session, treeContent, scratchName, progress)) {
+    ProgressStop watch(progress);
+    if (!writeArchiveAside(session, treeContent, scratchName, watch.callback())) {
         removeFile(scratch);
-        dialogs.warn(kTemporaryBackupFailedMessage);
+        if (!watch.stopped())
+            dialogs.warn(kTemporaryBackupFailedMessage);
         return false;
     }
     // The pair turns only once the new archive is whole on disk.

@@ -28,12 +28,14 @@ QString temporaryBackupNote(const QDateTime& now);
 //
 // The new archive is written in full under a scratch name first and only then moved in, so a
 // backup that cannot be written leaves both earlier archives as they were (and says so). True
-// when the backup was made.
+// when the backup was made. `progress` is told of the compressing (see writeBackupArchive); a
+// false answer stops the backup as a failure does, but without a message.
 bool temporaryBackup(Session& session, const std::optional<QByteArray>& treeContent,
                      Dialogs& dialogs, const Clock& clock, const ProgressCallback& progress = {});
 
 // The steps the temporary and the removable-drive backup share: the tables put aside, the tree
-// saved, the archive written to `archiveName` in the program folder, the tables opened again.
+// saved (not while a backup is viewed: its tree is not the program folder's), the archive written
+// to `archiveName` in the program folder, the tables opened again.
 bool writeArchiveAside(Session& session, const std::optional<QByteArray>& treeContent,
                        const QString& archiveName, const ProgressCallback& progress);
 

@@ -28,14 +28,16 @@ QString viewedBackupMessage(const QString& viewedName) {
     return QStringLiteral("您载入的是") + name + QStringLiteral("的备份数据");
 }
 
-ViewResult viewHistory(Session& session, Dialogs& dialogs) {
+ViewResult viewHistory(Session& session, Dialogs& dialogs, const ProgressCallback& progress) {
     dialogs.inform(kViewHistoryNotice);
     const QString path = dialogs.openFile(kBackupOpenCaption, kBackupFilter);
     if (path.isEmpty())
         return ViewResult::Cancelled;
 
     // Checked whole first: a bad archive leaves the current data shown.
-    const CheckedArchive checked = checkBackupArchive(path, session.programFolder);
+    const CheckedArchive checked = checkBackupArchive(path, session.programFolder, progress);
+    if (checked.check == ArchiveCheck::Stopped)
+        return ViewResult::Cancelled;
     if (checked.check != ArchiveCheck::Sound) {
         dialogs.warn(checked.check == ArchiveCheck::OtherPassword  ? kOtherPasswordMessage
                      : checked.check == ArchiveCheck::NotAnArchive ? kNotAnArchiveMessage
@@ -47,7 +49,8 @@ ViewResult viewHistory(Session& session, Dialogs& dialogs) {
     TablesAside aside(session);
     engine.closeAll();
     const QString scratch = session.file(kScratchFolder);
-    if (!readBackupArchive(path, session.programFolder, kScratchFolder) ||
+    // The members the check unpacked: the archive is not read a second time.
+    if (!placeArchiveMembers(checked.members, session.programFolder, kScratchFolder) ||
         !openLedger(engine, scratch)) {
         engine.closeAll();
         aside.restore();

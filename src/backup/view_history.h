@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "platform/dialogs.h"
+#include "store/record_table.h"
 #include "store/tree_cache.h"
 
 #include <QList>
@@ -30,8 +31,11 @@ enum class ViewResult { Cancelled, Refused, Viewing };
 // the backup (showingBackup), and a dated archive name becomes viewedBackupName. A refused
 // archive leaves the current data open and untouched, with a message.
 //
+// `progress` is told of the archive's check (see checkBackupArchive); a false answer stops the
+// view with nothing changed (Cancelled, no message).
+//
 // On Viewing the caller shows the tree of `viewTree` and disables the commands that change data.
-ViewResult viewHistory(Session& session, Dialogs& dialogs);
+ViewResult viewHistory(Session& session, Dialogs& dialogs, const ProgressCallback& progress = {});
 
 // The village tree of the viewed backup: "temp\sxk" when it holds at least two bytes and reads as
 // a tree, else built from the configuration over the viewed ledger.

@@ -13,6 +13,7 @@ constexpr int kLevel = 6;
 constexpr qsizetype kOutputStep = 64 * 1024;
 // zlib counts in 32-bit units: feed and drain in pieces no larger than this.
 constexpr qsizetype kMaxPiece = std::numeric_limits<uInt>::max() / 2;
+constexpr qsizetype kProgressPiece = 1024 * 1024;
 
 Bytef* bytesOf(const QByteArray& array) {
     return reinterpret_cast<Bytef*>(const_cast<char*>(array.constData()));
@@ -140,7 +141,8 @@ std::optional<QByteArray> compressChecked(const QByteArray& plain, std::atomic<q
 }
 
 std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset,
-                                                     qsizetype maxSize) {
+                                                     qsizetype maxSize,
+                                                     const InflateProgress& progress) {
     if (offset < 0 || offset >= buffer.size() || maxSize < 0)
         return std::nullopt;
     z_stream stream{};
@@ -150,11 +152,18 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
     qsizetype fed = offset;
     qsizetype written = 0;
     int status = Z_OK;
+    // With someone to tell, the input goes in pieces of a MiB.
+    const qsizetype pieceSize = progress ? kProgressPiece : kMaxPiece;
+    bool stopped = false;
     while (status != Z_STREAM_END) {
         if (stream.avail_in == 0) {
             if (fed == buffer.size())
                 break; // cut short
-            const qsizetype piece = std::min(buffer.size() - fed, kMaxPiece);
+            if (progress && fed > offset && !progress(fed - offset)) {
+                stopped = true;
+                break;
+            }
+            const qsizetype piece = std::min(buffer.size() - fed, pieceSize);
             stream.next_in = bytesOf(buffer) + fed;
             stream.avail_in = uInt(piece);
             fed += piece;
@@ -177,7 +186,7 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
     }
     const qsizetype consumed = fed - qsizetype(stream.avail_in) - offset;
     inflateEnd(&stream);
-    if (status != Z_STREAM_END || written > maxSize)
+    if (stopped || status != Z_STREAM_END || written > maxSize)
         return std::nullopt;
     out.truncate(written);
     return CompressedMember{std::move(out), consumed};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -33,8 +34,13 @@ struct CompressedMember {
 // whole, undamaged stream there, or when it would inflate to more than `maxSize` bytes (the
 // output never grows far beyond that). An empty member (zero bytes, see compressBytes) is not a
 // stream: the caller recognises it by what follows it.
+//
+// `progress`, when given, is told after every MiB of input how many bytes of the buffer, from the
+// offset, have been taken; answering false stops the work (nullopt).
+using InflateProgress = std::function<bool(qsizetype consumed)>;
 std::optional<CompressedMember>
 readCompressedMember(const QByteArray& buffer, qsizetype offset,
-                     qsizetype maxSize = std::numeric_limits<qsizetype>::max());
+                     qsizetype maxSize = std::numeric_limits<qsizetype>::max(),
+                     const InflateProgress& progress = {});
 
 } // namespace vt

@@ -7,10 +7,7 @@
 #include "store/customer_ledger.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
-#include "ui/stoppable_progress.h"
-
-#include <QCoreApplication>
-#include <memory>
+#include "ui/operation_progress.h"
 
 namespace vt {
 
@@ -45,13 +42,13 @@ void MainWindow::showCurrentCustomer() {
 }
 
 void MainWindow::adjustPricesCommand() {
-    StoppableProgress progress(this, QStringLiteral("价格调整"));
+    OperationProgress progress(this, QStringLiteral("价格调整"));
     adjustPrices(session_, dialogs_, clock_, progress.callback());
     showReturnPosition();
 }
 
 void MainWindow::changeAccountManagerCommand() {
-    StoppableProgress progress(this, QStringLiteral("管户变更"));
+    OperationProgress progress(this, QStringLiteral("管户变更"));
     changeAccountManager(session_, dialogs_, clock_, progress.callback());
     showReturnPosition();
 }
@@ -61,7 +58,7 @@ void MainWindow::newYearCarryOverCommand() {
     lateFee_->hide();
     hide();
     {
-        StoppableProgress progress(nullptr, QStringLiteral("新年结转"));
+        OperationProgress progress(nullptr, QStringLiteral("新年结转"));
         newYearCarryOver(session_, dialogs_, clock_, progress.callback());
     }
     show();

@@ -5,7 +5,7 @@
 #include "reports/spreadsheet_export.h"
 #include "store/customer_ledger.h"
 #include "ui/grid/grid_view.h"
-#include "ui/stoppable_progress.h"
+#include "ui/operation_progress.h"
 #include "ui/table_browser.h"
 
 #include <QCloseEvent>
@@ -94,7 +94,7 @@ void TableBrowser::saveGridFileAsCommand() {
 
 void TableBrowser::exportSpreadsheetCommand() {
     const QList<CellKind> kinds = list_ ? columnKinds(list_->fields()) : QList<CellKind>();
-    StoppableProgress progress(this, kExportProgress);
+    OperationProgress progress(this, kExportProgress);
     const auto report = progress.callback();
     exportSpreadsheet(dialogs_, session_.programFolder, list_.get(), kinds,
                       grid_->sheet().columnWidths, [&report](int done, int total) {

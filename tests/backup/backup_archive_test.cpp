@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -143,8 +144,8 @@ TEST(BackupArchive, ProgressIsToldAndAStopWritesNothing) {
     EXPECT_EQ(unpackArchive(fileBytes(folder.file(QStringLiteral("x.bf")))), contents);
 
     ASSERT_TRUE(writeFileAtomic(folder.file(QStringLiteral("y.bf")), "older archive"));
-    EXPECT_FALSE(writeBackupArchive(folder.path(), QStringLiteral("y.bf"),
-                                    [](int, int) { return false; }));
+    EXPECT_FALSE(
+        writeBackupArchive(folder.path(), QStringLiteral("y.bf"), [](int, int) { return false; }));
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("y.bf"))), QByteArray("older archive"));
 }
 
@@ -186,7 +187,7 @@ TEST(BackupArchive, MalformedArchiveIsRefusedWithNothingWritten) {
 TEST(BackupArchive, InflateLimitGrowsWithTheArchiveBetweenItsBounds) {
     constexpr qsizetype MiB = 1024 * 1024;
     const std::pair<qsizetype, qsizetype> cases[] = {
-        {0, 256 * MiB},      {1, 256 * MiB},       {4 * MiB, 256 * MiB},
+        {0, 256 * MiB},       {1, 256 * MiB},         {4 * MiB, 256 * MiB},
         {5 * MiB, 320 * MiB}, {32 * MiB, 2048 * MiB}, {4096 * MiB, 2048 * MiB},
     };
     for (const auto& [size, limit] : cases) {
@@ -236,6 +237,40 @@ TEST(BackupArchive, SeparatorInsideCompressedBytesDoesNotCutTheMember) {
                                   QStringLiteral("temp")));
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("temp/xdgj.kvr"))), ledger);
     EXPECT_EQ(fileBytes(folder.file(QStringLiteral("temp/sxk"))), QByteArray());
+}
+
+// Reading tells its progress in kilobytes of the archive, also inside a member of several MiB,
+// never backwards and ending at the whole; a false answer stops it.
+TEST(BackupArchive, ReadingTellsItsProgressAndStopsWhenAsked) {
+    QList<QByteArray> contents = sampleContents();
+    QByteArray large;
+    quint32 x = 1;
+    for (int k = 0; k < 3 * 1024 * 1024; ++k) {
+        x = x * 1664525u + 1013904223u;
+        large += char(x >> 24);
+    }
+    contents[2] = large;
+    const QByteArray archive = packArchive(contents);
+    const int total = int(archive.size() / 1024);
+
+    QList<int> told;
+    const auto members = unpackArchive(archive, [&](int done, int all) {
+        EXPECT_EQ(all, total);
+        told << done;
+        return true;
+    });
+    EXPECT_EQ(members, contents);
+    ASSERT_GE(told.size(), 12); // the start, inside the large member, after each member
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.first(), 0);
+    EXPECT_EQ(told.last(), total);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](int d) { return d > 0 && d < total; }));
+
+    for (const int stopAt : {1, 2, int(told.size())}) {
+        int calls = 0;
+        EXPECT_FALSE(unpackArchive(archive, [&](int, int) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+    }
 }
 
 } // namespace

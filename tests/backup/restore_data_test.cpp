@@ -1,10 +1,13 @@
 #include "backup/backup_archive.h"
+#include "backup/closing_procedure.h"
 #include "backup/restore_data.h"
 #include "backup/restore_swap.h"
 #include "billing/billing_test_support.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
+#include "platform/codec.h"
 #include "platform/files.h"
+#include "store/log_file.h"
 #include "store/search_index.h"
 
 #include <QDir>
@@ -196,6 +199,83 @@ TEST(RestoreData, DecliningOrCancellingLeavesTheTablesOpen) {
                   declined ? QStringList{kRestoreDeclinedMessage} : QStringList());
         EXPECT_TRUE(dialogs.unexpected().isEmpty());
         EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
+        EXPECT_TRUE(QFileInfo::exists(run.file("zhk1")));
+    }
+}
+
+// After a restore the session holds the restored log and settings: a close writes the restored
+// log plus only the lines logged since, never the run's log over it.
+TEST(RestoreData, TheSessionTakesTheRestoredLogAndSettings) {
+    RestoreRun run;
+    QList<QByteArray> members = run.saved;
+    {
+        ProgramFolder other;
+        UsersValues values = withPasswords(QStringLiteral("1"));
+        values.unitName = QStringLiteral("城关燃气站");
+        values.deadlineDay = QStringLiteral("15");
+        values.reminder = 50;
+        values.gasLoss = 2.5f;
+        other.writeUsersTable(values);
+        members[0] = readWholeFile(other.file(QStringLiteral("daik.kvr"))).value_or("?");
+        members[1] = readWholeFile(other.file(QStringLiteral("daik.edt"))).value_or("?");
+    }
+    const QString restoredLog = QStringLiteral("管理员登录    2026年12月1日8时0分0秒\r\n");
+    members[5] = toGbk(QStringLiteral("[ys1]\r\nys1=255\r\n[ys2]\r\nys2=65280\r\n"));
+    members[7] = toGbk(restoredLog);
+    const QString path = run.writeArchive(members);
+
+    Session& session = run.folder.session;
+    session.logText = QStringLiteral("the run's log, a month longer\r\n");
+    session.backgroundColour = 1;
+    session.textColour = 2;
+    ScriptedDialogs dialogs;
+    dialogs.answerYes().answerFile(path);
+    ASSERT_EQ(restoreFromBackup(session, dialogs, run.clock), RestoreResult::Restored);
+    EXPECT_EQ(session.logText, restoredLog);
+    EXPECT_EQ(session.backgroundColour, 255);
+    EXPECT_EQ(session.textColour, 65280);
+    EXPECT_EQ(session.unitName, QStringLiteral("城关燃气站"));
+    EXPECT_EQ(session.deadlineDayText, QStringLiteral("15"));
+    EXPECT_EQ(session.reminderAmount, 50);
+    EXPECT_FLOAT_EQ(session.monthlyGasLoss, 2.5f);
+
+    const QDateTime later = at(2026, 12, 13, 16, 0);
+    appendLog(session, QStringLiteral("交费"), later);
+    ScriptedDialogs closing;
+    closing.answerNo();
+    closingProcedure(session, false, std::nullopt, closing, FixedClock(later));
+    EXPECT_EQ(loadLog(run.folder.path()), restoredLog + logLine(QStringLiteral("交费"), later) +
+                                              logLine(QStringLiteral("退出系统"), later));
+}
+
+// "取消" in the progress dialog, at the check of the archive or during the safety archive, stops
+// the restore with nothing changed and nothing said.
+TEST(RestoreData, StoppingTheProgressChangesNothing) {
+    // The check of a small archive speaks ten times (its start and each member); the eleventh
+    // word is the safety archive's first.
+    for (const int stopAt : {1, 11}) {
+        SCOPED_TRACE(stopAt);
+        RestoreRun run;
+        const QString path = run.writeArchive(run.saved);
+        const QList<QByteArray> before = run.closedFiles();
+        Session& session = run.folder.session;
+        ASSERT_TRUE(session.engine.open(run.folder.file(kLedgerFile), kLedgerAlias));
+        run.folder.goTo(2);
+        int calls = 0;
+        const ProgressCallback progress = [&](int done, int total) {
+            EXPECT_LE(done, total);
+            return ++calls < stopAt;
+        };
+        ScriptedDialogs dialogs;
+        dialogs.answerYes().answerFile(path);
+        EXPECT_EQ(restoreFromBackup(session, dialogs, run.clock, progress),
+                  RestoreResult::Cancelled);
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_TRUE(dialogs.texts(Kind::Inform).isEmpty());
+        EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+        EXPECT_EQ(session.engine.recordNumber(), 2);
+        EXPECT_EQ(run.closedFiles(), before);
+        EXPECT_TRUE(run.safetyArchives().isEmpty());
         EXPECT_TRUE(QFileInfo::exists(run.file("zhk1")));
     }
 }

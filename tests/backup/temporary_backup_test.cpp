@@ -71,5 +71,23 @@ TEST(TemporaryBackup, AFailedArchiveLeavesBothEarlierArchives) {
     EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
 }
 
+// "取消" in the progress dialog: no archive, no message, both earlier archives kept.
+TEST(TemporaryBackup, StoppingTheProgressWritesNothingAndSaysNothing) {
+    BackupRun run;
+    ASSERT_TRUE(writeFileAtomic(run.folder.file(kNewestBackupFile), "newest"));
+    ScriptedDialogs dialogs;
+    int calls = 0;
+    const ProgressCallback stop = [&](int, int) { return ++calls < 1; };
+    EXPECT_FALSE(temporaryBackup(run.folder.session, std::nullopt, dialogs, run.clock, stop));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+    EXPECT_TRUE(dialogs.texts(Kind::Inform).isEmpty());
+    EXPECT_EQ(readWholeFile(run.folder.file(kNewestBackupFile)), QByteArray("newest"));
+    EXPECT_FALSE(fileExists(run.folder.file(kPreviousBackupFile)));
+    EXPECT_EQ(QDir(run.folder.path()).entryList({QStringLiteral("*.bf*")}),
+              QStringList{kNewestBackupFile});
+    EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
+}
+
 } // namespace
 } // namespace vt::test

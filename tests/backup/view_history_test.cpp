@@ -99,5 +99,27 @@ TEST(ViewHistory, ARefusedArchiveKeepsTheCurrentLedgerOpen) {
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("temp"))));
 }
 
+TEST(ViewHistory, StoppingTheProgressKeepsTheCurrentLedgerAndSaysNothing) {
+    LedgerFolder folder;
+    folder.writeUsersTable(withPasswords(QStringLiteral("1")));
+    folder.addCustomer(QStringLiteral("甲"), QStringLiteral("1"));
+    folder.session.engine.closeAll();
+    const QString path = folder.file(QStringLiteral("2008年9月8日.bf"));
+    ASSERT_TRUE(writeBackupArchive(folder.path(), path));
+    ASSERT_TRUE(folder.session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+    folder.addCustomer(QStringLiteral("乙"), QStringLiteral("2"));
+
+    ScriptedDialogs dialogs;
+    dialogs.answerFile(path);
+    EXPECT_EQ(viewHistory(folder.session, dialogs, [](int, int) { return false; }),
+              ViewResult::Cancelled);
+    EXPECT_EQ(dialogs.texts(Kind::Inform), QStringList{kViewHistoryNotice});
+    EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+    EXPECT_FALSE(folder.session.showingBackup);
+    EXPECT_TRUE(folder.session.viewedBackupName.isEmpty());
+    EXPECT_EQ(folder.session.engine.recordCount(), 2);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("temp"))));
+}
+
 } // namespace
 } // namespace vt::test
