@@ -1,5 +1,6 @@
 #include "platform/codec.h"
 #include "platform/dates.h"
+#include "platform/gbk_encoder.h"
 #include "store/field_codec.h"
 #include "store/open_table.h"
 #include "store/record_table.h"
@@ -295,11 +296,14 @@ bool usableTarget(const OpenTable& source, const QString& kvrPath) {
 // One part of a sort key: bytes for texts (GB18030) and byte strings, a number otherwise.
 using KeyPart = std::variant<QByteArray, double>;
 
-KeyPart keyPart(const RowView& row, int position, FieldType type) {
+KeyPart keyPart(const RowView& row, int position, FieldType type, GbkEncoder& gbk) {
     switch (type) {
     case FieldType::Text:
-    case FieldType::Memo:
-        return toGbk(row.value(position).toString());
+    case FieldType::Memo: {
+        QByteArray bytes;
+        gbk.append(bytes, row.value(position).toString());
+        return bytes;
+    }
     case FieldType::Bytes:
         return row.value(position).toByteArray();
     case FieldType::DateTime:
@@ -478,6 +482,7 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
     entries.reserve(size_t(source->count()));
     {
         store::OrderedScan scan(*source, plan.columns);
+        GbkEncoder gbk;
         if (!scan.isValid())
             return false;
         int rc = SQLITE_ROW;
@@ -486,7 +491,7 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
             Entry entry{row.rid(), {}, packColumns(scan.row(), copied)};
             entry.key.reserve(size_t(keys.size()));
             for (int key : keys)
-                entry.key.push_back(keyPart(row, key, source->typeAt(key)));
+                entry.key.push_back(keyPart(row, key, source->typeAt(key), gbk));
             entries.push_back(std::move(entry));
         }
         if (rc != SQLITE_DONE)
