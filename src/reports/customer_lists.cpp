@@ -20,9 +20,11 @@ const QStringList& fullListFields() {
     return fields;
 }
 
-// Copies the ledger records for which `keep` holds (all for none) into "qd.kvr".
+// Copies the ledger records for which `keep` holds (all for none) into "qd.kvr", a scratch list
+// made anew at every use. `keep` reads no other fields than `fields` and `keepReads`.
 bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& keep,
-                const QStringList& fields, const WalkProgress& progress) {
+                const QStringList& keepReads, const QStringList& fields,
+                const WalkProgress& progress) {
     TableEngine& engine = session.engine;
     engine.setCurrent(kLedgerAlias);
     const int total = engine.recordCount();
@@ -33,7 +35,8 @@ bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& 
             reportWalk(progress, ++done, total);
             return !keep || keep(record);
         };
-    const bool written = engine.copyMatching(session.file(kListFile), condition, fields);
+    const bool written = engine.copyMatching(session.file(kListFile), condition, fields,
+                                             {keepReads, CopyUse::Scratch});
     if (progress)
         progress(total, total);
     engine.setCurrent(kLedgerAlias);
@@ -70,7 +73,7 @@ const QList<std::pair<QString, QString>>& customerInfoDisplayNames() {
 }
 
 bool listCustomerInfo(Session& session, const WalkProgress& progress) {
-    if (!copyLedger(session, {}, {}, progress))
+    if (!copyLedger(session, {}, {}, {}, progress))
         return false;
     // The display names go into the copy only; the ledger stays open and keeps its names.
     TableEngine& engine = session.engine;
@@ -92,14 +95,14 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
 }
 
 bool listAllCustomers(Session& session, const WalkProgress& progress) {
-    return copyLedger(session, {}, fullListFields(), progress);
+    return copyLedger(session, {}, {}, fullListFields(), progress);
 }
 
 bool listArrearsAbove(Session& session, double threshold, const WalkProgress& progress) {
     const auto owing = [threshold](const RecordView& record) {
         return amountGt(record.value(ledger::用户欠费).toDouble(), threshold);
     };
-    return copyLedger(session, owing, fullListFields(), progress);
+    return copyLedger(session, owing, {QStringLiteral("用户欠费")}, fullListFields(), progress);
 }
 
 ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProgress& progress) {
@@ -123,8 +126,8 @@ bool listByAddress(Session& session) {
     engine.setCurrent(kLedgerAlias);
     QStringList fields = fullListFields();
     fields.insert(7, QStringLiteral("用户地址"));
-    const bool written =
-        engine.sortTo(session.file(kListFile), {QStringLiteral("用户地址")}, fields);
+    const bool written = engine.sortTo(session.file(kListFile), {QStringLiteral("用户地址")},
+                                       fields, CopyUse::Scratch);
     engine.setCurrent(kLedgerAlias);
     return written;
 }

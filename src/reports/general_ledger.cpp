@@ -76,7 +76,10 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     };
     report.listsWritten = engine.copyMatchingInto(
         {session.file(kOwingListFile), session.file(kPrepaidListFile)}, sumAndChoose,
-        accountListFields());
+        accountListFields(),
+        QStringList{QStringLiteral("用户地址"), QStringLiteral("照度"), QStringLiteral("营度"),
+                    QStringLiteral("用户欠费"), QStringLiteral("本年已交"),
+                    QStringLiteral("累交滞纳金")});
     if (progress)
         progress(total, total);
     engine.setCurrent(kLedgerAlias);

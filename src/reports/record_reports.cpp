@@ -39,6 +39,7 @@ struct Period {
     int lateFeeField = 0;
     bool amountIsDouble = false;
     QStringList listFields;
+    QStringList readFields; // what the walk reads of each record
     std::function<bool(const QDate&)> covers;
 };
 
@@ -78,7 +79,8 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
         }
         return true;
     };
-    report.listWritten = engine.copyMatching(session.file(kListFile), listed, period.listFields);
+    report.listWritten = engine.copyMatching(session.file(kListFile), listed, period.listFields,
+                                             {period.readFields, CopyUse::Scratch});
     if (progress)
         progress(total, total);
     engine.setCurrent(kLedgerAlias);
@@ -148,6 +150,9 @@ PaymentReport dailyPaymentReport(Session& session, const QDate& today,
                          QStringLiteral("已交气费"),   QStringLiteral("交滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),
                          QStringLiteral("本次表数"),   QStringLiteral("经办员")};
+    period.readFields = {QStringLiteral("上次交费日"), QStringLiteral("已交气费"),
+                         QStringLiteral("交滞纳金"), QStringLiteral("经办员"),
+                         QStringLiteral("用户名称")};
     period.covers = [day](const QDate& paid) { return paid == day; };
     return paymentReport(session, title, period, progress);
 }
@@ -165,6 +170,9 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
                          QStringLiteral("已缴气费"),   QStringLiteral("缴滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),
                          QStringLiteral("本次表数"),   QStringLiteral("经办员")};
+    period.readFields = {QStringLiteral("上次交费日"), QStringLiteral("已缴气费"),
+                         QStringLiteral("缴滞纳金"), QStringLiteral("经办员"),
+                         QStringLiteral("用户名称")};
     period.covers = [day](const QDate& paid) {
         return paid.year() == day.year() && paid.month() == day.month();
     };
@@ -184,7 +192,8 @@ bool yearPayersList(Session& session, const WalkProgress& progress) {
         session.file(kListFile), paidThisYear,
         {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("本年已交"),
          QStringLiteral("累交滞纳金"), QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-         QStringLiteral("本次表数")});
+         QStringLiteral("本次表数")},
+        CopyOptions{QStringList{QStringLiteral("本年已交")}, CopyUse::Scratch});
     if (progress)
         progress(total, total);
     engine.setCurrent(kLedgerAlias);

@@ -71,6 +71,21 @@ struct FieldChange {
     std::optional<FieldMatch> where;
 };
 
+// What a copy of records is for. A kept table is on the disk when the copy returns. A scratch
+// list is made anew from its source at every use and is never synced: a build cut short never
+// opens as a table, and a power cut may cost the list (it is made again), never its source.
+enum class CopyUse { Kept, Scratch };
+
+// How copyMatching reads its source and builds its copy.
+struct CopyOptions {
+    // The fields the condition reads besides the copied ones. Left out, the condition may read
+    // any field and every field of every record is read; given, the scan reads only these and
+    // the copied fields, and a condition asking for any other field gets an invalid value and
+    // makes the copy fail (no table is left), so an undeclared read never goes unnoticed.
+    std::optional<QStringList> conditionFields;
+    CopyUse use = CopyUse::Kept;
+};
+
 // Progress of a long change: the records done and the total. Returning false stops the change.
 using ProgressCallback = std::function<bool(int done, int total)>;
 
@@ -178,13 +193,14 @@ public:
     // New table `kvrPath` (replacing any) with the records of the current table, in stored order,
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
-                      const QStringList& fieldNames = {});
-    // copyMatching into several new scratch lists in one pass: each record, in stored order, goes
-    // to the table of `kvrPaths` that `choose` names (or to none). The lists are made anew at
-    // every use and are not synced to the disk: a power cut may cost them, never the table they
-    // come from. False, with none of the lists left, when one cannot be written.
+                      const QStringList& fieldNames = {}, const CopyOptions& options = {});
+    // copyMatching into several new scratch lists (CopyUse::Scratch) in one pass: each record, in
+    // stored order, goes to the table of `kvrPaths` that `choose` names (or to none); `choose`
+    // reads the copied fields and `chooserFields` (left out: any field), as a condition does.
+    // False, with none of the lists left, when one cannot be written.
     bool copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
-                          const QStringList& fieldNames = {});
+                          const QStringList& fieldNames = {},
+                          const std::optional<QStringList>& chooserFields = std::nullopt);
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
     // the current record alone, as one change (replacePair): a crash leaves the old table or the
     // new one. The new table is built as the pair `workKvr` beside it first. False when there is
@@ -192,8 +208,9 @@ public:
     bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr);
     // New table with all records sorted ascending by the key fields in order; text keys in
     // GB18030 byte order, numbers numerically, equal keys keep their stored order.
+    // Reads only the keys and the copied fields, in one pass.
     bool sortTo(const QString& kvrPath, const QStringList& keyFields,
-                const QStringList& fieldNames = {});
+                const QStringList& fieldNames = {}, CopyUse use = CopyUse::Kept);
     // Appends every record of the open table `alias` to the current table, fields by name.
     bool appendAllFrom(const QString& alias);
     bool renameField(int position, const QString& newName);

@@ -163,9 +163,13 @@ void adoptKeyPlan(OpenTable& table, const KeyPlan& plan, int index, qint64 rid) 
 }
 
 OrderedScan::OrderedScan(OpenTable& table)
+    : OrderedScan(table, columnList(int(table.fields.size()))) {}
+
+OrderedScan::OrderedScan(OpenTable& table, const QByteArray& columns)
     : table_(table), follow_(!std::is_sorted(table.rids.cbegin(), table.rids.cend())) {
-    const QByteArray select =
-        "SELECT rid, del, " + columnList(int(table.fields.size())) + " FROM main.records ";
+    const QByteArray select = "SELECT rid, del" +
+                              (columns.isEmpty() ? QByteArray() : ", " + columns) +
+                              " FROM main.records ";
     statement_ = Statement(table.db.get(), select + (follow_ ? "WHERE rid >= ?1 ORDER BY rid"
                                                              : "WHERE del = 0 ORDER BY rid"));
 }

@@ -46,12 +46,14 @@ bool writeKeyPlan(OpenTable& table, const KeyPlan& plan);
 void adoptKeyPlan(OpenTable& table, const KeyPlan& plan, int index, qint64 rid);
 
 // The live records (not marked for deletion) of an open table in stored order, as rows of column
-// 0 rid, 1 del, k+1 field k. While stored order is row-id order this is one pass of SQLite over
-// the table; otherwise the scan follows the row ids in memory, stepping on where the next record
-// is the next row and seeking where it is not.
+// 0 rid, 1 del, k+1 field k (or the chosen columns from 2 on). While stored order is row-id order
+// this is one pass of SQLite over the table; otherwise the scan follows the row ids in memory,
+// stepping on where the next record is the next row and seeking where it is not.
 class OrderedScan {
 public:
     explicit OrderedScan(OpenTable& table);
+    // Selects `columns` (a list such as "c2, c5") after rid and del instead of every field.
+    OrderedScan(OpenTable& table, const QByteArray& columns);
     bool isValid() const { return statement_.isValid(); }
     // SQLITE_ROW with the next record in row(), SQLITE_DONE past the last, else an error code.
     int step();

@@ -1,5 +1,6 @@
 #include "platform/codec.h"
 #include "platform/dates.h"
+#include "platform/gbk_encoder.h"
 #include "store/field_codec.h"
 #include "store/open_table.h"
 #include "store/record_table.h"
@@ -8,6 +9,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -20,34 +22,103 @@ using store::Statement;
 
 namespace {
 
-// A record of an open table as the scan statement holds it (column 0 rid, 1 del, k+1 field k).
+// Which fields a scan selects and which fields a condition may read.
+struct ScanPlan {
+    QByteArray columns;   // the select list after rid and del
+    QList<int> columnOf;  // by field position (0 unused): its column in the row, 0 = not selected
+    QList<bool> readable; // by field position: may be read (memos are read by row id)
+};
+
+// Every field selected and readable.
+ScanPlan fullPlan(const OpenTable& table) {
+    const int count = int(table.fields.size());
+    ScanPlan plan{store::columnList(count), QList<int>(count + 1, 0), QList<bool>(count + 1, true)};
+    for (int position = 1; position <= count; ++position)
+        plan.columnOf[position] = position + 1;
+    return plan;
+}
+
+// Only `positions` readable, their plain fields selected (in the order first named).
+ScanPlan planFor(const OpenTable& table, const QList<int>& positions) {
+    const int count = int(table.fields.size());
+    ScanPlan plan{{}, QList<int>(count + 1, 0), QList<bool>(count + 1, false)};
+    int column = 2;
+    for (int position : positions) {
+        if (plan.readable.at(position))
+            continue;
+        plan.readable[position] = true;
+        if (table.typeAt(position) == FieldType::Memo)
+            continue;
+        plan.columns += (plan.columns.isEmpty() ? "c" : ", c") + QByteArray::number(position);
+        plan.columnOf[position] = column++;
+    }
+    return plan;
+}
+
+// The plan of a copy of `copied` whose condition reads `conditionFields` (left out: any field;
+// no condition reads nothing); nullopt when a named field is unknown.
+std::optional<ScanPlan> copyPlan(const OpenTable& table, const QList<int>& copied,
+                                 bool hasCondition,
+                                 const std::optional<QStringList>& conditionFields) {
+    if (!hasCondition)
+        return planFor(table, copied);
+    if (!conditionFields)
+        return fullPlan(table);
+    QList<int> positions = copied;
+    for (const QString& name : *conditionFields) {
+        const int position = table.positions.value(name, 0);
+        if (position == 0)
+            return std::nullopt;
+        positions.append(position);
+    }
+    return planFor(table, positions);
+}
+
+// A record of an open table as the scan statement holds it (column 0 rid, 1 del, the fields as
+// the plan selects them). A field the plan leaves out reads as an invalid value and marks the
+// view as misread, so that the copy asking for it fails instead of working on a wrong value.
 class RowView : public RecordView {
 public:
-    RowView(OpenTable& table, sqlite3_stmt* row) : table_(table), row_(row) {}
+    RowView(OpenTable& table, sqlite3_stmt* row, const ScanPlan& plan)
+        : table_(table), row_(row), plan_(plan) {}
 
     qint64 rid() const { return sqlite3_column_int64(row_, 0); }
     bool isDeleted() const { return sqlite3_column_int64(row_, 1) != 0; }
+    bool misread() const { return misread_; }
 
     QVariant value(int position) const override {
-        if (!table_.validPosition(position))
+        if (!table_.validPosition(position) || !readable(position))
             return {};
         const FieldType type = table_.typeAt(position);
         if (type == FieldType::Memo)
             return memo(position);
-        return store::decodeColumn(row_, position + 1, type);
+        return store::decodeColumn(row_, plan_.columnOf.at(position), type);
     }
     QVariant value(const QString& fieldName) const override {
         return value(table_.positions.value(fieldName, 0));
     }
     QString memo(int position) const override {
-        if (!table_.validPosition(position) || table_.typeAt(position) != FieldType::Memo)
+        if (!table_.validPosition(position) || table_.typeAt(position) != FieldType::Memo ||
+            !readable(position))
             return {};
         return table_.memoText(rid(), position);
     }
 
 private:
+    bool readable(int position) const {
+        if (plan_.readable.at(position))
+            return true;
+        if (!misread_)
+            qWarning("a copy's condition read the field %s it did not declare",
+                     qUtf8Printable(table_.fields.at(position - 1).name));
+        misread_ = true;
+        return false;
+    }
+
     OpenTable& table_;
     sqlite3_stmt* row_;
+    const ScanPlan& plan_;
+    mutable bool misread_ = false;
 };
 
 QByteArray scanSql(const OpenTable& table, const QByteArray& where = {}) {
@@ -72,22 +143,92 @@ QList<int> positionsOf(const OpenTable& table, const QStringList& names) {
     return positions;
 }
 
+// The row columns of the copied fields that are not memos, in the order they are copied.
+QList<int> plainColumns(const OpenTable& table, const QList<int>& positions, const ScanPlan& plan) {
+    QList<int> columns;
+    for (int position : positions) {
+        if (table.typeAt(position) != FieldType::Memo)
+            columns.append(plan.columnOf.at(position));
+    }
+    return columns;
+}
+
+// The values of `columns` of a row, kept in one byte string while sortTo sorts: per value a type
+// byte, then 8 bytes for a number or a 4-byte length and the bytes for a text or byte string.
+QByteArray packColumns(sqlite3_stmt* row, const QList<int>& columns) {
+    QByteArray packed;
+    for (int column : columns) {
+        const int type = sqlite3_column_type(row, column);
+        packed += char(type);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(row, column);
+            packed.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type == SQLITE_FLOAT) {
+            const double value = sqlite3_column_double(row, column);
+            packed.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const void* bytes = type == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_column_text(row, column))
+                                    : sqlite3_column_blob(row, column);
+            const qint32 size = sqlite3_column_bytes(row, column);
+            packed.append(reinterpret_cast<const char*>(&size), sizeof size);
+            packed.append(static_cast<const char*>(bytes), size);
+        }
+    }
+    return packed;
+}
+
+// Binds the values packColumns kept to parameters 1, 2, … of `statement`.
+bool bindPacked(sqlite3_stmt* statement, const QByteArray& packed) {
+    const char* at = packed.constData();
+    const char* const end = at + packed.size();
+    for (int index = 1; at < end; ++index) {
+        const int type = *at++;
+        int rc = SQLITE_OK;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            sqlite3_int64 integer = 0;
+            double real = 0;
+            if (type == SQLITE_INTEGER)
+                std::memcpy(&integer, at, sizeof integer);
+            else
+                std::memcpy(&real, at, sizeof real);
+            at += 8;
+            rc = type == SQLITE_INTEGER ? sqlite3_bind_int64(statement, index, integer)
+                                        : sqlite3_bind_double(statement, index, real);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            qint32 size = 0;
+            std::memcpy(&size, at, sizeof size);
+            at += sizeof size;
+            rc = type == SQLITE_TEXT
+                     ? sqlite3_bind_text(statement, index, at, size, SQLITE_TRANSIENT)
+                     : sqlite3_bind_blob(statement, index, at, size, SQLITE_TRANSIENT);
+            at += size;
+        } else {
+            rc = sqlite3_bind_null(statement, index);
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
 // Writes records into a new pair in the order given, copying the chosen fields unchanged.
 class RecordCopier {
 public:
-    RecordCopier(OpenTable& source, Connection& target, const QList<int>& positions)
-        : source_(source), target_(target), positions_(positions) {
-        QByteArray marks;
+    RecordCopier(OpenTable& source, Connection& target, const QList<int>& positions,
+                 const ScanPlan& plan)
+        : source_(source), target_(target), positions_(positions),
+          columns_(plainColumns(source, positions, plan)) {
+        QByteArray names, marks;
         for (int i = 0; i < positions.size(); ++i) {
-            const bool memo = source.typeAt(positions.at(i)) == FieldType::Memo;
-            (memo ? memoTargets_ : plainTargets_).append(i + 1);
-            if (!memo)
-                marks += marks.isEmpty() ? "?" : ", ?";
+            if (source.typeAt(positions.at(i)) == FieldType::Memo) {
+                memoTargets_.append(i + 1);
+                continue;
+            }
+            names += (names.isEmpty() ? "c" : ", c") + QByteArray::number(i + 1);
+            marks += marks.isEmpty() ? "?" : ", ?";
         }
-        QByteArray names;
-        for (int target : plainTargets_)
-            names += (names.isEmpty() ? "c" : ", c") + QByteArray::number(target);
-        insert_ = plainTargets_.isEmpty()
+        insert_ = names.isEmpty()
                       ? Statement(target.get(), "INSERT INTO main.records(del) VALUES(0)")
                       : Statement(target.get(),
                                   "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")");
@@ -97,14 +238,23 @@ public:
 
     bool isValid() const { return insert_.isValid() && memo_.isValid(); }
 
+    // Copies the record the scan statement `row` stands on.
     bool copy(sqlite3_stmt* row, qint64 sourceRid) {
         int index = 1;
-        for (int target : plainTargets_) {
-            const int column = positions_.at(target - 1) + 1;
+        for (int column : columns_) {
             if (sqlite3_bind_value(insert_.get(), index++, sqlite3_column_value(row, column)) !=
                 SQLITE_OK)
                 return false;
         }
+        return insertWithMemos(sourceRid);
+    }
+    // Copies a record whose plain fields packColumns kept.
+    bool copyPacked(const QByteArray& packed, qint64 sourceRid) {
+        return bindPacked(insert_.get(), packed) && insertWithMemos(sourceRid);
+    }
+
+private:
+    bool insertWithMemos(qint64 sourceRid) {
         if (!insert_.run())
             return false;
         const qint64 rid = sqlite3_last_insert_rowid(target_.get());
@@ -119,13 +269,17 @@ public:
         return true;
     }
 
-private:
     OpenTable& source_;
     Connection& target_;
     QList<int> positions_;
-    QList<int> plainTargets_, memoTargets_;
+    QList<int> columns_; // row columns of the plain fields, in target order
+    QList<int> memoTargets_;
     Statement insert_, memo_;
 };
+
+store::BuildUse buildUse(CopyUse use) {
+    return use == CopyUse::Scratch ? store::BuildUse::Scratch : store::BuildUse::Table;
+}
 
 FieldList fieldsAt(const OpenTable& table, const QList<int>& positions) {
     FieldList fields;
@@ -142,11 +296,14 @@ bool usableTarget(const OpenTable& source, const QString& kvrPath) {
 // One part of a sort key: bytes for texts (GB18030) and byte strings, a number otherwise.
 using KeyPart = std::variant<QByteArray, double>;
 
-KeyPart keyPart(const RowView& row, int position, FieldType type) {
+KeyPart keyPart(const RowView& row, int position, FieldType type, GbkEncoder& gbk) {
     switch (type) {
     case FieldType::Text:
-    case FieldType::Memo:
-        return toGbk(row.value(position).toString());
+    case FieldType::Memo: {
+        QByteArray bytes;
+        gbk.append(bytes, row.value(position).toString());
+        return bytes;
+    }
     case FieldType::Bytes:
         return row.value(position).toByteArray();
     case FieldType::DateTime:
@@ -184,31 +341,40 @@ std::optional<store::StoredValue> convertForTarget(const FieldDef& target, const
 } // namespace
 
 bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& condition,
-                               const QStringList& fieldNames) {
+                               const QStringList& fieldNames, const CopyOptions& options) {
     OpenTable* source = d_->current;
     if (!source || !usableTarget(*source, kvrPath))
         return false;
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (positions.isEmpty())
         return false;
+    const std::optional<ScanPlan> plan =
+        copyPlan(*source, positions, bool(condition), options.conditionFields);
+    if (!plan)
+        return false;
     source->resetCursor();
-    return store::buildPair(kvrPath, fieldsAt(*source, positions), [&](Connection& target) {
-        RecordCopier copier(*source, target, positions);
-        store::OrderedScan scan(*source);
-        if (!copier.isValid() || !scan.isValid())
-            return false;
-        int rc = SQLITE_ROW;
-        while ((rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.row());
-            if ((!condition || condition(row)) && !copier.copy(scan.row(), row.rid()))
+    return store::buildPair(
+        kvrPath, fieldsAt(*source, positions),
+        [&](Connection& target) {
+            RecordCopier copier(*source, target, positions, *plan);
+            store::OrderedScan scan(*source, plan->columns);
+            if (!copier.isValid() || !scan.isValid())
                 return false;
-        }
-        return rc == SQLITE_DONE;
-    });
+            int rc = SQLITE_ROW;
+            while ((rc = scan.step()) == SQLITE_ROW) {
+                const RowView row(*source, scan.row(), *plan);
+                const bool keep = !condition || condition(row);
+                if (row.misread() || (keep && !copier.copy(scan.row(), row.rid())))
+                    return false;
+            }
+            return rc == SQLITE_DONE;
+        },
+        buildUse(options.use));
 }
 
 bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
-                                   const QStringList& fieldNames) {
+                                   const QStringList& fieldNames,
+                                   const std::optional<QStringList>& chooserFields) {
     OpenTable* source = d_->current;
     if (!source || kvrPaths.isEmpty() || !choose ||
         QSet<QString>(kvrPaths.begin(), kvrPaths.end()).size() != kvrPaths.size())
@@ -220,6 +386,9 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (positions.isEmpty())
         return false;
+    const std::optional<ScanPlan> plan = copyPlan(*source, positions, true, chooserFields);
+    if (!plan)
+        return false;
     source->resetCursor();
     const FieldList fields = fieldsAt(*source, positions);
 
@@ -228,20 +397,25 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
     std::vector<RecordCopier*> copiers;
     const std::function<bool(int)> build = [&](int target) -> bool {
         if (target < kvrPaths.size())
-            return store::buildPair(kvrPaths.at(target), fields, [&](Connection& connection) {
-                RecordCopier copier(*source, connection, positions);
-                copiers.push_back(&copier);
-                const bool filled = copier.isValid() && build(target + 1);
-                copiers.pop_back();
-                return filled;
-            }, store::BuildUse::Scratch);
-        store::OrderedScan scan(*source);
+            return store::buildPair(
+                kvrPaths.at(target), fields,
+                [&](Connection& connection) {
+                    RecordCopier copier(*source, connection, positions, *plan);
+                    copiers.push_back(&copier);
+                    const bool filled = copier.isValid() && build(target + 1);
+                    copiers.pop_back();
+                    return filled;
+                },
+                store::BuildUse::Scratch);
+        store::OrderedScan scan(*source, plan->columns);
         if (!scan.isValid())
             return false;
         int rc = SQLITE_ROW;
         while ((rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.row());
+            const RowView row(*source, scan.row(), *plan);
             const int chosen = choose(row);
+            if (row.misread())
+                return false;
             if (chosen >= 0 && chosen < int(copiers.size()) &&
                 !copiers[size_t(chosen)]->copy(scan.row(), row.rid()))
                 return false;
@@ -261,6 +435,7 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
         !usableTarget(*source, workKvr))
         return false;
     const QList<int> positions = positionsOf(*source, {});
+    const ScanPlan plan = fullPlan(*source);
     const qint64 rid = source->currentRid();
     source->resetCursor();
     // The work pair needs no mark of its own that it is complete: its files are on the disk
@@ -268,14 +443,13 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
     const bool built = store::buildPair(
         workKvr, fieldsAt(*source, positions),
         [&](Connection& target) {
-            RecordCopier copier(*source, target, positions);
+            RecordCopier copier(*source, target, positions, plan);
             Statement scan(source->db.get(), scanSql(*source, "WHERE rid = ?1"));
             if (!copier.isValid() || !scan.isValid() || !scan.bindInt(1, rid))
                 return false;
             if (scan.step() != SQLITE_ROW)
                 return false;
-            const RowView row(*source, scan.get());
-            return copier.copy(scan.get(), row.rid());
+            return copier.copy(scan.get(), rid);
         },
         store::BuildUse::SwapSource);
     if (built && replacePair(targetKvr, workKvr))
@@ -285,7 +459,7 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
 }
 
 bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
-                         const QStringList& fieldNames) {
+                         const QStringList& fieldNames, CopyUse use) {
     OpenTable* source = d_->current;
     if (!source || keyFields.isEmpty() || !usableTarget(*source, kvrPath))
         return false;
@@ -295,23 +469,29 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
         return false;
     source->resetCursor();
 
+    // One pass reads the keys and the copied fields (memos later, by row id), kept packed while
+    // the records are sorted.
+    const ScanPlan plan = planFor(*source, keys + positions);
+    const QList<int> copied = plainColumns(*source, positions, plan);
     struct Entry {
         qint64 rid;
         std::vector<KeyPart> key;
+        QByteArray values;
     };
     std::vector<Entry> entries;
-    entries.reserve(source->count());
+    entries.reserve(size_t(source->count()));
     {
-        store::OrderedScan scan(*source);
+        store::OrderedScan scan(*source, plan.columns);
+        GbkEncoder gbk;
         if (!scan.isValid())
             return false;
         int rc = SQLITE_ROW;
         while ((rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.row());
-            Entry entry{row.rid(), {}};
-            entry.key.reserve(keys.size());
+            const RowView row(*source, scan.row(), plan);
+            Entry entry{row.rid(), {}, packColumns(scan.row(), copied)};
+            entry.key.reserve(size_t(keys.size()));
             for (int key : keys)
-                entry.key.push_back(keyPart(row, key, source->typeAt(key)));
+                entry.key.push_back(keyPart(row, key, source->typeAt(key), gbk));
             entries.push_back(std::move(entry));
         }
         if (rc != SQLITE_DONE)
@@ -320,19 +500,19 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return keyLess(a.key, b.key); });
 
-    return store::buildPair(kvrPath, fieldsAt(*source, positions), [&](Connection& target) {
-        RecordCopier copier(*source, target, positions);
-        Statement lookup(source->db.get(), scanSql(*source, "WHERE rid = ?"));
-        if (!copier.isValid() || !lookup.isValid())
-            return false;
-        for (const Entry& entry : entries) {
-            lookup.reset();
-            if (!lookup.bindInt(1, entry.rid) || lookup.step() != SQLITE_ROW ||
-                !copier.copy(lookup.get(), entry.rid))
+    return store::buildPair(
+        kvrPath, fieldsAt(*source, positions),
+        [&](Connection& target) {
+            RecordCopier copier(*source, target, positions, plan);
+            if (!copier.isValid())
                 return false;
-        }
-        return true;
-    });
+            for (const Entry& entry : entries) {
+                if (!copier.copyPacked(entry.values, entry.rid))
+                    return false;
+            }
+            return true;
+        },
+        buildUse(use));
 }
 
 bool TableEngine::appendAllFrom(const QString& alias) {
@@ -375,8 +555,9 @@ bool TableEngine::appendAllFrom(const QString& alias) {
         store::OrderedScan scan(*source);
         ok = savepoint.isActive() && insert.isValid() && scan.isValid();
         int rc = SQLITE_ROW;
+        const ScanPlan plan = fullPlan(*source);
         while (ok && (rc = scan.step()) == SQLITE_ROW) {
-            const RowView row(*source, scan.row());
+            const RowView row(*source, scan.row(), plan);
             int index = 1;
             for (const auto& [t, s] : plain) {
                 const FieldDef& to = target->fields.at(t - 1);

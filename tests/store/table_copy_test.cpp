@@ -4,6 +4,8 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -136,7 +138,10 @@ TEST_F(TableCopyTest, CopyIntoSendsEachRecordToTheTableChosenInOnePass) {
     const auto choose = [&](const RecordView& record) {
         ++seen;
         const double owed = record.value(2).toDouble();
-        return owed > 0 ? 0 : owed < 0 ? 1 : record.value(1).toString() == QStringLiteral("李四") ? 7 : -1;
+        return owed > 0                                               ? 0
+               : owed < 0                                             ? 1
+               : record.value(1).toString() == QStringLiteral("李四") ? 7
+                                                                      : -1;
     };
     ASSERT_TRUE(engine.copyMatchingInto({owing, prepaid}, choose,
                                         {QStringLiteral("用户名称"), QStringLiteral("备")}));
@@ -156,6 +161,177 @@ TEST_F(TableCopyTest, CopyIntoSendsEachRecordToTheTableChosenInOnePass) {
     EXPECT_FALSE(engine.copyMatchingInto({target, source}, choose));
     EXPECT_FALSE(engine.copyMatchingInto({target, owing}, choose, {QStringLiteral("没有")}));
     EXPECT_FALSE(TableEngine::exists(target));
+}
+
+TEST_F(TableCopyTest, DeclaredConditionReadsOnlyWhatItNamesAndAnythingElseFailsTheCopy) {
+    add("张三", 12.5, 1, QDateTime(QDate(2008, 9, 8), QTime(8, 0)), QStringLiteral("张三的记录"));
+    add("李四", 0.0, 2);
+    add("王五", 30.0, 0, {}, QStringLiteral("王五的记录"));
+    const QStringList copied = {QStringLiteral("用户名称"), QStringLiteral("本次日")};
+    struct Case {
+        const char* what;
+        QStringList declared;
+        std::function<bool(const RecordView&)> condition;
+        bool written;
+        QStringList rows; // when written
+    };
+    const QList<Case> cases = {
+        {"a declared field outside the copy",
+         {QStringLiteral("用户欠费")},
+         [](const RecordView& r) { return r.value(QStringLiteral("用户欠费")).toDouble() > 1; },
+         true,
+         names({"张三", "王五"})},
+        {"a copied field, nothing more declared",
+         {},
+         [](const RecordView& r) { return r.value(1).toString() != QStringLiteral("李四"); },
+         true,
+         names({"张三", "王五"})},
+        {"a declared memo",
+         {QStringLiteral("备")},
+         [](const RecordView& r) { return r.memo(5).isEmpty(); },
+         true,
+         names({"李四"})},
+        {"an undeclared field",
+         {QStringLiteral("用户欠费")},
+         [](const RecordView& r) { return r.value(3).toInt() > 0; },
+         false,
+         {}},
+        {"an undeclared memo",
+         {},
+         [](const RecordView& r) { return r.memo(5).isEmpty(); },
+         false,
+         {}},
+        {"an unknown declared field",
+         {QStringLiteral("没有")},
+         [](const RecordView&) { return true; },
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(engine.setCurrent(QStringLiteral("xdgj")));
+        for (const CopyUse use : {CopyUse::Kept, CopyUse::Scratch}) {
+            EXPECT_EQ(engine.copyMatching(target, c.condition, copied, {c.declared, use}),
+                      c.written);
+            if (!c.written) {
+                EXPECT_FALSE(TableEngine::exists(target));
+                continue;
+            }
+            openResult(target);
+            ASSERT_EQ(engine.fields().size(), 2);
+            EXPECT_EQ(engine.fieldName(1), QStringLiteral("用户名称"));
+            EXPECT_EQ(engine.field(2).type, FieldType::DateTime);
+            EXPECT_EQ(namesOf(engine), c.rows);
+            engine.first();
+            EXPECT_EQ(engine.read(2).toDateTime(), c.rows.first() == QStringLiteral("张三")
+                                                       ? QDateTime(QDate(2008, 9, 8), QTime(8, 0))
+                                                       : dayZero());
+            engine.close(QStringLiteral("qd"));
+            ASSERT_TRUE(engine.setCurrent(QStringLiteral("xdgj")));
+        }
+    }
+
+    // The chooser of a copy into several lists is held to its declared fields the same way.
+    const QString other = folder.file(QStringLiteral("qd2.kvr"));
+    const auto byLoss = [](const RecordView& r) { return r.value(3).toInt() > 0 ? 0 : 1; };
+    EXPECT_FALSE(engine.copyMatchingInto({target, other}, byLoss, copied, QStringList{}));
+    EXPECT_FALSE(TableEngine::exists(target) || TableEngine::exists(other));
+    ASSERT_TRUE(engine.copyMatchingInto({target, other}, byLoss, copied,
+                                        QStringList{QStringLiteral("气损")}));
+    openResult(target);
+    EXPECT_EQ(namesOf(engine), names({"张三", "李四"}));
+    openResult(other);
+    EXPECT_EQ(namesOf(engine), names({"王五"}));
+}
+
+TEST_F(TableCopyTest, ScratchCopyCutShortByACrashNeverOpensAndTheSourceIsUntouched) {
+    const QString filler(200, QChar(u'备'));
+    ASSERT_TRUE(engine.beginStep());
+    for (int i = 0; i < 3000; ++i)
+        add("某", i, 0, {}, filler); // enough that the build writes pages before it ends
+    ASSERT_TRUE(engine.commitStep());
+    engine.closeAll();
+    const QString other = folder.file(QStringLiteral("qd2.kvr"));
+    struct Case {
+        const char* what;
+        std::function<bool(TableEngine&, const RecordCondition&)> copy;
+    };
+    const QList<Case> cases = {
+        {"scratch copy",
+         [&](TableEngine& e, const RecordCondition& dieLate) {
+             return e.copyMatching(target, dieLate, {}, {QStringList{}, CopyUse::Scratch});
+         }},
+        {"kept copy",
+         [&](TableEngine& e, const RecordCondition& dieLate) {
+             return e.copyMatching(target, dieLate, {}, {QStringList{}, CopyUse::Kept});
+         }},
+        {"copy into two lists",
+         [&](TableEngine& e, const RecordCondition& dieLate) {
+             return e.copyMatchingInto(
+                 {target, other}, [&](const RecordView& r) { return dieLate(r) ? 1 : 0; }, {},
+                 QStringList{});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TableEngine crashing;
+            int seen = 0;
+            const bool opened = crashing.open(source, QStringLiteral("xdgj"));
+            c.copy(crashing, [&](const RecordView&) {
+                if (++seen == 2500)
+                    _exit(opened ? 0 : 1); // dies in the middle of the build
+                return true;
+            });
+            _exit(2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const QString& path : {target, other})
+            EXPECT_FALSE(engine.open(path, QStringLiteral("qd")));
+        ASSERT_TRUE(engine.open(source, QStringLiteral("xdgj")));
+        EXPECT_EQ(engine.recordCount(), 3000);
+        // the next use makes the list anew
+        ASSERT_TRUE(engine.copyMatching(target, {}, {QStringLiteral("用户欠费")},
+                                        {std::nullopt, CopyUse::Scratch}));
+        openResult(target);
+        EXPECT_EQ(engine.recordCount(), 3000);
+        engine.closeAll();
+    }
+}
+
+TEST_F(TableCopyTest, SortCopiesEveryKindOfValueOfTheListedFields) {
+    add("丙", -2.5, -3, QDateTime(QDate(2008, 9, 8), QTime(8, 30)), QStringLiteral("丙的记录"));
+    add("甲", 0.0);
+    add("乙", 1e9, 32767, QDateTime(QDate(1899, 1, 1), QTime(0, 0)));
+    for (const CopyUse use : {CopyUse::Kept, CopyUse::Scratch}) {
+        ASSERT_TRUE(engine.setCurrent(QStringLiteral("xdgj")));
+        ASSERT_TRUE(engine.sortTo(target, {QStringLiteral("用户名称")},
+                                  {QStringLiteral("备"), QStringLiteral("本次日"),
+                                   QStringLiteral("用户名称"), QStringLiteral("气损"),
+                                   QStringLiteral("用户欠费")},
+                                  use));
+        openResult(target);
+        ASSERT_EQ(engine.fieldCount(), 5);
+        EXPECT_EQ(namesOf(engine, 3), names({"丙", "甲", "乙"}));
+        engine.goTo(1);
+        EXPECT_EQ(engine.readMemo(1), QStringLiteral("丙的记录"));
+        EXPECT_EQ(engine.read(2).toDateTime(), QDateTime(QDate(2008, 9, 8), QTime(8, 30)));
+        EXPECT_EQ(engine.read(4).toInt(), -3);
+        EXPECT_EQ(engine.read(5).toDouble(), -2.5);
+        engine.goTo(2);
+        EXPECT_EQ(engine.readMemo(1), QString());
+        EXPECT_EQ(engine.read(2).toDateTime(), dayZero());
+        EXPECT_EQ(engine.read(4).toInt(), 0);
+        engine.goTo(3);
+        EXPECT_EQ(engine.read(2).toDateTime(), QDateTime(QDate(1899, 1, 1), QTime(0, 0)));
+        EXPECT_EQ(engine.read(4).toInt(), 32767);
+        EXPECT_EQ(engine.read(5).toDouble(), 1e9);
+        engine.close(QStringLiteral("qd"));
+    }
 }
 
 TEST_F(TableCopyTest, SortOrdersChineseByGb18030AndNumbersNumerically) {
