@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -15,9 +16,12 @@ inline QByteArray bytesOf(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// A folder that lives as long as the fuzzing process, for the readers that take a path.
+// A folder that lives as long as the fuzzing process, for the readers that take a path; in
+// memory where the machine has /dev/shm, so that the writers' syncs cost nothing.
 inline QString scratchFile(const QString& name) {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/veltrane-fuzz-XXXXXX")
+                                    : QString());
     return folder.path() + u'/' + name;
 }
 
