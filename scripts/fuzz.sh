@@ -5,6 +5,7 @@
 #
 #   bash scripts/fuzz.sh                 10^7 inputs per target
 #   bash scripts/fuzz.sh 100000          that many inputs per target
+#   bash scripts/fuzz.sh 10000000 600    10^7 inputs per target, but at most 600 s each
 #   bash scripts/fuzz.sh short           about 30 seconds per target (what CI runs)
 #   FUZZ_TARGETS="ini dates" bash scripts/fuzz.sh short    only these targets
 #
@@ -14,6 +15,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-10000000}
+max_time=${2:-}
 build=${VELTRANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
 all_targets=(archive ini search_index tree_cache grd cipher dates numbers billing_input)
 read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
@@ -23,6 +25,7 @@ case "$mode" in
   ''|*[!0-9]*) echo "usage: fuzz.sh [runs|short]" >&2; exit 2 ;;
   *) limit=(-runs="$mode") ;;
 esac
+[ -n "$max_time" ] && limit+=(-max_total_time="$max_time")
 
 command -v clang++ >/dev/null || bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_FUZZ=ON \
@@ -49,6 +52,6 @@ for t in "${targets[@]}"; do
     echo "!! $t failed; input kept in $findings" >&2
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/findings/$t.log" | grep -o '[0-9]*$' || true)
-  echo "   $t: ${runs:-?} inputs in $(( $(date +%s) - start )) s"
+  echo "   $t: ${runs:-?} inputs in $(( $(date +%s) - start )) s" | tee -a "$build/findings/summary.txt"
 done
 exit $status

@@ -1,6 +1,6 @@
 // Number texts: any text reads as a finite number whose text reads back to the same text, and
 // rounding it to any number of places stays finite and moves it by less than one unit of the
-// last place kept.
+// last place kept (give or take the 15th digit).
 #include "fuzz_support.h"
 #include "platform/numbers.h"
 
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int decimals = size > 0 ? int(int8_t(data[size - 1])) * 3 : 2;
     const double rounded = roundTo(value, decimals);
     fuzz::check(std::isfinite(rounded));
-    fuzz::check(std::fabs(rounded - value) <= std::pow(10.0, -decimals));
+    // Rounding works on the 15-digit decimal value, which may lie that far from the binary one.
+    fuzz::check(std::fabs(rounded - value) <= std::pow(10.0, -decimals) + std::fabs(value) * 1e-14);
     fuzz::check(std::isfinite(round2(value)));
     integerPart(value);
     return 0;
