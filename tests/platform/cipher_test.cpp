@@ -181,7 +181,7 @@ QByteArray encipheredWithCosts(const QByteArray& plain, quint64 ops, quint64 mem
 }
 
 TEST_F(CipherTest, HeadersAskingForCostlyKeyDerivationAreRefused) {
-    // Found by fuzzing: a header changed to ask for 16 passes over 256 MiB made one decipher take
+    // A header changed to ask for 16 passes over 256 MiB made one decipher take
     // seconds before the tag was found wrong. What this build writes is 2 passes over 8 MiB; a
     // header may ask for up to 4 times the passes and 8 times the memory.
     const QByteArray plain("ledger bytes");

@@ -128,7 +128,7 @@ TEST_F(IniFileTest, SectionValuesAgreeWithReadingEachSection) {
 }
 
 TEST_F(IniFileTest, LongSectionsAndManySectionsReadInOnePass) {
-    // Found by fuzzing: each key line of a section made the readers walk to the section's end
+    // Each key line of a section made the readers walk to the section's end
     // again, and each section name was compared with every one before it, so that a damaged
     // 64 KiB file took a minute and a megabyte-sized one hours.
     QByteArray bytes = "[Long]\r\n";

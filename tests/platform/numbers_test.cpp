@@ -180,7 +180,7 @@ TEST(Numbers, RoundToAnyPlace) {
 
 TEST(Numbers, RoundingPastTheLargestDoubleGivesTheLargestDouble) {
     // The largest double, 1.7976931348623157e308, rounds to 1.79769313486232e308 at 10^294,
-    // which no double holds (found by fuzzing: the result was 0).
+    // which no double holds (the result was 0).
     const double largest = std::numeric_limits<double>::max();
     EXPECT_EQ(roundTo(largest, -294), largest);
     EXPECT_EQ(roundTo(-largest, -294), -largest);
