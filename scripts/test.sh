@@ -13,8 +13,8 @@ cmake --build "$build" -j "$(nproc)"
 [ "${VELTRANE_QUICK:-0}" = 1 ] && exit 0
 
 asan=${VELTRANE_ASAN_BUILD_DIR:-$root/build-asan}
-# Qt keeps some allocations until exit on purpose (plugin and font caches), which the leak checker
-# would report in every test; leaks are therefore not checked. Every other report stops the test.
+# The window tests' Qt keeps plugin and font caches until exit, which the leak checker reports;
+# leaks are therefore not checked. Every other report stops the test.
 # The options hold for the build too: it runs core_tests to list its test cases.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
