@@ -12,6 +12,8 @@ packages=(
   # the spreadsheet check opens the exports in a real spreadsheet program (headless)
   libreoffice-calc-nogui
   poppler-utils
+  # scripts/fuzz.sh: libFuzzer targets built with clang
+  clang libfuzzer-14-dev
 )
 
 missing=()

@@ -1,13 +1,12 @@
 #include "billing/meter_reading.h"
 
 #include "app/session.h"
+#include "billing/input_checks.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
-
-#include <cmath>
 
 namespace vt {
 
@@ -15,12 +14,6 @@ namespace {
 
 using Result = ReadingOutcome::Result;
 using Focus = ReadingOutcome::Focus;
-
-// A meter shows at most nine digits; anything beyond is a typing error.
-constexpr double kLargestReading = 1e9;
-
-const QString kDateMessage = QStringLiteral("请填写正确的抄表日期");
-const QString kReadingMessage = QStringLiteral("请填写正确的本次表码");
 
 ReadingOutcome refuse(Dialogs& dialogs, const QString& message, Focus focus) {
     dialogs.inform(message);
@@ -178,21 +171,11 @@ bool writeReading(TableEngine& engine, const Before& b, double newReading, const
 
 ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dialogs& dialogs,
                                 const Clock& clock) {
-    // 1. The two boxes; a date that is no date, or a meter value no meter shows, is refused too.
-    if (boxes.date.isEmpty())
-        return refuse(dialogs, kDateMessage, Focus::DateBox);
-    if (boxes.newReading.isEmpty())
-        return refuse(dialogs, kReadingMessage, Focus::NewReadingBox);
+    // 1. and 2. The boxes.
+    if (const auto refusal = checkReadingBoxes(boxes))
+        return refuse(dialogs, refusal->message, refusal->focus);
     const auto date = textToDate(boxes.date);
-    if (!date)
-        return refuse(dialogs, kDateMessage, Focus::DateBox);
     const double newReading = textToNumber(boxes.newReading);
-    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading)
-        return refuse(dialogs, kReadingMessage, Focus::NewReadingBox);
-
-    // 2. Meter order against the previous value shown.
-    if (!amountGe(newReading, textToNumber(boxes.previousReading)))
-        return refuse(dialogs, QStringLiteral("一般情况本次表数应大于上次表数"), Focus::Unchanged);
 
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd()) {

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "billing/bill_sheet.h"
+#include "billing/input_checks.h"
 #include "billing/payment_booking.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
@@ -10,16 +11,11 @@
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
 
-#include <cmath>
-
 namespace vt {
 
 namespace {
 
 using Result = PaymentOutcome::Result;
-
-// No counter payment comes near a hundred million yuan; a larger amount is a typing error.
-constexpr double kLargestAmount = 1e8;
 
 const QString& kRule = kPaymentRule;
 
@@ -28,10 +24,6 @@ PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
     outcome.result = result;
     outcome.focusFeeBox = focusFeeBox;
     return outcome;
-}
-
-bool saneAmount(double amount) {
-    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
 }
 
 // Step 6: the journal entry, with the balance just booked.
@@ -70,26 +62,13 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     const double balanceBefore = engine.read(ledger::用户欠费).toDouble();
     const qint64 receiptNumber = readReceiptNumber(session.programFolder);
 
-    // 2. and 3. The amounts; an amount that is no sensible sum of money is refused.
-    if (boxes.fee.isEmpty()) {
-        dialogs.inform(QStringLiteral("您还未填入实收气费数目"));
-        return outcomeOf(Result::Refused, true);
+    // 2. and 3. The amounts.
+    const float lateFee = float(session.currentLateFee);
+    if (const auto refusal = checkPaymentBoxes(boxes, lateFee)) {
+        dialogs.inform(refusal->message);
+        return outcomeOf(Result::Refused, refusal->focusFeeBox);
     }
     const double fee = textToNumber(boxes.fee);
-    if (!saneAmount(fee)) {
-        dialogs.inform(QStringLiteral("实收气费金额不正确,请重新填写"));
-        return outcomeOf(Result::Refused, true);
-    }
-    const double cash = textToNumber(boxes.cash);
-    if (!saneAmount(cash)) {
-        dialogs.inform(QStringLiteral("实收现金金额不正确,请重新填写"));
-        return outcomeOf(Result::Refused);
-    }
-    const float lateFee = float(session.currentLateFee);
-    if (amountLt(cash, round2(fee + lateFee))) {
-        dialogs.inform(QStringLiteral("实收现金不能小于实收气费加滞纳金,否则你要短款了"));
-        return outcomeOf(Result::Refused);
-    }
 
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.isEmpty())

@@ -23,9 +23,11 @@ constexpr unsigned char kVersion = 1;
 constexpr qsizetype kChunk = 64 * 1024;
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 8u * 1024 * 1024;
-// Limits a stored header may ask for; anything beyond is treated as damage.
-constexpr unsigned long long kMaxOpsLimit = 16;
-constexpr size_t kMaxMemLimit = 256u * 1024 * 1024;
+// Limits a stored header may ask for, four and eight times what is written; anything beyond is
+// treated as damage, so that a changed header cannot make one decipher take seconds and hundreds
+// of megabytes before its tag is found wrong.
+constexpr unsigned long long kMaxOpsLimit = 4 * kOpsLimit;
+constexpr size_t kMaxMemLimit = 8 * kMemLimit;
 
 constexpr qsizetype kSaltSize = crypto_pwhash_SALTBYTES;
 constexpr qsizetype kStreamHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;

@@ -129,7 +129,8 @@ QString iniRead(const QString& file, const QString& section, const QString& key,
     if (header < 0)
         return defaultValue;
     const QString wanted = key.trimmed();
-    for (qsizetype i = header + 1; i < sectionEnd(*lines, header); ++i)
+    const qsizetype end = sectionEnd(*lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if ((*lines)[i].kind == Line::Key && sameName((*lines)[i].name, wanted))
             return (*lines)[i].value;
     return defaultValue;
@@ -201,14 +202,15 @@ QStringList iniSections(const QString& file) {
     QStringList names;
     if (!lines)
         return names;
+    QSet<QString> known;
     for (const Line& line : *lines) {
         if (line.kind != Line::Section || line.name.isEmpty())
             continue;
-        const bool known = std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
-            return sameName(name, line.name);
-        });
-        if (!known)
-            names.append(line.name);
+        const QString folded = line.name.toCaseFolded();
+        if (known.contains(folded))
+            continue;
+        known.insert(folded);
+        names.append(line.name);
     }
     return names;
 }
@@ -230,7 +232,8 @@ QList<std::pair<QString, QString>> iniSectionValues(const QString& file, const Q
             continue; // a later block of the same section is not read, as with iniRead
         known.insert(folded);
         QString value = defaultValue;
-        for (qsizetype i = header + 1; i < sectionEnd(*lines, header); ++i) {
+        const qsizetype end = sectionEnd(*lines, header);
+        for (qsizetype i = header + 1; i < end; ++i) {
             if ((*lines)[i].kind == Line::Key && sameName((*lines)[i].name, wanted)) {
                 value = (*lines)[i].value;
                 break;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace vt {
@@ -100,7 +101,13 @@ double toDouble(const Decimal& d) {
     const std::string text = (d.negative ? "-" : "") + d.digits + "e" +
                              std::to_string(d.exponent - int(d.digits.size()) + 1);
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // A decimal rounded up past the largest double (1.79769313486232e308 from the largest
+        // double itself) is nearest to the largest double; one below the smallest is nearest 0.
+        const double nearest = d.exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
+        return d.negative ? -nearest : nearest;
+    }
     return value;
 }
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace vt {
 namespace {
@@ -145,6 +146,60 @@ TEST_F(CipherTest, DamageTruncationAndWrongPasswordAreRefusedAndTheFileIsKept) {
         EXPECT_FALSE(decipherFile(path, c.password));
         EXPECT_EQ(contentOf(path), damaged);
         EXPECT_EQ(fileCount(), 1);
+    }
+}
+
+// A block in the enciphered layout with the given key-derivation costs, made with libsodium alone.
+QByteArray encipheredWithCosts(const QByteArray& plain, quint64 ops, quint64 mem) {
+    EXPECT_GE(sodium_init(), 0);
+    QByteArray out("VLTCIPH1\x01", 9);
+    for (const quint64 value : {ops, mem})
+        for (int i = 0; i < 8; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized);
+    randombytes_buf(salt.data(), size_t(salt.size()));
+    out.append(salt);
+    unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    const QByteArray password = kPassword.toUtf8();
+    EXPECT_EQ(crypto_pwhash(key, sizeof key, password.constData(), size_t(password.size()),
+                            reinterpret_cast<const unsigned char*>(salt.constData()), ops,
+                            size_t(mem), crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    const QByteArray prefix = out;
+    QByteArray header(crypto_secretstream_xchacha20poly1305_HEADERBYTES, Qt::Uninitialized);
+    crypto_secretstream_xchacha20poly1305_state state;
+    crypto_secretstream_xchacha20poly1305_init_push(
+        &state, reinterpret_cast<unsigned char*>(header.data()), key);
+    out.append(header);
+    QByteArray chunk(plain.size() + kTag, Qt::Uninitialized);
+    crypto_secretstream_xchacha20poly1305_push(
+        &state, reinterpret_cast<unsigned char*>(chunk.data()), nullptr,
+        reinterpret_cast<const unsigned char*>(plain.constData()), size_t(plain.size()),
+        reinterpret_cast<const unsigned char*>(prefix.constData()), size_t(prefix.size()),
+        crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+    return out + chunk;
+}
+
+TEST_F(CipherTest, HeadersAskingForCostlyKeyDerivationAreRefused) {
+    // A header changed to ask for 16 passes over 256 MiB made one decipher take
+    // seconds before the tag was found wrong. What this build writes is 2 passes over 8 MiB; a
+    // header may ask for up to 4 times the passes and 8 times the memory.
+    const QByteArray plain("ledger bytes");
+    const quint64 mib = 1024 * 1024;
+    struct Case {
+        quint64 ops, mem;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {2, 8 * mib, true},  {8, 8 * mib, true},          {1, 64 * mib, true},
+        {9, 8 * mib, false}, {1, 64 * mib + 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ops) + " passes over " + std::to_string(c.mem) + " bytes");
+        QByteArray out("untouched");
+        EXPECT_EQ(decipherBytes(encipheredWithCosts(plain, c.ops, c.mem), kPassword, &out),
+                  c.accepted);
+        EXPECT_EQ(out, c.accepted ? plain : QByteArray("untouched"));
     }
 }
 

@@ -127,6 +127,25 @@ TEST_F(IniFileTest, SectionValuesAgreeWithReadingEachSection) {
     EXPECT_EQ(values.at(2).second, QStringLiteral("三"));
 }
 
+TEST_F(IniFileTest, LongSectionsAndManySectionsReadInOnePass) {
+    // Each key line of a section made the readers walk to the section's end
+    // again, and each section name was compared with every one before it, so that a damaged
+    // 64 KiB file took a minute and a megabyte-sized one hours.
+    QByteArray bytes = "[Long]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        bytes += "k" + QByteArray::number(i) + "=v\r\n";
+    bytes += "last=end\r\n";
+    for (int i = 0; i < 50000; ++i)
+        bytes += "[s" + QByteArray::number(i) + "]\r\n";
+    put(bytes);
+    EXPECT_EQ(iniRead(ini_, QStringLiteral("long"), QStringLiteral("LAST"), {}),
+              QStringLiteral("end"));
+    const auto values = iniSectionValues(ini_, QStringLiteral("last"), {});
+    ASSERT_EQ(values.size(), 50001);
+    EXPECT_EQ(values.first().second, QStringLiteral("end"));
+    EXPECT_EQ(iniSections(ini_).size(), 50001);
+}
+
 TEST_F(IniFileTest, DeleteSectionRemovesAllItsLinesOnly) {
     put("[a]\r\nyy=a\r\n[b]\r\nyy=b\r\n; b note\r\n\r\n[c]\r\nyy=c\r\n[B]\r\nz=1\r\n");
     ASSERT_TRUE(iniDeleteSection(ini_, QStringLiteral(" b ")));

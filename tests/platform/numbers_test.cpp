@@ -178,6 +178,17 @@ TEST(Numbers, RoundToAnyPlace) {
               std::numeric_limits<double>::infinity());
 }
 
+TEST(Numbers, RoundingPastTheLargestDoubleGivesTheLargestDouble) {
+    // The largest double, 1.7976931348623157e308, rounds to 1.79769313486232e308 at 10^294,
+    // which no double holds (the result was 0).
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(roundTo(largest, -294), largest);
+    EXPECT_EQ(roundTo(-largest, -294), -largest);
+    EXPECT_EQ(roundTo(largest, -400), 0);
+    EXPECT_EQ(roundTo(std::numeric_limits<double>::denorm_min(), 400),
+              std::numeric_limits<double>::denorm_min());
+}
+
 TEST(Numbers, IntegerPartTruncatesTowardZero) {
     EXPECT_EQ(integerPart(20.4), 20);
     EXPECT_EQ(integerPart(20.99), 20);

@@ -1,0 +1,76 @@
+#include "billing/input_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using Focus = ReadingOutcome::Focus;
+
+TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
+    const QString date = QStringLiteral("请填写正确的抄表日期");
+    const QString reading = QStringLiteral("请填写正确的本次表码");
+    const QString order = QStringLiteral("一般情况本次表数应大于上次表数");
+    struct Case {
+        const char* newReading;
+        const char* previousReading;
+        QString date;
+        QString message; // empty: passes
+        Focus focus;
+    };
+    const Case cases[] = {
+        {"120", "100", QStringLiteral("2008年9月8日"), {}, Focus::Unchanged},
+        {"100", "100", QStringLiteral("20080908"), {}, Focus::Unchanged},
+        {"120", "100", QString(), date, Focus::DateBox},
+        {"", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"120", "100", QStringLiteral("2008年2月30日"), date, Focus::DateBox},
+        {"-1", "", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"1e10", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"99", "100", QStringLiteral("2008年9月8日"), order, Focus::Unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newReading);
+        ReadingBoxes boxes{QStringLiteral("张三"), QString::fromUtf8(c.newReading),
+                           QString::fromUtf8(c.previousReading), c.date};
+        const auto refusal = checkReadingBoxes(boxes);
+        ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
+        if (refusal) {
+            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(refusal->focus, c.focus);
+        }
+    }
+}
+
+TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessage) {
+    struct Case {
+        const char* fee;
+        const char* cash;
+        float lateFee;
+        QString message; // empty: passes
+        bool focusFeeBox;
+    };
+    const Case cases[] = {
+        {"50", "60", 1.35f, {}, false},
+        {"50", "51.35", 1.35f, {}, false},
+        {"0", "", 0, {}, false},
+        {"", "60", 0, QStringLiteral("您还未填入实收气费数目"), true},
+        {"-5", "60", 0, QStringLiteral("实收气费金额不正确,请重新填写"), true},
+        {"1e9", "1e9", 0, QStringLiteral("实收气费金额不正确,请重新填写"), true},
+        {"50", "-60", 0, QStringLiteral("实收现金金额不正确,请重新填写"), false},
+        {"50", "51.34", 1.35f, QStringLiteral("实收现金不能小于实收气费加滞纳金,否则你要短款了"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fee) + " / " + c.cash);
+        const auto refusal =
+            checkPaymentBoxes({QString::fromUtf8(c.fee), QString::fromUtf8(c.cash)}, c.lateFee);
+        ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
+        if (refusal) {
+            EXPECT_EQ(refusal->message, c.message);
+            EXPECT_EQ(refusal->focusFeeBox, c.focusFeeBox);
+        }
+    }
+}
+
+} // namespace
+} // namespace vt

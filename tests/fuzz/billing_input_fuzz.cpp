@@ -1,0 +1,38 @@
+// The reading and payment boxes: any typed texts are refused or give amounts and readings in
+// range; the payment window's note is made for any texts.
+#include "billing/input_checks.h"
+#include "fuzz_support.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
+
+#include <QStringList>
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace vt;
+    // Boxes separated by a 0 byte: new reading, previous reading, date, fee, cash, late fee.
+    const QList<QByteArray> parts = fuzz::bytesOf(data, size).split('\0');
+    const auto part = [&](int i) {
+        return i < parts.size() ? QString::fromUtf8(parts.at(i)) : QString();
+    };
+    ReadingBoxes reading;
+    reading.name = QStringLiteral("张三");
+    reading.newReading = part(0);
+    reading.previousReading = part(1);
+    reading.date = part(2);
+    if (!checkReadingBoxes(reading)) {
+        const double value = textToNumber(reading.newReading);
+        fuzz::check(value >= 0 && value <= 1e9);
+        fuzz::check(textToDate(reading.date).has_value());
+    }
+    PaymentBoxes payment{part(3), part(4)};
+    const float lateFee = float(std::fmin(1e6, std::fmax(0, textToNumber(part(5)))));
+    if (!checkPaymentBoxes(payment, lateFee)) {
+        const double fee = textToNumber(payment.fee);
+        const double cash = textToNumber(payment.cash);
+        fuzz::check(fee >= 0 && fee <= 1e8 && cash >= 0 && cash <= 1e8);
+    }
+    fuzz::check(!changeDueText(payment.fee, payment.cash, lateFee).isEmpty());
+    fuzz::check(!roundingHint(lateFee).isEmpty());
+    return 0;
+}
