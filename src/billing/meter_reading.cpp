@@ -7,11 +7,25 @@
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace vt {
 
 namespace {
+
+// A text starting with a number too large for a double, which textToNumber reads as 0.
+bool numberOverflows(const QString& text) {
+    static const QRegularExpression leading(
+        QStringLiteral("^\\s*([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"));
+    const auto prefix = leading.match(text);
+    if (!prefix.hasMatch())
+        return false;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(prefix.captured(1), &ok);
+    return !ok || !std::isfinite(value);
+}
 
 using Result = ReadingOutcome::Result;
 using Focus = ReadingOutcome::Focus;
@@ -187,7 +201,8 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     if (!date)
         return refuse(dialogs, kDateMessage, Focus::DateBox);
     const double newReading = textToNumber(boxes.newReading);
-    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading)
+    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading ||
+        numberOverflows(boxes.newReading))
         return refuse(dialogs, kReadingMessage, Focus::NewReadingBox);
 
     // 2. Meter order against the previous value shown.

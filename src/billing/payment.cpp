@@ -10,6 +10,8 @@
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace vt {
@@ -28,6 +30,19 @@ PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
     outcome.result = result;
     outcome.focusFeeBox = focusFeeBox;
     return outcome;
+}
+
+// Whether the box's text is read as the number it shows: it starts with a number, and one a
+// double can hold. Either other text is read as 0, which must not book a payment of nothing.
+bool readsAsNumber(const QString& text) {
+    static const QRegularExpression leading(
+        QStringLiteral("^\\s*([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"));
+    const auto prefix = leading.match(text);
+    if (!prefix.hasMatch())
+        return false;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(prefix.captured(1), &ok);
+    return ok && std::isfinite(value);
 }
 
 bool saneAmount(double amount) {
@@ -94,6 +109,14 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.isEmpty())
         return outcomeOf(Result::NothingDone);
+    if (!readsAsNumber(boxes.fee)) {
+        dialogs.inform(QStringLiteral("实收气费金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused, true);
+    }
+    if (!readsAsNumber(boxes.cash)) {
+        dialogs.inform(QStringLiteral("实收现金金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused);
+    }
     makeUndoCopy(session, kPaymentUndoFolder);
     engine.setCurrent(kLedgerAlias);
     billingStep(1);
