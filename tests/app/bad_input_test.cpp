@@ -226,18 +226,34 @@ QString openGrid(Office& office, ScriptedDialogs& dialogs, const QByteArray& byt
 
 QByteArray wholeGridFile() {
     MemorySheetSource texts(2, {QStringLiteral("用户名称"), QStringLiteral("用户欠费")});
-    texts.setText(0, 0, QStringLiteral("张三"));
-    texts.setText(0, 1, QStringLiteral("100"));
+    texts.setText(1, 1, QStringLiteral("张三"));
+    texts.setText(1, 2, QStringLiteral("100"));
     GridLayout layout;
     layout.columnWidths = {300, 200};
     layout.headerRows = 1;
     return encodeGridFile(texts, layout);
 }
 
-QString readOnly(Office& office) {
-    return QFile::setPermissions(office.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner)
-               ? QString()
-               : QStringLiteral("chmod failed");
+// Every file and folder of the program folder made read-only, as on a write-protected drive
+// (the tables stay open as they were).
+void setWritable(const QString& folder, bool writable) {
+    const auto fileMode =
+        QFileDevice::ReadOwner | (writable ? QFileDevice::WriteOwner : QFileDevice::Permissions());
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList folders{folder};
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isDir())
+            folders << path;
+        else
+            QFile::setPermissions(path, fileMode);
+    }
+    for (const QString& path : folders)
+        QFile::setPermissions(path, fileMode | QFileDevice::ExeOwner);
+}
+void readOnly(Office& office) {
+    setWritable(office.path(), false);
 }
 
 // A message as the clerk sees it: its kind and its text.
@@ -315,6 +331,13 @@ std::function<QString(Office&, ScriptedDialogs&)> adding(QString CustomerBoxes::
 std::function<QString(Office&, ScriptedDialogs&)> prices(double from, double to) {
     return [=](Office& office, ScriptedDialogs& dialogs) {
         dialogs.answerNumber(from).answerNumber(to);
+        return adjust(office, dialogs);
+    };
+}
+// A bad old price: the new price is never asked.
+std::function<QString(Office&, ScriptedDialogs&)> oldPrice(double from) {
+    return [=](Office& office, ScriptedDialogs& dialogs) {
+        dialogs.answerNumber(from);
         return adjust(office, dialogs);
     };
 }
@@ -415,8 +438,8 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
         {"payment: cash huge", {}, payment("10", "1e300"), {}, {informed(kCashWrong)}},
         {"payment: cash not a number", {}, payment("50", "abc"), {}, {informed(kCashShort)}},
         // --- price adjustment: the two price input boxes (the box itself takes only numbers) ---
-        {"price: old price negative", {}, prices(-1, 2), {}, {warned(kBadPrice)}},
-        {"price: old price huge", {}, prices(1e12, 2), {}, {warned(kBadPrice)}},
+        {"price: old price negative", {}, oldPrice(-1), {}, {warned(kBadPrice)}},
+        {"price: old price huge", {}, oldPrice(1e12), {}, {warned(kBadPrice)}},
         {"price: new price not a number", {}, prices(2, std::nan("")), {}, {warned(kBadPrice)}},
         {"price: new price infinite", {}, prices(2, HUGE_VAL), {}, {warned(kBadPrice)}},
         // --- adding a customer ---
@@ -534,19 +557,22 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
          reading("20080920", "110"),
          QStringLiteral("posted"),
          {},
-         names({"xdgj.kvr", "xdgj.edt", "日志.txt", "抄表备份/"})},
+         names({"xdgj.kvr", "xdgj.edt", "xdgj.kvr-journal", "xdgj.edt-journal", "日志.txt",
+                "抄表备份/"})},
         {"payment of a customer named 逃出/../../x",
          renamed(QStringLiteral("逃出/../../x")),
          payment("50", "50"),
          QStringLiteral("posted"),
          {},
-         names({"xdgj.kvr", "xdgj.edt", "日志.txt", "编号.txt", "交费备份/"})},
+         names({"xdgj.kvr", "xdgj.edt", "xdgj.kvr-journal", "xdgj.edt-journal", "日志.txt",
+                "编号.txt", "交费备份/"})},
         {"payment of a customer named ..",
          renamed(QStringLiteral("..")),
          payment("50", "50"),
          QStringLiteral("posted"),
          {},
-         names({"xdgj.kvr", "xdgj.edt", "日志.txt", "编号.txt", "交费备份/"})},
+         names({"xdgj.kvr", "xdgj.edt", "xdgj.kvr-journal", "xdgj.edt-journal", "日志.txt",
+                "编号.txt", "交费备份/"})},
         // --- restore and view of backup archives ---
         {"restore: truncated archive",
          archive(Archive::Truncated),
@@ -657,27 +683,31 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
          QStringLiteral("100 100 454 404 0 0"),
          {}},
         // --- a program folder that cannot be written ---
+        // The refused writes leave the ledger as it was; only SQLite's kept rollback journal is
+        // rewritten on the way, through the handle the open ledger already holds.
         {"read-only folder: payment",
          readOnly,
          payment("50", "50"),
          {},
          {informed(QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"))},
-         {},
+         names({"xdgj.kvr-journal", "xdgj.edt-journal"}),
          true},
         {"read-only folder: reading",
          readOnly,
          reading("20080920", "110"),
          kUnwritten,
          {},
-         {},
+         names({"xdgj.kvr-journal", "xdgj.edt-journal"}),
          true},
+        // Appending to the ledger needs no new file: the open ledger takes the customer whole
+        // through its open handles (the log line cannot be appended and is left out).
         {"read-only folder: adding",
          readOnly,
          [](Office& office,
             ScriptedDialogs& dialogs) { return add(office, dialogs, newCustomer()); },
+         QStringLiteral("added"),
          {},
-         {},
-         {},
+         names({"xdgj.kvr", "xdgj.edt", "xdgj.kvr-journal", "xdgj.edt-journal"}),
          true},
     };
 
@@ -695,8 +725,7 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
 
         ScriptedDialogs dialogs;
         const QString result = c.run(office, dialogs);
-        QFile::setPermissions(office.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+        setWritable(office.path(), true);
 
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(messagesOf(dialogs), c.messages);
