@@ -33,7 +33,8 @@ std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes) {
     if (!textToDate(boxes.date))
         return ReadingRefusal{kDateMessage, Focus::DateBox};
     const double newReading = textToNumber(boxes.newReading);
-    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading)
+    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading ||
+        numberTextKind(boxes.newReading) == NumberText::TooLarge)
         return ReadingRefusal{kReadingMessage, Focus::NewReadingBox};
     // Meter order against the previous value shown.
     if (!amountGe(newReading, textToNumber(boxes.previousReading)))

@@ -73,6 +73,15 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.isEmpty())
         return outcomeOf(Result::NothingDone);
+    // Text that is no number, or none a double holds, reads as 0: no payment of nothing.
+    if (numberTextKind(boxes.fee) != NumberText::Number) {
+        dialogs.inform(QStringLiteral("实收气费金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused, true);
+    }
+    if (numberTextKind(boxes.cash) != NumberText::Number) {
+        dialogs.inform(QStringLiteral("实收现金金额不正确,请重新填写"));
+        return outcomeOf(Result::Refused);
+    }
     makeUndoCopy(session, kPaymentUndoFolder);
     engine.setCurrent(kLedgerAlias);
     billingStep(1);

@@ -13,6 +13,15 @@ namespace vt {
 
 namespace {
 
+// Line breaks, tabs and the other control characters would split the line-based texts a box
+// ends up in (the log, the journal and reading record, the search lists).
+bool hasControlCharacter(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
 // Collects the values of the boxes; the first box that cannot be stored gives the refusal.
 class BoxReader {
 public:
@@ -22,7 +31,7 @@ public:
     QString text(const QString& box, const QString& caption, int field) {
         static const FieldList fields = ledgerFields();
         const int width = fields.at(field - 1).width;
-        if (!gbkCanHold(box))
+        if (!gbkCanHold(box) || hasControlCharacter(box))
             return refuse(caption + QStringLiteral("含有无法保存的字符,请修改"));
         if (gbkWidth(box) > width)
             return refuse(caption +

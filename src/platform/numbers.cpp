@@ -133,7 +133,12 @@ bool isAsciiDigit(QChar c) {
 
 } // namespace
 
-double textToNumber(const QString& text) {
+namespace {
+
+// Reads the number `text` starts with into `value` (0 for none, or one too large or too small for
+// a double) and tells which of the three it was.
+NumberText scanNumber(const QString& text, double& value) {
+    value = 0.0;
     const QString t = text.trimmed();
     const qsizetype n = t.size();
     qsizetype i = 0;
@@ -152,24 +157,50 @@ double textToNumber(const QString& text) {
             fraction.push_back(char(t[i++].unicode()));
     }
     if (whole.empty() && fraction.empty())
-        return 0.0;
+        return NumberText::NoNumber;
     number += (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
+    long long exponentValue = 0;
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         qsizetype j = i + 1;
         std::string exponent = "e";
         if (j < n && (t[j] == u'+' || t[j] == u'-'))
             exponent.push_back(char(t[j++].unicode()));
         const qsizetype firstDigit = j;
-        while (j < n && isAsciiDigit(t[j]))
+        while (j < n && isAsciiDigit(t[j])) {
+            exponentValue =
+                std::min<long long>(exponentValue * 10 + (t[j].unicode() - u'0'), 1'000'000'000);
             exponent.push_back(char(t[j++].unicode()));
+        }
         if (j > firstDigit)
             number += exponent;
+        else
+            exponentValue = 0;
+        if (exponent.size() > 1 && exponent[1] == '-')
+            exponentValue = -exponentValue;
     }
-    double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec != std::errc())
-        return 0.0; // too large, or too small to tell from zero
+    if (result.ec == std::errc())
+        return NumberText::Number;
+    value = 0.0;
+    // Out of range: too large when the number has digits before the point beyond what the
+    // exponent takes away, too small (as good as 0) otherwise.
+    const auto firstSignificant = whole.find_first_not_of('0');
+    const long long wholeDigits =
+        firstSignificant == std::string::npos ? 0 : (long long)(whole.size() - firstSignificant);
+    return wholeDigits + exponentValue > 0 ? NumberText::TooLarge : NumberText::Number;
+}
+
+} // namespace
+
+double textToNumber(const QString& text) {
+    double value = 0.0;
+    scanNumber(text, value);
     return value;
+}
+
+NumberText numberTextKind(const QString& text) {
+    double value = 0.0;
+    return scanNumber(text, value);
 }
 
 QString numberToText(double value) {

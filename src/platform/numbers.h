@@ -17,6 +17,11 @@ namespace vt {
 // for a double.
 double textToNumber(const QString& text);
 
+// What textToNumber finds at the start of `text`: a number a double holds (one too small to tell
+// from 0 counts), no number at all, or a number too large for a double. The last two read as 0.
+enum class NumberText { Number, NoNumber, TooLarge };
+NumberText numberTextKind(const QString& text);
+
 // The plain number-to-text form used in every shown and stored text: decimal notation, never an
 // exponent, no thousands separator, no trailing zeros and no trailing point, a "-" for negatives.
 // A double is written with up to 15 significant digits, so 0.1 + 0.2 gives "0.3", 1e-7 gives

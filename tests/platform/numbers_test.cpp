@@ -52,6 +52,24 @@ TEST(Numbers, TextToNumberReadsTheLeadingNumber) {
         EXPECT_EQ(textToNumber(c.text), c.value) << c.text.toStdString();
 }
 
+TEST(Numbers, NumberTextKindTellsNoNumberAndTooLargeFromNumbers) {
+    const struct {
+        const char* text;
+        NumberText kind;
+    } cases[] = {
+        {"12.5", NumberText::Number},    {" -3e2x", NumberText::Number},
+        {"0", NumberText::Number},       {"1e-999", NumberText::Number},
+        {"abc", NumberText::NoNumber},   {"", NumberText::NoNumber},
+        {".", NumberText::NoNumber},     {"nan", NumberText::NoNumber},
+        {"1e999", NumberText::TooLarge}, {"-1e400", NumberText::TooLarge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberTextKind(QString::fromUtf8(c.text)), c.kind) << c.text;
+    EXPECT_EQ(numberTextKind(QString(400, QChar(u'9'))), NumberText::TooLarge);
+    EXPECT_EQ(numberTextKind(QStringLiteral("0.") + QString(400, QChar(u'0')) + u'1'),
+              NumberText::Number);
+}
+
 TEST(Numbers, NumberToTextWritesPlainDecimals) {
     struct Case {
         double value;
