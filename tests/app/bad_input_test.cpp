@@ -715,7 +715,7 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
     for (const BadInputCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsModes && !modesBind) {
-            std::printf("[  SKIPPED ] %s (file modes do not bind for root)\n", c.name);
+            std::printf("(not run as root, where file modes do not bind: %s)\n", c.name);
             continue;
         }
         Office office;
