@@ -33,8 +33,9 @@ std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes) {
     if (!textToDate(boxes.date))
         return ReadingRefusal{kDateMessage, Focus::DateBox};
     const double newReading = textToNumber(boxes.newReading);
+    // Text that is no number would read as a reading of 0, which a meter at 0 would take.
     if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading ||
-        numberTextKind(boxes.newReading) == NumberText::TooLarge)
+        numberTextKind(boxes.newReading) != NumberText::Number)
         return ReadingRefusal{kReadingMessage, Focus::NewReadingBox};
     // Meter order against the previous value shown.
     if (!amountGe(newReading, textToNumber(boxes.previousReading)))

@@ -17,8 +17,9 @@ struct ReadingRefusal {
     ReadingOutcome::Focus focus = ReadingOutcome::Focus::Unchanged;
 };
 
-// An empty or impossible date, an empty reading or one no meter shows (negative, beyond nine
-// digits), a reading below the previous one. nullopt when the boxes pass.
+// An empty or impossible date, an empty reading, text that is no number or a reading no meter
+// shows (negative, beyond nine digits), a reading below the previous one. nullopt when the boxes
+// pass.
 std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes);
 
 // Why the typed amounts are refused: the message shown, and whether the fee box gets the focus.

@@ -292,7 +292,6 @@ struct BadInputCase {
 
 const QString kReadingDateMessage = QStringLiteral("请填写正确的抄表日期");
 const QString kReadingMessage = QStringLiteral("请填写正确的本次表码");
-const QString kReadingOrder = QStringLiteral("一般情况本次表数应大于上次表数");
 const QString kFeeMissing = QStringLiteral("您还未填入实收气费数目");
 const QString kFeeWrong = QStringLiteral("实收气费金额不正确,请重新填写");
 const QString kCashWrong = QStringLiteral("实收现金金额不正确,请重新填写");
@@ -393,7 +392,7 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
     const QByteArray wholeGrid = wholeGridFile();
     const BadInputCase cases[] = {
         // --- meter reading: 本期止码 and 抄录日期 ---
-        {"reading: not a number", {}, reading("20080920", "abc"), {}, {informed(kReadingOrder)}},
+        {"reading: not a number", {}, reading("20080920", "abc"), {}, {informed(kReadingMessage)}},
         {"reading: empty", {}, reading("20080920", ""), {}, {informed(kReadingMessage)}},
         {"reading: negative", {}, reading("20080920", "-5"), {}, {informed(kReadingMessage)}},
         {"reading: huge",
@@ -402,11 +401,11 @@ TEST(BadInput, IsRefusedWithItsMessageAndChangesNothingOnDisk) {
          {},
          {informed(kReadingMessage)}},
         {"reading: overflowing", {}, reading("20080920", "1e999"), {}, {informed(kReadingMessage)}},
-        {"reading: infinite (no number, read as 0)",
+        {"reading: infinite (no number)",
          {},
          reading("20080920", "inf"),
          {},
-         {informed(kReadingOrder)}},
+         {informed(kReadingMessage)}},
         {"reading date: 30 February",
          {},
          reading("2008年2月30日", "110"),
