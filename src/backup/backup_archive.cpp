@@ -3,19 +3,15 @@
 #include "backup/restore_swap.h"
 #include "platform/compression.h"
 #include "platform/files.h"
+#include "platform/parallel_tasks.h"
 #include "store/record_table.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 namespace vt {
@@ -76,44 +72,15 @@ std::optional<std::vector<QByteArray>> compressMembers(const QList<QByteArray>& 
     packed.resize(size_t(count));
     std::atomic<qint64> taken{0};
     std::atomic<bool> stop{false};
-    std::atomic<int> next{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = 0;
-    const auto work = [&] {
-        for (int k = next++; k < count && !stop; k = next++) {
-            const int i = order[size_t(k)];
-            try {
-                packed[size_t(i)] = compressChecked(members[i], taken, stop);
-            } catch (...) { // out of memory
-                packed[size_t(i)].reset();
-            }
-            if (!packed[size_t(i)])
-                stop = true;
-        }
-        const std::lock_guard lock(mutex);
-        --running;
-        finished.notify_all();
+    const auto pack = [&](int k) {
+        const int i = order[size_t(k)];
+        packed[size_t(i)] = compressChecked(members[i], taken, stop);
+        return packed[size_t(i)].has_value();
     };
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    std::vector<std::thread> pool;
-    running = threads;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    {
-        std::unique_lock lock(mutex);
-        while (running > 0) {
-            finished.wait_for(lock, std::chrono::milliseconds(50));
-            if (progress && running > 0) {
-                lock.unlock();
-                if (!progress(kib(taken), kib(total)))
-                    stop = true;
-                lock.lock();
-            }
-        }
-    }
-    for (std::thread& thread : pool)
-        thread.join();
+    std::function<bool()> poll;
+    if (progress)
+        poll = [&] { return progress(kib(taken), kib(total)); };
+    runParallel(count, pack, poll, stop);
     if (stop)
         return std::nullopt;
     if (progress)
@@ -145,14 +112,23 @@ qsizetype archiveInflateLimit(qsizetype archiveSize) {
     return std::clamp(archiveSize * kRatio, kFloor, kCeiling);
 }
 
-std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
+namespace {
+
+// Kilobytes, so that an int holds any archive.
+int kibOf(qsizetype bytes) {
+    return int(std::min<qsizetype>(bytes / 1024, std::numeric_limits<int>::max()));
+}
+
+// Below this size an archive is read member after member on the calling thread.
+constexpr qsizetype kParallelUnpackFrom = qsizetype(1) << 20;
+// More places that look like member starts than this, and the archive is read in order.
+constexpr size_t kMaxSpeculativeStarts = 32;
+
+// The members read one after another: each stream's end, found by inflating it, is where the
+// separator and the next member must be.
+std::optional<QList<QByteArray>> unpackInOrder(const QByteArray& archive,
                                                const ProgressCallback& progress) {
-    const auto kib = [](qsizetype bytes) {
-        return int(std::min<qsizetype>(bytes / 1024, std::numeric_limits<int>::max()));
-    };
-    const int total = kib(archive.size());
-    if (progress && !progress(0, total))
-        return std::nullopt;
+    const int total = kibOf(archive.size());
     QList<QByteArray> members;
     qsizetype offset = 0;
     qsizetype budget = archiveInflateLimit(archive.size());
@@ -163,7 +139,9 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
         } else {
             InflateProgress told;
             if (progress)
-                told = [&](qsizetype consumed) { return progress(kib(offset + consumed), total); };
+                told = [&](qsizetype consumed) {
+                    return progress(kibOf(offset + consumed), total);
+                };
             std::optional<CompressedMember> member =
                 readCompressedMember(archive, offset, budget, told);
             if (!member)
@@ -175,12 +153,110 @@ std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
             members.append(std::move(member->data));
         }
         offset += kArchiveSeparator.size();
-        if (progress && !progress(kib(offset), total))
+        if (progress && !progress(kibOf(offset), total))
             return std::nullopt;
     }
     if (offset != archive.size())
         return std::nullopt;
     return members;
+}
+
+// Every member but the first starts right after a separator, so the places after separators
+// are where the members start, bar the rare separator that deflate's output holds by chance.
+// Each such place is inflated on a thread of its own, the largest stretch first; then the
+// members are chained as unpackInOrder does: the stream at 0, the separator where it ends, the
+// stream after it, and so on. A stream inflated from a place that is no member's start is
+// dropped. The streams share one inflate limit, so a hostile archive cannot make them together
+// take more memory than it may take in order.
+std::optional<QList<QByteArray>> unpackSideBySide(const QByteArray& archive,
+                                                  const ProgressCallback& progress) {
+    std::vector<qsizetype> starts{0};
+    for (qsizetype at = archive.indexOf(kArchiveSeparator); at >= 0;
+         at = archive.indexOf(kArchiveSeparator, at + 1)) {
+        const qsizetype start = at + kArchiveSeparator.size();
+        if (start < archive.size() && !separatorAt(archive, start))
+            starts.push_back(start);
+        if (starts.size() > kMaxSpeculativeStarts)
+            return unpackInOrder(archive, progress);
+    }
+    std::vector<int> order(starts.size(), 0);
+    std::iota(order.begin(), order.end(), 0);
+    const auto stretch = [&](int k) {
+        return (size_t(k) + 1 < starts.size() ? starts[size_t(k) + 1] : archive.size()) -
+               starts[size_t(k)];
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return stretch(a) > stretch(b); });
+
+    const qsizetype limit = archiveInflateLimit(archive.size());
+    std::atomic<qsizetype> budget{limit};
+    std::atomic<qsizetype> taken{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::optional<CompressedMember>> streams(starts.size());
+    const auto inflateAt = [&](int k) {
+        const int i = order[size_t(k)];
+        const qsizetype start = starts[size_t(i)];
+        qsizetype told = 0;
+        const InflateProgress count = [&](qsizetype consumed) {
+            taken += consumed - told;
+            told = consumed;
+            return !stop.load();
+        };
+        streams[size_t(i)] = readCompressedMember(archive, start, limit, count, &budget);
+        taken += stretch(i) - told;
+        // A place that holds no stream is no fault of the archive: it may be no member's start.
+        return true;
+    };
+    const int total = kibOf(archive.size());
+    std::function<bool()> poll;
+    if (progress) {
+        if (!progress(0, total))
+            return std::nullopt;
+        poll = [&] { return progress(kibOf(std::min(taken.load(), archive.size())), total); };
+    }
+    if (!runParallel(int(starts.size()), inflateAt, poll, stop))
+        return std::nullopt;
+
+    QList<QByteArray> members;
+    qsizetype offset = 0;
+    qsizetype inflated = 0;
+    for (qsizetype i = 0; i < kArchiveMembers.size(); ++i) {
+        if (separatorAt(archive, offset)) {
+            members.append(QByteArray());
+        } else {
+            const auto found = std::lower_bound(starts.begin(), starts.end(), offset);
+            if (found == starts.end() || *found != offset)
+                return std::nullopt;
+            std::optional<CompressedMember>& member = streams[size_t(found - starts.begin())];
+            if (!member)
+                return std::nullopt;
+            inflated += member->data.size();
+            offset += member->consumed;
+            if (inflated > limit || !separatorAt(archive, offset))
+                return std::nullopt;
+            members.append(std::move(member->data));
+        }
+        offset += kArchiveSeparator.size();
+    }
+    if (offset != archive.size())
+        return std::nullopt;
+    if (progress && !progress(total, total))
+        return std::nullopt;
+    return members;
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
+                                               const ProgressCallback& progress, UnpackWay way) {
+    if (way == UnpackWay::Automatic)
+        way = archive.size() < kParallelUnpackFrom ? UnpackWay::InOrder : UnpackWay::SideBySide;
+    if (way == UnpackWay::InOrder) {
+        if (progress && !progress(0, kibOf(archive.size())))
+            return std::nullopt;
+        return unpackInOrder(archive, progress);
+    }
+    return unpackSideBySide(archive, progress);
 }
 
 bool writeBackupArchive(const QString& programFolder, const QString& targetPath,

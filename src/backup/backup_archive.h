@@ -44,8 +44,14 @@ qsizetype archiveInflateLimit(qsizetype archiveSize);
 //
 // `progress`, when given, is told now and then the kilobytes of the archive read of all; answering
 // false stops the work (nullopt).
+//
+// Archives of a MiB and more are inflated member by member side by side, on several threads
+// (`UnpackWay::Automatic`); smaller ones one member after another. Either way gives the same
+// result for any bytes.
+enum class UnpackWay { Automatic, InOrder, SideBySide };
 std::optional<QList<QByteArray>> unpackArchive(const QByteArray& archive,
-                                               const ProgressCallback& progress = {});
+                                               const ProgressCallback& progress = {},
+                                               UnpackWay way = UnpackWay::Automatic);
 
 // Packs the nine member files of `programFolder` (a missing file counts as zero bytes) and writes
 // the archive to `targetPath` (relative paths lie in the program folder), replacing a file of that

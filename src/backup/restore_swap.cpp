@@ -2,13 +2,17 @@
 
 #include "backup/backup_archive.h"
 #include "platform/files.h"
+#include "platform/parallel_tasks.h"
 #include "store/record_table.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace vt {
 
@@ -215,14 +219,23 @@ bool swapInMembers(const QString& folder, const QList<QByteArray>& members) {
         return false;
     const QList<MemberFiles> files = memberFiles(folder);
 
-    // 1. The new members, each in full and durable, before anything old is touched.
-    QList<IntentEntry> entries;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!writeFileAtomic(files[i].staged, members[i])) {
-            removeLeftovers(files);
-            return false;
-        }
-        entries.append(IntentEntry{fileExists(files[i].target), hashOf(members[i])});
+    // 1. The new members, each in full and durable, before anything old is touched. Writing,
+    // syncing and hashing the members side by side overlaps one member's sync with another's
+    // hashing; the largest go first.
+    QList<IntentEntry> entries(files.size());
+    std::vector<int> order(size_t(files.size()), 0);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return members[a].size() > members[b].size(); });
+    std::atomic<bool> stop{false};
+    const auto stage = [&](int k) {
+        const int i = order[size_t(k)];
+        entries[i] = IntentEntry{fileExists(files[i].target), hashOf(members[i])};
+        return writeFileAtomic(files[i].staged, members[i]);
+    };
+    if (!runParallel(int(files.size()), stage, {}, stop)) {
+        removeLeftovers(files);
+        return false;
     }
     if (!carryOn(1))
         return false;

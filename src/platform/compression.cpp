@@ -142,7 +142,8 @@ std::optional<QByteArray> compressChecked(const QByteArray& plain, std::atomic<q
 
 std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, qsizetype offset,
                                                      qsizetype maxSize,
-                                                     const InflateProgress& progress) {
+                                                     const InflateProgress& progress,
+                                                     std::atomic<qsizetype>* sharedBudget) {
     if (offset < 0 || offset >= buffer.size() || maxSize < 0)
         return std::nullopt;
     z_stream stream{};
@@ -155,6 +156,8 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
     // With someone to tell, the input goes in pieces of a MiB.
     const qsizetype pieceSize = progress ? kProgressPiece : kMaxPiece;
     bool stopped = false;
+    qsizetype taken = 0; // from the shared budget
+    bool overBudget = false;
     while (status != Z_STREAM_END) {
         if (stream.avail_in == 0) {
             if (fed == buffer.size())
@@ -180,13 +183,24 @@ std::optional<CompressedMember> readCompressedMember(const QByteArray& buffer, q
         stream.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
         stream.avail_out = uInt(room);
         status = inflate(&stream, Z_NO_FLUSH);
-        written += room - qsizetype(stream.avail_out);
+        const qsizetype produced = room - qsizetype(stream.avail_out);
+        written += produced;
+        if (sharedBudget) {
+            taken += produced;
+            if (sharedBudget->fetch_sub(produced) < produced) {
+                overBudget = true; // the streams together inflate beyond the limit
+                break;
+            }
+        }
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             break; // damaged data, or out of memory
     }
     const qsizetype consumed = fed - qsizetype(stream.avail_in) - offset;
     inflateEnd(&stream);
-    if (stopped || status != Z_STREAM_END || written > maxSize)
+    const bool whole = !stopped && !overBudget && status == Z_STREAM_END && written <= maxSize;
+    if (sharedBudget && !whole)
+        sharedBudget->fetch_add(taken);
+    if (!whole)
         return std::nullopt;
     out.truncate(written);
     return CompressedMember{std::move(out), consumed};

@@ -37,10 +37,15 @@ struct CompressedMember {
 //
 // `progress`, when given, is told after every MiB of input how many bytes of the buffer, from the
 // offset, have been taken; answering false stops the work (nullopt).
+//
+// `sharedBudget`, when given, is a number of bytes shared with other streams inflated at the same
+// time: the output is taken from it as it comes, and the stream fails (nullopt) when it runs out.
+// A stream that fails gives back what it took. Safe to call from several threads at once.
 using InflateProgress = std::function<bool(qsizetype consumed)>;
 std::optional<CompressedMember>
 readCompressedMember(const QByteArray& buffer, qsizetype offset,
                      qsizetype maxSize = std::numeric_limits<qsizetype>::max(),
-                     const InflateProgress& progress = {});
+                     const InflateProgress& progress = {},
+                     std::atomic<qsizetype>* sharedBudget = nullptr);
 
 } // namespace vt

@@ -14,6 +14,8 @@ namespace {
 
 using test::TempFolder;
 
+constexpr UnpackWay kBothWays[] = {UnpackWay::InOrder, UnpackWay::SideBySide};
+
 // Distinct contents for the nine members, in member order.
 QList<QByteArray> sampleContents() {
     QList<QByteArray> contents;
@@ -170,7 +172,8 @@ TEST(BackupArchive, MalformedArchiveIsRefusedWithNothingWritten) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(unpackArchive(bytes).has_value());
+        for (const UnpackWay way : kBothWays)
+            EXPECT_FALSE(unpackArchive(bytes, {}, way).has_value());
 
         TempFolder folder;
         writeMembers(folder.path(), QList<QByteArray>(9, "current"));
@@ -230,7 +233,10 @@ TEST(BackupArchive, SeparatorInsideCompressedBytesDoesNotCutTheMember) {
     }
     ASSERT_GT(archive.count("kvrrvk"), 9);
 
-    EXPECT_EQ(unpackArchive(archive), contents);
+    // Read side by side, the pieces after the separators inside the stored member are tried as
+    // member starts too, and dropped.
+    for (const UnpackWay way : kBothWays)
+        EXPECT_EQ(unpackArchive(archive, {}, way), contents);
     TempFolder folder;
     ASSERT_TRUE(writeFileAtomic(folder.file(QStringLiteral("crafted.bf")), archive));
     ASSERT_TRUE(readBackupArchive(folder.file(QStringLiteral("crafted.bf")), folder.path(),
@@ -260,17 +266,19 @@ TEST(BackupArchive, ReadingTellsItsProgressAndStopsWhenAsked) {
         return true;
     });
     EXPECT_EQ(members, contents);
-    ASSERT_GE(told.size(), 12); // the start, inside the large member, after each member
+    // At the start, every 50 ms while the members inflate side by side, and at the end.
+    ASSERT_GE(told.size(), 2);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.first(), 0);
     EXPECT_EQ(told.last(), total);
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](int d) { return d > 0 && d < total; }));
 
-    for (const int stopAt : {1, 2, int(told.size())}) {
+    for (const int stopAt : {1, 2}) {
         int calls = 0;
         EXPECT_FALSE(unpackArchive(archive, [&](int, int) { return ++calls < stopAt; }));
         EXPECT_EQ(calls, stopAt);
     }
+    // Even a stop at the very end gives nothing.
+    EXPECT_FALSE(unpackArchive(archive, [&](int done, int all) { return done < all; }));
 }
 
 } // namespace

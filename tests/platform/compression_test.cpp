@@ -110,8 +110,11 @@ TEST(Compression, AMemberIsReadOnlyUpToTheSizeLimit) {
     const struct {
         qsizetype limit;
         bool read;
-    } cases[] = {{zeros.size(), true}, {zeros.size() + 1, true}, {zeros.size() - 1, false},
-                 {64 * 1024, false},   {0, false}};
+    } cases[] = {{zeros.size(), true},
+                 {zeros.size() + 1, true},
+                 {zeros.size() - 1, false},
+                 {64 * 1024, false},
+                 {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         const std::optional<CompressedMember> member = readCompressedMember(stream, 0, c.limit);
@@ -119,6 +122,24 @@ TEST(Compression, AMemberIsReadOnlyUpToTheSizeLimit) {
         if (member)
             EXPECT_EQ(member->data, zeros);
     }
+}
+
+TEST(Compression, StreamsSharingABudgetTakeNoMoreThanItTogether) {
+    const QByteArray zeros(4 * 1024 * 1024, '\0');
+    const QByteArray stream = compressBytes(zeros);
+
+    std::atomic<qsizetype> budget{6 * 1024 * 1024};
+    EXPECT_TRUE(readCompressedMember(stream, 0, zeros.size(), {}, &budget).has_value());
+    EXPECT_EQ(budget.load(), 2 * 1024 * 1024); // its output stays taken
+    EXPECT_FALSE(readCompressedMember(stream, 0, zeros.size(), {}, &budget).has_value());
+    EXPECT_EQ(budget.load(), 2 * 1024 * 1024); // a refused stream keeps nothing
+
+    std::atomic<qsizetype> enough{zeros.size()};
+    const std::optional<CompressedMember> member =
+        readCompressedMember(stream, 0, zeros.size(), {}, &enough);
+    ASSERT_TRUE(member.has_value());
+    EXPECT_EQ(member->data, zeros);
+    EXPECT_EQ(enough.load(), 0);
 }
 
 } // namespace
