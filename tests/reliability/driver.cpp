@@ -282,9 +282,10 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         boxes.date = words.size() > 3 ? words.at(3) : longDate(clock_.now().date());
         answerQueued();
         const QString number = customerNumber();
-        if (postMeterReading(session_, boxes, dialogs, clock_).result !=
-            ReadingOutcome::Result::Posted)
-            return failed();
+        const ReadingOutcome outcome = postMeterReading(session_, boxes, dialogs, clock_);
+        if (outcome.result != ReadingOutcome::Result::Posted) // the window's label says why
+            return failed() +
+                   (outcome.reminderText.isEmpty() ? QString() : u' ' + outcome.reminderText);
         return QStringLiteral("committed reading ") + number + u' ' + boxes.newReading;
     }
     if (verb == QLatin1String("payment")) {

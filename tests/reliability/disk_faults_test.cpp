@@ -1,0 +1,377 @@
+// Every operation that writes, run on a disk that fills up at a chosen point: vt_driver runs it
+// with the fail_writes library preloaded, which lets the first N writes and syncs to regular
+// files succeed and fails every later one with ENOSPC. For each N the driver must tell the clerk
+// that the operation failed, or report it committed only when it is whole; and the next start,
+// on a disk with room again, must open the folder and find the data exactly as before the
+// operation or, when it was reported committed, exactly as after it.
+
+#include "app/village_groups.h"
+#include "billing/undo_copy.h"
+#include "platform/ini_file.h"
+#include "platform/numbers.h"
+#include "reliability/driver.h"
+#include "store/customer_ledger.h"
+#include "store/log_file.h"
+#include "store/receipt_number.h"
+#include "store/users_table.h"
+#include "synthetic_ledger.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace vt::test {
+namespace {
+
+constexpr int kCustomers = 12;
+// Fault points tried per operation, besides those that find where it commits.
+constexpr int kSpreadPoints = 9;
+
+// The folders live in memory where the system has such a file system: the faults come from the
+// library, not the disk, and each of the many runs syncs a dozen times.
+QString scratchTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable()
+               ? QStringLiteral("/dev/shm/vt-disk-faults-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/vt-disk-faults-XXXXXX");
+}
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+struct DriverRun {
+    bool normalExit = false; // ended by returning from main, code 0
+    QString output;
+    QString report;      // the line of the last step
+    qint64 counted = -1; // writes and syncs the library counted after the start
+};
+
+// Runs vt_driver on `folder` with `script` and the fail_writes library preloaded, counting from
+// the end of the start; `failAfter` >= 0 arms the fault after that many calls.
+DriverRun runDriver(const QString& folder, const QString& script, qint64 failAfter = -1) {
+    QTemporaryDir scratch;
+    const QString scriptPath = scratch.filePath(QStringLiteral("script.txt"));
+    const QString countPath = scratch.filePath(QStringLiteral("count.txt"));
+    QFile file(scriptPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELTRANE_FAIL_WRITES));
+    environment.insert(QStringLiteral("VT_FAIL_FROM"), QStringLiteral("begin"));
+    environment.insert(QStringLiteral("VT_FAIL_COUNT_FILE"), countPath);
+    if (failAfter >= 0)
+        environment.insert(QStringLiteral("VT_FAIL_AFTER"), QString::number(failAfter));
+    // A sanitized driver checks that its runtime comes first; the library only wraps the C
+    // library's calls and may come before it.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + u':') +
+                           QStringLiteral("verify_asan_link_order=0"));
+    QProcess driver;
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, scriptPath});
+    DriverRun run;
+    if (!driver.waitForFinished(120000)) {
+        driver.kill();
+        driver.waitForFinished();
+        return run;
+    }
+    run.normalExit = driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    run.output = QString::fromUtf8(driver.readAllStandardOutput()) +
+                 QString::fromUtf8(driver.readAllStandardError());
+    for (const QString& line : run.output.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String("committed")) ||
+            line.startsWith(QLatin1String("failed")) || line.startsWith(QLatin1String("refused")))
+            run.report = line;
+    bool ok = false;
+    run.counted = QString::fromLatin1(fileBytes(countPath)).trimmed().toLongLong(&ok);
+    if (!ok)
+        run.counted = -1;
+    return run;
+}
+
+// What the next start finds in a program folder.
+struct FolderState {
+    QString start;  // empty when the program started and both tables opened
+    QString ledger; // every field and memo of every record
+    QByteArray receiptNumber;
+    QByteArray log;
+    QStringList files;  // every file and folder but the instance locks and the undo copies
+    QString undoCopies; // the undo copies that do not open as one-record tables
+};
+
+FolderState startAndRead(const QString& folder) {
+    FolderState state;
+    {
+        Driver driver(folder);
+        QString error;
+        if (!driver.start(error)) {
+            state.start = QStringLiteral("no start: ") + error;
+            return state;
+        }
+        TableEngine& engine = driver.session().engine;
+        engine.setCurrent(kLedgerAlias);
+        engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+            for (int field = 1; field <= ledger::kFieldCount; ++field)
+                state.ledger +=
+                    (engine.field(field).type == FieldType::Memo ? record.memo(field)
+                                                                 : record.value(field).toString()) +
+                    u'|';
+            state.ledger += u'\n';
+            return true;
+        });
+        if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
+            state.start = QStringLiteral("no users table");
+    }
+    state.receiptNumber = fileBytes(QDir(folder).filePath(kReceiptNumberFile));
+    state.log = fileBytes(QDir(folder).filePath(kLogFile));
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir(folder).relativeFilePath(it.next());
+        if (path.endsWith(QLatin1String(".lock")) || path == kReceiptNumberFile || path == kLogFile)
+            continue;
+        // An undo copy is made before the change, whether or not the change then succeeds; it
+        // is replaced whole or not at all.
+        if (path.startsWith(kPaymentUndoFolder) || path.startsWith(kReadingUndoFolder)) {
+            if (path.endsWith(QLatin1String("xdgj.kvr"))) {
+                TableEngine copy;
+                if (!copy.open(QDir(folder).filePath(path), QStringLiteral("copy")) ||
+                    copy.recordCount() != 1 || copy.fieldCount() != ledger::kFieldCount)
+                    state.undoCopies += path + u' ';
+            }
+            continue;
+        }
+        state.files << path;
+    }
+    state.files.sort();
+    return state;
+}
+
+// One operation: the steps that make the folder ready for it, and the step itself.
+struct Operation {
+    const char* name;
+    QString setup;
+    QString step;
+};
+
+// The fault points tried for an operation of `total` counted calls: the first calls, an even
+// spread, and the last call. The points where the outcome turns from failed to committed are
+// found afterwards.
+std::set<qint64> spreadPoints(qint64 total) {
+    std::set<qint64> points{0, 1, 2, total - 1};
+    for (int i = 1; i <= kSpreadPoints; ++i)
+        points.insert(total * i / (kSpreadPoints + 1));
+    std::erase_if(points, [total](qint64 n) { return n < 0 || n >= total; });
+    return points;
+}
+
+class DiskFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        base_ = new QTemporaryDir(scratchTemplate());
+        const QString folder = base_->path();
+        const QStringList groups = bench::villageGroupNames(2);
+        for (const QString& group : groups)
+            iniWrite(QDir(folder).filePath(kVillageGroupFile), group, kVillageGroupKey, group);
+        const QString ledgerPath = QDir(folder).filePath(kLedgerFile);
+        bench::generateLedger(ledgerPath, kCustomers, 2, 7);
+        {
+            TableEngine engine;
+            if (engine.open(ledgerPath, QStringLiteral("probe"))) {
+                engine.goTo(1);
+                price_ = engine.read(ledger::生价).toFloat();
+            }
+        }
+        village_ = groups.at(0);
+        baseStarted_ = runDriver(folder, QStringLiteral("caches\n")).output;
+    }
+    static void TearDownTestSuite() {
+        delete base_;
+        base_ = nullptr;
+    }
+
+    QString copied(const QString& folder) {
+        const QString copy = work_.filePath(QString::number(++copies_));
+        EXPECT_TRUE(copyFolder(folder, copy));
+        return copy;
+    }
+
+    // Runs `operation` with the disk filling up at many points; returns the number of fault
+    // points tried.
+    int faultEverywhere(const Operation& operation) {
+        SCOPED_TRACE(operation.name);
+        EXPECT_TRUE(baseStarted_.startsWith(QStringLiteral("started")))
+            << baseStarted_.toStdString();
+        const QString ready = copied(base_->path());
+        if (!operation.setup.isEmpty()) {
+            const DriverRun setup = runDriver(ready, operation.setup);
+            EXPECT_FALSE(setup.output.contains(QStringLiteral("failed")) ||
+                         setup.output.contains(QStringLiteral("refused")))
+                << setup.output.toStdString();
+        }
+        // Before: a start and nothing else, as the faulted runs have; after: the step whole.
+        const QString beforeFolder = copied(ready);
+        runDriver(beforeFolder, {});
+        const FolderState before = startAndRead(beforeFolder);
+        const QString afterFolder = copied(ready);
+        const DriverRun whole = runDriver(afterFolder, operation.step);
+        EXPECT_TRUE(whole.report.startsWith(QStringLiteral("committed")))
+            << whole.output.toStdString();
+        EXPECT_GT(whole.counted, 0) << "the library counted nothing; was it preloaded?";
+        const FolderState after = startAndRead(afterFolder);
+        EXPECT_EQ(before.start, QString());
+        EXPECT_EQ(after.start, QString());
+        if (!whole.report.startsWith(QStringLiteral("committed")) || whole.counted <= 0 ||
+            !before.start.isEmpty() || !after.start.isEmpty())
+            return 0;
+
+        std::map<qint64, bool> committedAt;
+        QString outcomes;
+        auto tryAt = [&](qint64 n) {
+            if (committedAt.count(n))
+                return;
+            SCOPED_TRACE("writes allowed: " + std::to_string(n) + " of " +
+                         std::to_string(whole.counted));
+            const QString folder = copied(ready);
+            const DriverRun run = runDriver(folder, operation.step, n);
+            committedAt[n] = run.report.startsWith(QStringLiteral("committed"));
+            outcomes += QStringLiteral(" %1:%2").arg(n).arg(run.report.section(u' ', 0, 0));
+            checkRun(run, startAndRead(folder), before, after);
+        };
+        for (const qint64 n : spreadPoints(whole.counted))
+            tryAt(n);
+        // Where the outcome turns from failed to committed, the two calls on either side.
+        for (int round = 0; round < 12; ++round) {
+            auto it = std::adjacent_find(committedAt.begin(), committedAt.end(),
+                                         [](const auto& a, const auto& b) {
+                                             return !a.second && b.second && b.first - a.first > 1;
+                                         });
+            if (it == committedAt.end())
+                break;
+            tryAt((it->first + std::next(it)->first) / 2);
+        }
+        std::printf("%s: %lld calls; %s\n", operation.name, qint64(whole.counted),
+                    qPrintable(outcomes));
+        return int(committedAt.size());
+    }
+
+    // The run told the clerk the truth, and the next start finds the data of before or after.
+    void checkRun(const DriverRun& run, const FolderState& found, const FolderState& before,
+                  const FolderState& after) {
+        EXPECT_TRUE(run.normalExit) << run.output.toStdString();
+        const bool committed = run.report.startsWith(QStringLiteral("committed"));
+        if (!committed) {
+            EXPECT_TRUE(run.report.startsWith(QStringLiteral("failed")) ||
+                        run.report.startsWith(QStringLiteral("refused")))
+                << run.output.toStdString();
+            // The words after the step are what the dialogs said to the clerk.
+            EXPECT_TRUE(run.report.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))))
+                << "no message for the clerk: " << run.report.toStdString();
+        }
+        const FolderState& expected = committed ? after : before;
+        EXPECT_EQ(found.start, QString()) << run.report.toStdString();
+        EXPECT_TRUE(found.ledger == expected.ledger)
+            << (committed ? "reported committed, " : "reported failed, ") << "the ledger is not as "
+            << (committed ? "after" : "before");
+        // A receipt number once written is never handed out again, even if its payment failed.
+        EXPECT_TRUE(found.receiptNumber == expected.receiptNumber ||
+                    (!committed && found.receiptNumber == after.receiptNumber))
+            << found.receiptNumber.toStdString();
+        // A committed step may lose its log line when the disk is full by then; a failed step
+        // never leaves one.
+        EXPECT_TRUE(found.log == expected.log || (committed && found.log == before.log))
+            << "log: " << found.log.size() << " bytes, before " << before.log.size() << ", after "
+            << after.log.size();
+        if (committed && found.log != after.log)
+            ++logLinesLost_;
+        QStringList extra, missing;
+        for (const QString& path : found.files)
+            if (!expected.files.contains(path))
+                extra << path;
+        for (const QString& path : expected.files)
+            if (!found.files.contains(path))
+                missing << path;
+        EXPECT_TRUE(extra.isEmpty() && missing.isEmpty())
+            << run.report.toStdString() << "\n  files left: " << extra.join(u' ').toStdString()
+            << "\n  files gone: " << missing.join(u' ').toStdString();
+        EXPECT_EQ(found.undoCopies.toStdString(), "");
+    }
+
+    static inline QTemporaryDir* base_ = nullptr;
+    static inline QString village_;
+    static inline QString baseStarted_;
+    static inline float price_ = 0;
+    QTemporaryDir work_{scratchTemplate()};
+    int copies_ = 0;
+    int logLinesLost_ = 0;
+};
+
+// One row per operation that writes: the steps that make the folder ready, and the step.
+std::vector<Operation> operations(const QString& village, float price) {
+    const QString newCustomer =
+        QStringLiteral("name=%1 number=%2 address=%3 reading=0 date=20090301");
+    return {
+        {"reading", {}, QStringLiteral("reading #3 99999\n")},
+        {"payment", {}, QStringLiteral("payment #4 30\n")},
+        {"cancel-payment", QStringLiteral("payment #2 50\n"),
+         QStringLiteral("cancel-payment #2\n")},
+        {"cancel-reading", QStringLiteral("reading #2 99999\n"),
+         QStringLiteral("cancel-reading #2\n")},
+        {"add",
+         {},
+         QStringLiteral("add ") +
+             newCustomer.arg(QStringLiteral("新户甲"), QStringLiteral("N900"), village) + u'\n'},
+        {"insert",
+         {},
+         QStringLiteral("insert #2 ") +
+             newCustomer.arg(QStringLiteral("新户乙"), QStringLiteral("N901"), village) + u'\n'},
+        {"modify", {}, QStringLiteral("modify #5 remark=改过备注 reader=李四\n")},
+        {"delete", {}, QStringLiteral("delete #3\n")},
+        {"settle", {}, QStringLiteral("settle #1 3\n")},
+        {"adjust-prices",
+         {},
+         QStringLiteral("adjust-prices %1 %2\n")
+             .arg(numberToText(price), numberToText(price + 0.5))},
+        {"backup", {}, QStringLiteral("backup\n")},
+        {"restore", QStringLiteral("backup\npayment #5 40\n"),
+         QStringLiteral("restore 临时备份.bf\n")},
+        {"reorder", {}, QStringLiteral("reorder\n")},
+        {"close", {}, QStringLiteral("close\n")},
+    };
+}
+
+TEST_F(DiskFaults, EveryOperationFailsWholeOrCommitsWhole) {
+    for (const Operation& operation : operations(village_, price_)) {
+        const int points = faultEverywhere(operation);
+        EXPECT_GT(points, 3) << operation.name;
+    }
+}
+
+} // namespace
+} // namespace vt::test
