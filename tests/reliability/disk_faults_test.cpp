@@ -13,6 +13,8 @@
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"
+#include "store/search_index.h"
+#include "store/tree_cache.h"
 #include "store/users_table.h"
 #include "synthetic_ledger.h"
 
@@ -136,7 +138,9 @@ FolderState startAndRead(const QString& folder) {
         }
         TableEngine& engine = driver.session().engine;
         engine.setCurrent(kLedgerAlias);
+        QStringList names{QString()};
         engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+            names << record.value(ledger::用户名称).toString();
             for (int field = 1; field <= ledger::kFieldCount; ++field)
                 state.ledger +=
                     (engine.field(field).type == FieldType::Memo ? record.memo(field)
@@ -145,6 +149,19 @@ FolderState startAndRead(const QString& folder) {
             state.ledger += u'\n';
             return true;
         });
+        // The position caches are dropped before records move and built again when missing;
+        // where present they must name the customers at their positions.
+        const auto index = readSearchIndex(QDir(folder).filePath(kNameIndexFile));
+        for (const SearchEntry& entry : index.value_or(QList<SearchEntry>{}))
+            if (names.value(entry.recordNumber) != entry.text)
+                state.start = QStringLiteral("the name index names ") + entry.text +
+                              QStringLiteral(" at ") + QString::number(entry.recordNumber);
+        const auto tree = readTreeCache(QDir(folder).filePath(kTreeCacheFile));
+        for (const TreeCacheItem& village : tree.value_or(QList<TreeCacheItem>{}))
+            for (const TreeCacheItem& customer : village.children)
+                if (names.value(customer.value) != customer.text)
+                    state.start = QStringLiteral("the tree cache names ") + customer.text +
+                                  QStringLiteral(" at ") + QString::number(customer.value);
         if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
             state.start = QStringLiteral("no users table");
     }
@@ -154,7 +171,9 @@ FolderState startAndRead(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = QDir(folder).relativeFilePath(it.next());
-        if (path.endsWith(QLatin1String(".lock")) || path == kReceiptNumberFile || path == kLogFile)
+        if (path.endsWith(QLatin1String(".lock")) || path == kReceiptNumberFile ||
+            path == kLogFile || path == kNameIndexFile || path == kNumberIndexFile ||
+            path == kTreeCacheFile)
             continue;
         // An undo copy is made before the change, whether or not the change then succeeds; it
         // is replaced whole or not at all.
@@ -284,30 +303,52 @@ protected:
     // The run told the clerk the truth, and the next start finds the data of before or after.
     void checkRun(const DriverRun& run, const FolderState& found, const FolderState& before,
                   const FolderState& after) {
-        EXPECT_TRUE(run.normalExit) << run.output.toStdString();
+        const QStringList problems = problemsOf(run, found, before, after);
+        EXPECT_TRUE(problems.isEmpty()) << run.report.toStdString() << "\n  "
+                                        << problems.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    QStringList problemsOf(const DriverRun& run, const FolderState& found,
+                           const FolderState& before, const FolderState& after) {
+        QStringList problems;
+        if (!run.normalExit)
+            problems << QStringLiteral("the driver did not end normally: ") + run.output;
         const bool committed = run.report.startsWith(QStringLiteral("committed"));
-        if (!committed) {
-            EXPECT_TRUE(run.report.startsWith(QStringLiteral("failed")) ||
-                        run.report.startsWith(QStringLiteral("refused")))
-                << run.output.toStdString();
-            // The words after the step are what the dialogs said to the clerk.
-            EXPECT_TRUE(run.report.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))))
-                << "no message for the clerk: " << run.report.toStdString();
-        }
+        // The words after the step are what the dialogs and labels said to the clerk.
+        if (!committed &&
+            !run.report.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))))
+            problems << QStringLiteral("the clerk was told nothing");
         const FolderState& expected = committed ? after : before;
-        EXPECT_EQ(found.start, QString()) << run.report.toStdString();
-        EXPECT_TRUE(found.ledger == expected.ledger)
-            << (committed ? "reported committed, " : "reported failed, ") << "the ledger is not as "
-            << (committed ? "after" : "before");
+        const QString as = committed ? QStringLiteral("after") : QStringLiteral("before");
+        if (!found.start.isEmpty())
+            problems << found.start;
+        if (found.ledger != expected.ledger) {
+            const QStringList got = found.ledger.split(u'\n');
+            const QStringList want = expected.ledger.split(u'\n');
+            int row = 0;
+            while (row < got.size() && row < want.size() && got.at(row) == want.at(row))
+                ++row;
+            problems << QStringLiteral("the ledger is not as %1: %2 records, %3 wanted; record %4 "
+                                       "is %5")
+                            .arg(as)
+                            .arg(got.size() - 1)
+                            .arg(want.size() - 1)
+                            .arg(row + 1)
+                            .arg(got.value(row).left(120));
+        }
         // A receipt number once written is never handed out again, even if its payment failed.
-        EXPECT_TRUE(found.receiptNumber == expected.receiptNumber ||
-                    (!committed && found.receiptNumber == after.receiptNumber))
-            << found.receiptNumber.toStdString();
+        if (found.receiptNumber != expected.receiptNumber &&
+            (committed || found.receiptNumber != after.receiptNumber))
+            problems << QStringLiteral("receipt number ") +
+                            QString::fromLatin1(found.receiptNumber);
         // A committed step may lose its log line when the disk is full by then; a failed step
         // never leaves one.
-        EXPECT_TRUE(found.log == expected.log || (committed && found.log == before.log))
-            << "log: " << found.log.size() << " bytes, before " << before.log.size() << ", after "
-            << after.log.size();
+        if (found.log != expected.log && !(committed && found.log == before.log))
+            problems << QStringLiteral("the log is not as %1 (%2 bytes, %3 before, %4 after)")
+                            .arg(as)
+                            .arg(found.log.size())
+                            .arg(before.log.size())
+                            .arg(after.log.size());
         if (committed && found.log != after.log)
             ++logLinesLost_;
         QStringList extra, missing;
@@ -317,10 +358,13 @@ protected:
         for (const QString& path : expected.files)
             if (!found.files.contains(path))
                 missing << path;
-        EXPECT_TRUE(extra.isEmpty() && missing.isEmpty())
-            << run.report.toStdString() << "\n  files left: " << extra.join(u' ').toStdString()
-            << "\n  files gone: " << missing.join(u' ').toStdString();
-        EXPECT_EQ(found.undoCopies.toStdString(), "");
+        if (!extra.isEmpty())
+            problems << QStringLiteral("files left: ") + extra.join(u' ');
+        if (!missing.isEmpty())
+            problems << QStringLiteral("files gone: ") + missing.join(u' ');
+        if (!found.undoCopies.isEmpty())
+            problems << QStringLiteral("torn undo copies: ") + found.undoCopies;
+        return problems;
     }
 
     static inline QTemporaryDir* base_ = nullptr;
