@@ -292,5 +292,31 @@ TEST(BatchSettlement, CrashInAGroupTakesTheWholeGroupBack) {
     EXPECT_TRUE(late.receiptNames.isEmpty()); // committed, the crash before the receipts
 }
 
+// A write that fails in the walk (a full disk; here the ledger is gone from under it) stops the
+// walk: the customers not walked are counted with the failed ones, never passed over as owing
+// nothing because the ledger no longer reads.
+TEST(BatchSettlement, AFailedWriteStopsTheWalkAndCountsTheRest) {
+    Batch batch({5, 6, 7, 8});
+    const QList<QList<QVariant>> before = batch.all();
+    Session& session = batch.folder.session;
+    session.batchViewingStopped = true;
+    batch.dialogs.answerInteger(4);
+    setBillingStepHook([&session](int at) {
+        if (at == 2)
+            session.engine.close(kLedgerAlias);
+    });
+    const BatchSettlementOutcome outcome = batch.run(1);
+    setBillingStepHook({});
+    EXPECT_EQ(outcome.settled, 0);
+    EXPECT_EQ(outcome.failed, 4);
+    EXPECT_EQ(outcome.lastName, QStringLiteral("D"));
+    EXPECT_TRUE(
+        batch.dialogs.texts(Kind::Inform)
+            .value(0)
+            .contains(QStringLiteral("另有4户未能记入用户数据,这些用户没有改变,请稍后重新结算")));
+    ASSERT_TRUE(openLedger(session.engine, session.programFolder));
+    EXPECT_EQ(batch.all(), before);
+}
+
 } // namespace
 } // namespace vt::test

@@ -6,6 +6,8 @@
 // operation or, when it was reported committed, exactly as after it.
 
 #include "app/village_groups.h"
+#include "backup/backup_archive.h"
+#include "backup/temporary_backup.h"
 #include "billing/undo_copy.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
@@ -186,6 +188,20 @@ FolderState startAndRead(const QString& folder) {
             }
             continue;
         }
+        // Every archive left, whatever its name, is whole.
+        if (path.endsWith(QLatin1String(".bf")) &&
+            !unpackArchive(fileBytes(QDir(folder).filePath(path))))
+            state.start = QStringLiteral("a torn archive: ") + path;
+        // Left when a step failed, harmless to the next start: the safety archive of a batch
+        // or a restore (a copy of the data of before, in the month folder), the list table of
+        // "修改 ID", the note beside the temporary backup, and SQLite's master journal of a
+        // two-file step that failed (named by no journal once the step is rolled back; the
+        // start below would have rolled back any that still was).
+        if (QRegularExpression(QStringLiteral("^[0-9]+/.*\\.bf$")).match(path).hasMatch() ||
+            QRegularExpression(QStringLiteral("^[0-9]+$")).match(path).hasMatch() ||
+            path == QLatin1String("qd.kvr") || path == QLatin1String("qd.edt") ||
+            path == kTemporaryBackupNoteFile || path.contains(QLatin1String(".kvr-mj")))
+            continue;
         state.files << path;
     }
     state.files.sort();
@@ -197,6 +213,9 @@ struct Operation {
     const char* name;
     QString setup;
     QString step;
+    // A batch of this many customers, one step each ("settle #1 N"): the data may be that of
+    // the first few settled, as "committed settle S failed F" says.
+    int batch = 0;
 };
 
 // The fault points tried for an operation of `total` counted calls: the first calls, an even
@@ -270,6 +289,18 @@ protected:
             !before.start.isEmpty() || !after.start.isEmpty())
             return 0;
 
+        // A batch cut short: the data with the first S customers settled, for each S.
+        std::map<int, FolderState> settled{{0, before}};
+        for (int count = 1; count <= operation.batch; ++count) {
+            const QString folder = count == operation.batch ? afterFolder : copied(ready);
+            const DriverRun run =
+                count == operation.batch
+                    ? whole
+                    : runDriver(folder, QStringLiteral("settle #1 %1\n").arg(count));
+            settled[run.report.section(u' ', 2, 2).toInt()] =
+                count == operation.batch ? after : startAndRead(folder);
+        }
+
         std::map<qint64, bool> committedAt;
         QString outcomes;
         auto tryAt = [&](qint64 n) {
@@ -281,7 +312,10 @@ protected:
             const DriverRun run = runDriver(folder, operation.step, n);
             committedAt[n] = run.report.startsWith(QStringLiteral("committed"));
             outcomes += QStringLiteral(" %1:%2").arg(n).arg(run.report.section(u' ', 0, 0));
-            checkRun(run, startAndRead(folder), before, after);
+            if (operation.batch > 0)
+                checkBatchRun(run, startAndRead(folder), settled);
+            else
+                checkRun(run, startAndRead(folder), before, after);
         };
         for (const qint64 n : spreadPoints(whole.counted))
             tryAt(n);
@@ -304,6 +338,41 @@ protected:
     void checkRun(const DriverRun& run, const FolderState& found, const FolderState& before,
                   const FolderState& after) {
         const QStringList problems = problemsOf(run, found, before, after);
+        EXPECT_TRUE(problems.isEmpty()) << run.report.toStdString() << "\n  "
+                                        << problems.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // A batch: every customer settled or counted as failed; the data that with the first S
+    // settled; the numbers of receipts handed out never taken back.
+    void checkBatchRun(const DriverRun& run, const FolderState& found,
+                       const std::map<int, FolderState>& settled) {
+        const int all = settled.rbegin()->first;
+        const QStringList words = run.report.split(u' ');
+        QStringList problems;
+        if (!run.normalExit)
+            problems << QStringLiteral("the driver did not end normally: ") + run.output;
+        int count = 0;
+        if (words.value(0) == QLatin1String("committed")) {
+            count = words.value(2).toInt();
+            if (count + words.value(4).toInt() != all)
+                problems << QStringLiteral("not every customer is counted: %1 in all").arg(all);
+        } else if (!run.report.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]")))) {
+            problems << QStringLiteral("the clerk was told nothing");
+        }
+        const auto expected = settled.find(count);
+        if (!found.start.isEmpty())
+            problems << found.start;
+        if (expected == settled.end()) {
+            problems << QStringLiteral("no run settles %1").arg(count);
+        } else {
+            if (found.ledger != expected->second.ledger)
+                problems << QStringLiteral("the ledger is not that of %1 settled").arg(count);
+            if (found.receiptNumber.toLongLong() < expected->second.receiptNumber.toLongLong())
+                problems << QStringLiteral("receipt number ") +
+                                QString::fromLatin1(found.receiptNumber);
+            if (found.files != expected->second.files)
+                problems << QStringLiteral("files: ") + found.files.join(u' ');
+        }
         EXPECT_TRUE(problems.isEmpty()) << run.report.toStdString() << "\n  "
                                         << problems.join(QStringLiteral("\n  ")).toStdString();
     }
@@ -397,7 +466,7 @@ std::vector<Operation> operations(const QString& village, float price) {
              newCustomer.arg(QStringLiteral("新户乙"), QStringLiteral("N901"), village) + u'\n'},
         {"modify", {}, QStringLiteral("modify #5 remark=改过备注 reader=李四\n")},
         {"delete", {}, QStringLiteral("delete #3\n")},
-        {"settle", {}, QStringLiteral("settle #1 3\n")},
+        {"settle", {}, QStringLiteral("settle #1 3\n"), 3},
         {"adjust-prices",
          {},
          QStringLiteral("adjust-prices %1 %2\n")
@@ -411,7 +480,16 @@ std::vector<Operation> operations(const QString& village, float price) {
 }
 
 TEST_F(DiskFaults, EveryOperationFailsWholeOrCommitsWhole) {
+    // A driver that refuses the library (a sanitized build checks what is loaded before its
+    // runtime) runs without faults: nothing to test then.
+    const DriverRun probe = runDriver(copied(base_->path()), {});
+    if (probe.counted < 0)
+        GTEST_SKIP() << "the fail_writes library was not loaded into vt_driver: "
+                     << probe.output.toStdString();
+    const QString only = qEnvironmentVariable("VT_DISK_FAULTS_ONLY"); // one row, when debugging
     for (const Operation& operation : operations(village_, price_)) {
+        if (!only.isEmpty() && only != QLatin1String(operation.name))
+            continue;
         const int points = faultEverywhere(operation);
         EXPECT_GT(points, 3) << operation.name;
     }
