@@ -127,6 +127,7 @@ OpenTable::~OpenTable() {
         // clear; it goes, unless a failed rollback left it needed.
         removeIdleJournal(path);
         removeIdleJournal(companionOf(path));
+        removeOrphanSuperJournals(path);
     }
     if (!path.isEmpty())
         unregisterPair(path);

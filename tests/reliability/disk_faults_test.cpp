@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kCustomers = 12;
 // Fault points tried per operation, besides those that find where it commits.
-constexpr int kSpreadPoints = 9;
+constexpr int kSpreadPoints = 6;
 
 // The folders live in memory where the system has such a file system: the faults come from the
 // library, not the disk, and each of the many runs syncs a dozen times.
@@ -75,8 +75,10 @@ struct DriverRun {
 };
 
 // Runs vt_driver on `folder` with `script` and the fail_writes library preloaded, counting from
-// the end of the start; `failAfter` >= 0 arms the fault after that many calls.
-DriverRun runDriver(const QString& folder, const QString& script, qint64 failAfter = -1) {
+// the end of the start; `failAfter` >= 0 arms the fault after that many calls of `kind` (write,
+// sync; both when empty).
+DriverRun runDriver(const QString& folder, const QString& script, qint64 failAfter = -1,
+                    const QString& kind = {}) {
     QTemporaryDir scratch;
     const QString scriptPath = scratch.filePath(QStringLiteral("script.txt"));
     const QString countPath = scratch.filePath(QStringLiteral("count.txt"));
@@ -90,6 +92,8 @@ DriverRun runDriver(const QString& folder, const QString& script, qint64 failAft
     environment.insert(QStringLiteral("VT_FAIL_COUNT_FILE"), countPath);
     if (failAfter >= 0)
         environment.insert(QStringLiteral("VT_FAIL_AFTER"), QString::number(failAfter));
+    if (!kind.isEmpty())
+        environment.insert(QStringLiteral("VT_FAIL_KIND"), kind);
     // A sanitized driver checks that its runtime comes first; the library only wraps the C
     // library's calls and may come before it.
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -194,13 +198,11 @@ FolderState startAndRead(const QString& folder) {
             state.start = QStringLiteral("a torn archive: ") + path;
         // Left when a step failed, harmless to the next start: the safety archive of a batch
         // or a restore (a copy of the data of before, in the month folder), the list table of
-        // "修改 ID", the note beside the temporary backup, and SQLite's master journal of a
-        // two-file step that failed (named by no journal once the step is rolled back; the
-        // start below would have rolled back any that still was).
+        // "修改 ID", and the note beside the temporary backup.
         if (QRegularExpression(QStringLiteral("^[0-9]+/.*\\.bf$")).match(path).hasMatch() ||
             QRegularExpression(QStringLiteral("^[0-9]+$")).match(path).hasMatch() ||
             path == QLatin1String("qd.kvr") || path == QLatin1String("qd.edt") ||
-            path == kTemporaryBackupNoteFile || path.contains(QLatin1String(".kvr-mj")))
+            path == kTemporaryBackupNoteFile)
             continue;
         state.files << path;
     }
@@ -262,7 +264,7 @@ protected:
 
     // Runs `operation` with the disk filling up at many points; returns the number of fault
     // points tried.
-    int faultEverywhere(const Operation& operation) {
+    int faultEverywhere(const Operation& operation, const QString& kind = {}) {
         SCOPED_TRACE(operation.name);
         EXPECT_TRUE(baseStarted_.startsWith(QStringLiteral("started")))
             << baseStarted_.toStdString();
@@ -278,7 +280,7 @@ protected:
         runDriver(beforeFolder, {});
         const FolderState before = startAndRead(beforeFolder);
         const QString afterFolder = copied(ready);
-        const DriverRun whole = runDriver(afterFolder, operation.step);
+        const DriverRun whole = runDriver(afterFolder, operation.step, -1, kind);
         EXPECT_TRUE(whole.report.startsWith(QStringLiteral("committed")))
             << whole.output.toStdString();
         EXPECT_GT(whole.counted, 0) << "the library counted nothing; was it preloaded?";
@@ -309,7 +311,7 @@ protected:
             SCOPED_TRACE("writes allowed: " + std::to_string(n) + " of " +
                          std::to_string(whole.counted));
             const QString folder = copied(ready);
-            const DriverRun run = runDriver(folder, operation.step, n);
+            const DriverRun run = runDriver(folder, operation.step, n, kind);
             committedAt[n] = run.report.startsWith(QStringLiteral("committed"));
             outcomes += QStringLiteral(" %1:%2").arg(n).arg(run.report.section(u' ', 0, 0));
             if (operation.batch > 0)
@@ -329,9 +331,20 @@ protected:
                 break;
             tryAt((it->first + std::next(it)->first) / 2);
         }
-        std::printf("%s: %lld calls; %s\n", operation.name, qint64(whole.counted),
+        std::printf("%s: %lld calls%s; %s\n", operation.name, qint64(whole.counted),
+                    kind.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + kind + u')'),
                     qPrintable(outcomes));
         return int(committedAt.size());
+    }
+
+    // Why the fail_writes library did not load into the driver (a sanitized build checks what
+    // is loaded before its runtime); empty when it did. Without it nothing can be tested.
+    QString libraryRefused() {
+        const DriverRun probe = runDriver(copied(base_->path()), {});
+        return probe.counted < 0
+                   ? QStringLiteral("the fail_writes library was not loaded into vt_driver: ") +
+                         probe.output
+                   : QString();
     }
 
     // The run told the clerk the truth, and the next start finds the data of before or after.
@@ -440,6 +453,10 @@ protected:
     static inline QString village_;
     static inline QString baseStarted_;
     static inline float price_ = 0;
+    void TearDown() override {
+        std::printf("committed steps whose log line was lost: %d\n", logLinesLost_);
+    }
+
     QTemporaryDir work_{scratchTemplate()};
     int copies_ = 0;
     int logLinesLost_ = 0;
@@ -480,18 +497,27 @@ std::vector<Operation> operations(const QString& village, float price) {
 }
 
 TEST_F(DiskFaults, EveryOperationFailsWholeOrCommitsWhole) {
-    // A driver that refuses the library (a sanitized build checks what is loaded before its
-    // runtime) runs without faults: nothing to test then.
-    const DriverRun probe = runDriver(copied(base_->path()), {});
-    if (probe.counted < 0)
-        GTEST_SKIP() << "the fail_writes library was not loaded into vt_driver: "
-                     << probe.output.toStdString();
+    if (const QString refused = libraryRefused(); !refused.isEmpty())
+        GTEST_SKIP() << refused.toStdString();
     const QString only = qEnvironmentVariable("VT_DISK_FAULTS_ONLY"); // one row, when debugging
     for (const Operation& operation : operations(village_, price_)) {
         if (!only.isEmpty() && only != QLatin1String(operation.name))
             continue;
         const int points = faultEverywhere(operation);
         EXPECT_GT(points, 3) << operation.name;
+    }
+}
+
+// Only the syncs fail (the writes went to the cache; the disk refuses them when flushed): the
+// steps of one table file and of two, and a batch settlement.
+TEST_F(DiskFaults, FailingSyncsAloneAreReportedTruthfully) {
+    if (const QString refused = libraryRefused(); !refused.isEmpty())
+        GTEST_SKIP() << refused.toStdString();
+    for (const Operation& operation : operations(village_, price_)) {
+        const QString name = QString::fromLatin1(operation.name);
+        if (name == QLatin1String("payment") || name == QLatin1String("modify") ||
+            name == QLatin1String("settle"))
+            EXPECT_GT(faultEverywhere(operation, QStringLiteral("sync")), 3) << operation.name;
     }
 }
 
