@@ -182,6 +182,14 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
         engine.goTo(start);
     }
 
+    // The customer the count runs out at, for a walk that stops early.
+    QString lastOfCount;
+    if (walk > 0 && walk == *count) {
+        engine.goTo(start + walk - 1);
+        lastOfCount = engine.read(ledger::用户名称).toString();
+        engine.goTo(start);
+    }
+
     const QDateTime now = clock.now();
     SettlementSteps steps(session, dialogs, receiptReady, outcome);
     int left = *count;
@@ -190,6 +198,15 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
         reportWalk(progress, ++done, walk);
         if (owesWholeYuan(engine))
             steps.settle(now);
+        if (outcome.failed > 0) {
+            // A write failed (a full disk, a failing file): after it the ledger may not even be
+            // read, and a customer read as owing nothing would be passed over in silence. The
+            // walk stops; the customers not yet walked count with those not settled.
+            outcome.failed += walk - done;
+            if (walk == *count)
+                outcome.lastName = lastOfCount;
+            break;
+        }
         if (left == 0)
             outcome.lastName = engine.read(ledger::用户名称).toString();
         engine.skip();

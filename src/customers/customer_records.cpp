@@ -157,6 +157,9 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
         outcome.focusName = true;
         outcome.removeCloseBox = true;
         session.customerListChange = Session::CustomerListChange::Added;
+    } else {
+        // The boxes are emptied either way: without a word the clerk would take the add as done.
+        outcome.reminderText = QStringLiteral("添加不成功请重试!!!");
     }
     session.lastAddedName = boxes.name;
     session.lastAddedNumber = boxes.number;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace vt::store {
@@ -126,6 +127,7 @@ OpenTable::~OpenTable() {
         // clear; it goes, unless a failed rollback left it needed.
         removeIdleJournal(path);
         removeIdleJournal(companionOf(path));
+        removeOrphanSuperJournals(path);
     }
     if (!path.isEmpty())
         unregisterPair(path);
@@ -333,6 +335,32 @@ bool Savepoint::release() {
 } // namespace vt::store
 
 namespace vt {
+
+qint64 TableEngine::Impl::reopen(store::OpenTable* table, int position) {
+    const auto it = std::find_if(tables.begin(), tables.end(),
+                                 [table](const auto& open) { return open.get() == table; });
+    if (it == tables.end())
+        return -1;
+    const QString path = table->path;
+    const QString alias = table->alias;
+    const bool wasCurrent = current == table;
+    if (stepTable == table)
+        stepTable = nullptr;
+    it->reset(); // closed: locks released, an idle journal removed, a hot one kept
+    auto fresh = store::OpenTable::open(path, alias);
+    if (!fresh) {
+        tables.erase(it);
+        if (wasCurrent)
+            current = nullptr;
+        return -1;
+    }
+    const qint64 version = fresh->db.queryText("PRAGMA main.user_version").toLongLong();
+    fresh->position = std::clamp(position, 0, fresh->count() + 1);
+    *it = std::move(fresh);
+    if (wasCurrent)
+        current = it->get();
+    return version;
+}
 
 store::OpenTable* TableEngine::Impl::find(const QString& alias) const {
     for (const auto& table : tables) {

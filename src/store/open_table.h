@@ -126,6 +126,10 @@ struct TableEngine::Impl {
     store::OpenTable* stepTable = nullptr; // the table of the open step, if any
 
     store::OpenTable* find(const QString& alias) const;
+    // Closes `table` and opens its pair again in its place, at `position`; what the files hold
+    // is then what the memory holds. The table is gone (and true) when it does not open again.
+    // Returns the new table's user_version, or -1 when it did not open.
+    qint64 reopen(store::OpenTable* table, int position);
 };
 
 } // namespace vt

@@ -475,13 +475,30 @@ bool TableEngine::commitStep() {
     table->resetCursor();
     if (table->stepBroken)
         return false; // already rolled back, memory restored
-    if (table->db.exec("COMMIT")) {
+    // A COMMIT can fail after its commit point (a sync of the journal once it is finalized, of
+    // the folder once the master journal is gone): the step is then on the disk although SQLite
+    // reports an error, and the connection keeps failing. A count in the table file's header,
+    // raised in the step, tells a fresh connection which of the two happened.
+    const qint64 count =
+        (table->db.queryText("PRAGMA main.user_version").toLongLong() + 1) & 0x7fffffff;
+    if (table->db.exec("PRAGMA main.user_version=" + QByteArray::number(count)) &&
+        table->db.exec("COMMIT")) {
         table->dropSnapshot();
         return true;
     }
-    if (table->db.inTransaction())
+    if (table->db.inTransaction()) {
         table->db.exec("ROLLBACK");
+        table->restoreSnapshot();
+        return false;
+    }
+    const int after = table->position;
+    const QString alias = table->alias;
     table->restoreSnapshot();
+    const int before = table->position;
+    if (d_->reopen(table, after) == count)
+        return true;
+    if (OpenTable* fresh = d_->find(alias))
+        fresh->position = std::clamp(before, 0, fresh->count() + 1);
     return false;
 }
 

@@ -164,6 +164,17 @@ bool removeIdleJournal(const QString& databasePath) {
     return removeFile(journal);
 }
 
+void removeOrphanSuperJournals(const QString& kvrPath) {
+    const QString kvr = absolutePath(kvrPath);
+    if (QFileInfo::exists(journalOf(kvr)) || QFileInfo::exists(journalOf(companionOf(kvr))))
+        return;
+    const QFileInfo info(kvr);
+    const QDir folder = info.dir();
+    for (const QString& name :
+         folder.entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        removeFile(folder.filePath(name));
+}
+
 QStringList pairFiles(const QString& kvrPath) {
     const QString kvr = absolutePath(kvrPath);
     const QString edt = companionOf(kvr);

@@ -32,6 +32,10 @@ QString intentOf(const QString& kvrPath);
 bool looksLikeTableFile(const QString& path);
 // Removes the rollback journal of `databasePath` unless it holds a pending rollback.
 bool removeIdleJournal(const QString& databasePath);
+// Removes the super-journals SQLite left beside the .kvr (a two-file step whose COMMIT failed
+// and was rolled back leaves its super-journal named by no journal), once neither file of the
+// pair has a journal that could name one.
+void removeOrphanSuperJournals(const QString& kvrPath);
 // Every file of the pair: both files, their journals, leftover super-journals and the intent.
 QStringList pairFiles(const QString& kvrPath);
 

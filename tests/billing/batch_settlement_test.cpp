@@ -3,6 +3,7 @@
 #include "billing/step_hook.h"
 #include "platform/money_numerals.h"
 #include "store/receipt_number.h"
+#include "support/failing_vfs.h"
 
 namespace vt::test {
 namespace {
@@ -290,6 +291,39 @@ TEST(BatchSettlement, CrashInAGroupTakesTheWholeGroupBack) {
     ASSERT_EQ(late.run(4, 1, false), 9);
     EXPECT_EQ(late.settled(), (QList<bool>{true, true, true}));
     EXPECT_TRUE(late.receiptNames.isEmpty()); // committed, the crash before the receipts
+}
+
+// A full disk in the walk: the walk stops at the first failed write and counts the customers
+// not walked as not settled (once a write failed, the ledger may not even read, and they would
+// be passed over as owing nothing; the exec'd DiskFaults test meets that case).
+TEST(BatchSettlement, AFailedWriteStopsTheWalkAndCountsTheRest) {
+    Batch batch({5, 6, 7, 8});
+    Session& session = batch.folder.session;
+    const QList<QList<QVariant>> before = batch.all();
+    {
+        FailingVfs failing(FailingVfs::Mode::EveryWriteOnceArmed);
+        session.engine.closeAll();
+        ASSERT_TRUE(openLedger(session.engine, session.programFolder));
+        session.batchViewingStopped = true;
+        batch.dialogs.answerInteger(4);
+        setBillingStepHook([&failing](int at) {
+            if (at == 1) // the safety archive is written
+                failing.arm();
+        });
+        const BatchSettlementOutcome outcome = batch.run(1);
+        setBillingStepHook({});
+        EXPECT_GT(FailingVfs::failures(), 0);
+        EXPECT_EQ(outcome.settled, 0);
+        EXPECT_EQ(outcome.failed, 4);
+        EXPECT_EQ(outcome.lastName, QStringLiteral("D"));
+        EXPECT_TRUE(batch.dialogs.texts(Kind::Inform)
+                        .value(0)
+                        .contains(QStringLiteral(
+                            "另有4户未能记入用户数据,这些用户没有改变,请稍后重新结算")));
+        session.engine.closeAll();
+    }
+    ASSERT_TRUE(openLedger(session.engine, session.programFolder));
+    EXPECT_EQ(batch.all(), before);
 }
 
 } // namespace

@@ -79,6 +79,23 @@ TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
         EXPECT_EQ(engine.read(field), value) << engine.fieldName(field).toStdString();
 }
 
+// A write that fails (here: no ledger open) says so in the reminder label, since the boxes are
+// emptied as after an add.
+TEST(AddCustomer, AFailedAppendTellsTheClerk) {
+    CustomerFolder program;
+    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
+    program.engine().close(kLedgerAlias);
+    ScriptedDialogs dialogs;
+    FixedClock clock(kNow);
+    const CustomerOutcome outcome = addCustomer(
+        program.session,
+        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")), false,
+        dialogs, clock);
+    EXPECT_FALSE(outcome.changed);
+    EXPECT_EQ(outcome.reminderText, QStringLiteral("添加不成功请重试!!!"));
+    EXPECT_TRUE(program.session.logText.isEmpty());
+}
+
 TEST(AddCustomer, SameAddressAsksSameNumberIsRefusedTheFirstNumberIsAccepted) {
     CustomerFolder program;
     FixedClock clock(kNow);

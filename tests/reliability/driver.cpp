@@ -282,9 +282,10 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         boxes.date = words.size() > 3 ? words.at(3) : longDate(clock_.now().date());
         answerQueued();
         const QString number = customerNumber();
-        if (postMeterReading(session_, boxes, dialogs, clock_).result !=
-            ReadingOutcome::Result::Posted)
-            return failed();
+        const ReadingOutcome outcome = postMeterReading(session_, boxes, dialogs, clock_);
+        if (outcome.result != ReadingOutcome::Result::Posted) // the window's label says why
+            return failed() +
+                   (outcome.reminderText.isEmpty() ? QString() : u' ' + outcome.reminderText);
         return QStringLiteral("committed reading ") + number + u' ' + boxes.newReading;
     }
     if (verb == QLatin1String("payment")) {
@@ -323,17 +324,17 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
             verb == QLatin1String("modify")
                 ? modifyCustomer(session_, boxes, dialogs, clock_)
                 : addCustomer(session_, boxes, verb == QLatin1String("insert"), dialogs, clock_);
-        if (!outcome.changed)
-            return failed();
+        if (!outcome.changed) // the window's label says why
+            return failed() + u' ' + outcome.reminderText;
         return QStringLiteral("committed ") + verb + u' ' + boxes.number + u' ' + boxes.name;
     }
     if (verb == QLatin1String("delete")) {
         dialogs.answerYes();
         answerQueued();
         const QString number = customerNumber();
-        return deleteCustomer(session_, dialogs, clock_).changed
-                   ? QStringLiteral("committed delete ") + number
-                   : failed();
+        const CustomerOutcome outcome = deleteCustomer(session_, dialogs, clock_);
+        return outcome.changed ? QStringLiteral("committed delete ") + number
+                               : failed() + u' ' + outcome.reminderText;
     }
     if (verb == QLatin1String("settle")) {
         dialogs.answerInteger(words.value(2).toInt());

@@ -5,12 +5,16 @@
 // the standard output at once, flushed, so that a parent that kills the driver knows which steps
 // were reported committed. Exit code: 0 when every line ran, 2 when the program did not start,
 // 3 when the script cannot be read.
+//
+// Run with the fail_writes library preloaded (VT_FAIL_FROM=begin), the driver tells it when the
+// start is over, so that the faults it arms fall into the steps only.
 
 #include "reliability/driver.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace {
 
@@ -48,6 +52,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     say(QStringLiteral("started"));
+    if (auto begin = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "vt_fail_writes_begin")))
+        begin();
     while (!driver.closed()) {
         const QByteArray line = script.readLine();
         if (line.isEmpty())

@@ -1,10 +1,12 @@
 #include "platform/dates.h"
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/failing_vfs.h"
 #include "support/lock_probe.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -326,6 +328,49 @@ TEST_F(RecordTableTest, ClosingWithAnOpenStepRollsItBack) {
     EXPECT_FALSE(engine.commitStep());
     openTable();
     EXPECT_EQ(namesOf(engine), names({"r1"}));
+}
+
+// A two-file step whose COMMIT failed leaves SQLite's super-journal behind once it is rolled
+// back; a clean close removes it, as no journal names it any more.
+TEST_F(RecordTableTest, ACleanCloseRemovesLeftoverSuperJournals) {
+    openTable();
+    appendNamed(1);
+    const QString leftover = path + QStringLiteral("-mj0123ABCD");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    engine.closeAll();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    openTable();
+    EXPECT_EQ(namesOf(engine), names({"r1"}));
+}
+
+// The sync right after the commit point of a one-file step fails: SQLite then reports the
+// COMMIT failed although the step is on the disk.
+TEST_F(RecordTableTest, ACommitThatFailsPastItsCommitPointIsReportedCommitted) {
+    openTable();
+    appendNamed(2);
+    engine.goTo(2);
+    {
+        test::FailingVfs failing(test::FailingVfs::Mode::JournalSyncAfterCommitPoint);
+        engine.closeAll();
+        openTable();
+        engine.goTo(2);
+        ASSERT_TRUE(engine.beginStep());
+        ASSERT_TRUE(engine.append({{1, QStringLiteral("r3")}}));
+        EXPECT_TRUE(engine.commitStep());
+        EXPECT_GT(test::FailingVfs::failures(), 0); // the fault did strike
+        // The memory agrees with the file, and the table goes on working.
+        EXPECT_EQ(engine.recordNumber(), 3);
+        EXPECT_EQ(namesOf(engine), names({"r1", "r2", "r3"}));
+        engine.closeAll();
+    }
+    openTable();
+    EXPECT_EQ(namesOf(engine), names({"r1", "r2", "r3"}));
+    ASSERT_TRUE(engine.beginStep());
+    ASSERT_TRUE(engine.append({{1, QStringLiteral("r4")}}));
+    EXPECT_TRUE(engine.commitStep());
+    EXPECT_EQ(namesOf(engine), names({"r1", "r2", "r3", "r4"}));
 }
 
 TEST_F(RecordTableTest, RenamedFieldIsKept) {
