@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. With VELTRANE_FULL=1 it then
-# builds and runs the whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# (folder build-asan), where any report fails the run, and fuzzes every reader for about 30
-# seconds each (scripts/fuzz.sh).
+# Installs what is missing, builds everything and runs every test. Then it builds and runs the
+# whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (folder build-asan),
+# where any report fails the run, and fuzzes every reader for about 30 seconds each
+# (scripts/fuzz.sh). VELTRANE_QUICK=1 stops after the first run, for a quick check while working.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -10,7 +10,7 @@ build=${VELTRANE_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
-[ "${VELTRANE_FULL:-0}" = 1 ] || exit 0
+[ "${VELTRANE_QUICK:-0}" = 1 ] && exit 0
 
 asan=${VELTRANE_ASAN_BUILD_DIR:-$root/build-asan}
 # The window tests' Qt keeps plugin and font caches until exit, which the leak checker reports;
