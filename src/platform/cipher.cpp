@@ -70,6 +70,18 @@ bool deriveKey(const QString& password, const unsigned char* salt, unsigned long
     return ok;
 }
 
+// The key source of a password: Argon2id.
+CipherKeySource passwordKeys(const QString& password) {
+    return [&password](const unsigned char* salt, quint64 opsLimit, quint64 memLimit,
+                       unsigned char* key) {
+        Key derived;
+        const bool ok = deriveKey(password, salt, opsLimit, size_t(memLimit), &derived);
+        std::memcpy(key, derived.data(), derived.size());
+        sodium_memzero(derived.data(), derived.size());
+        return ok;
+    };
+}
+
 const unsigned char* bytesOf(const QByteArray& array) {
     return reinterpret_cast<const unsigned char*>(array.constData());
 }
@@ -88,6 +100,14 @@ bool isEnciphered(const QString& path) {
 }
 
 QByteArray encipherBytes(const QByteArray& plain, const QString& password) {
+    return encipherBytesWith(plain, passwordKeys(password));
+}
+
+bool decipherBytes(const QByteArray& enciphered, const QString& password, QByteArray* plain) {
+    return decipherBytesWith(enciphered, passwordKeys(password), plain);
+}
+
+QByteArray encipherBytesWith(const QByteArray& plain, const CipherKeySource& keySource) {
     if (hasMagic(plain))
         return plain; // never enciphered twice
     if (!sodiumReady())
@@ -104,8 +124,10 @@ QByteArray encipherBytes(const QByteArray& plain, const QString& password) {
     randombytes_buf(salt, kSaltSize);
 
     Key key;
-    if (!deriveKey(password, salt, kOpsLimit, kMemLimit, &key))
+    if (!keySource(salt, kOpsLimit, kMemLimit, key.data())) {
+        sodium_memzero(key.data(), key.size());
         return {};
+    }
     crypto_secretstream_xchacha20poly1305_state state;
     crypto_secretstream_xchacha20poly1305_init_push(&state, o + kPrefixSize, key.data());
     sodium_memzero(key.data(), key.size());
@@ -128,7 +150,8 @@ QByteArray encipherBytes(const QByteArray& plain, const QString& password) {
     return out;
 }
 
-bool decipherBytes(const QByteArray& enciphered, const QString& password, QByteArray* plain) {
+bool decipherBytesWith(const QByteArray& enciphered, const CipherKeySource& keySource,
+                       QByteArray* plain) {
     if (plain == nullptr)
         return false;
     if (!hasMagic(enciphered)) {
@@ -147,8 +170,10 @@ bool decipherBytes(const QByteArray& enciphered, const QString& password, QByteA
         return false;
 
     Key key;
-    if (!deriveKey(password, in + kMagicSize + 17, opsLimit, size_t(memLimit), &key))
+    if (!keySource(in + kMagicSize + 17, opsLimit, memLimit, key.data())) {
+        sodium_memzero(key.data(), key.size());
         return false;
+    }
     crypto_secretstream_xchacha20poly1305_state state;
     const bool started =
         crypto_secretstream_xchacha20poly1305_init_pull(&state, in + kPrefixSize, key.data()) == 0;

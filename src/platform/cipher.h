@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace vt {
 
@@ -22,5 +23,14 @@ bool decipherFile(const QString& path, const QString& password);
 // The same on byte blocks; decipherBytes gives false on damage or a wrong password.
 QByteArray encipherBytes(const QByteArray& plain, const QString& password);
 bool decipherBytes(const QByteArray& enciphered, const QString& password, QByteArray* plain);
+
+// The 32-byte key for a block's 16-byte salt and the costs its header names. The functions above
+// derive it from the password (Argon2id); the ones below take it from the caller, so that a test
+// that deciphers many blocks can use a cheap stand-in and still go through every check.
+using CipherKeySource = std::function<bool(const unsigned char* salt, quint64 opsLimit,
+                                           quint64 memLimit, unsigned char* key)>;
+QByteArray encipherBytesWith(const QByteArray& plain, const CipherKeySource& keySource);
+bool decipherBytesWith(const QByteArray& enciphered, const CipherKeySource& keySource,
+                       QByteArray* plain);
 
 } // namespace vt

@@ -200,6 +200,33 @@ QVariant decodeColumn(sqlite3_stmt* statement, int column, FieldType type) {
     return {};
 }
 
+// Values handed to an SQL function (protected, unlike a statement's column values).
+
+QVariant decodeValue(sqlite3_value* value, FieldType type) {
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return emptyValue(type);
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(text, sqlite3_value_bytes(value));
+    }
+    case FieldType::Int16:
+        return int(sqlite3_value_int(value));
+    case FieldType::Float:
+        return float(sqlite3_value_double(value));
+    case FieldType::Double:
+        return sqlite3_value_double(value);
+    case FieldType::DateTime:
+        return decodeDateTime(sqlite3_value_int64(value));
+    case FieldType::Bytes: {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return QByteArray(data, sqlite3_value_bytes(value));
+    }
+    }
+    return {};
+}
+
 qint64 encodeDateTime(const QDateTime& value) {
     const QDateTime local = value.timeSpec() == Qt::LocalTime ? value : value.toLocalTime();
     return local.date().toJulianDay() * msecsPerDay + local.time().msecsSinceStartOfDay();

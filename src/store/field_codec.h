@@ -31,6 +31,8 @@ bool bindValue(sqlite3_stmt* statement, int index, const StoredValue& value);
 
 // The typed value of a stored column; unset reads as emptyValue(type).
 QVariant decodeColumn(sqlite3_stmt* statement, int column, FieldType type);
+// The same for a value handed to an SQL function.
+QVariant decodeValue(sqlite3_value* value, FieldType type);
 
 // Date-times are kept as msecs since the start of the Julian day count, in local time.
 qint64 encodeDateTime(const QDateTime& value);

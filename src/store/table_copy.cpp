@@ -4,6 +4,7 @@
 #include "store/field_codec.h"
 #include "store/open_table.h"
 #include "store/record_table.h"
+#include "store/select_copy.h"
 #include "store/stored_order.h"
 #include "store/table_file.h"
 
@@ -348,6 +349,10 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (positions.isEmpty())
         return false;
+    if (const std::optional<bool> copied =
+            store::copyBySelect(*source, kvrPath, positions,
+                                {condition, options.conditionFields, {}}, buildUse(options.use)))
+        return *copied;
     const std::optional<ScanPlan> plan =
         copyPlan(*source, positions, bool(condition), options.conditionFields);
     if (!plan)
@@ -467,6 +472,9 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (keys.isEmpty() || positions.isEmpty())
         return false;
+    if (const std::optional<bool> copied =
+            store::copyBySelect(*source, kvrPath, positions, {{}, std::nullopt, keys}, buildUse(use)))
+        return *copied;
     source->resetCursor();
 
     // One pass reads the keys and the copied fields (memos later, by row id), kept packed while

@@ -338,4 +338,73 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
     return ok;
 }
 
+namespace {
+
+bool attachForBuild(Connection& source, const QString& path, const char* schema) {
+    const QByteArray uri = existingFileUri(path);
+    Statement attach(source.get(), "ATTACH DATABASE ? AS " + QByteArray(schema));
+    return attach.isValid() &&
+           sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK &&
+           attach.run() &&
+           source.queryText("PRAGMA " + QByteArray(schema) + ".journal_mode=OFF") ==
+               QStringLiteral("off") &&
+           source.exec("PRAGMA " + QByteArray(schema) + ".synchronous=OFF");
+}
+
+// Runs `fill` on `source` with the new pair attached, in one transaction; the pair is detached
+// again whatever happens, which also gives up the locks `source` took on it.
+bool fillThrough(Connection& source, const QString& kvr, const PairFiller& fill) {
+    bool ok = attachForBuild(source, kvr, kBuildSchema) &&
+              attachForBuild(source, companionOf(kvr), kBuildMemoSchema) &&
+              source.exec("BEGIN") && fill(source) && source.exec("COMMIT");
+    if (source.inTransaction())
+        source.exec("ROLLBACK");
+    for (const char* schema : {kBuildMemoSchema, kBuildSchema}) {
+        if (!source.queryText("SELECT name FROM pragma_database_list WHERE name = '" +
+                              QByteArray(schema) + "'")
+                 .isEmpty())
+            ok = source.exec("DETACH DATABASE " + QByteArray(schema)) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool buildPairThrough(Connection& source, const QString& kvrPath, const FieldList& fields,
+                      const PairFiller& fill, BuildUse use) {
+    if (!validFieldList(fields) || use == BuildUse::SwapSource || !source.isOpen() ||
+        source.inTransaction())
+        return false;
+    const QString kvr = absolutePath(kvrPath);
+    for (const QString& file : pairFiles(kvr)) {
+        if (!removeFile(file))
+            return false;
+    }
+    const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const bool durable = use != BuildUse::Scratch;
+    bool ok = false;
+    {
+        Connection connection;
+        ok = connection.open(kvr, true) && attachCompanion(connection, companionOf(kvr), true) &&
+             setBuildMode(connection) && connection.exec("BEGIN") &&
+             createSchema(connection, fields, pairId, unfinishedPairId) &&
+             connection.exec("COMMIT");
+    }
+    ok = ok && fillThrough(source, kvr, fill);
+    if (ok) {
+        Connection connection;
+        ok = connection.open(kvr, false) && attachCompanion(connection, companionOf(kvr), false) &&
+             setBuildMode(connection) && finishBuild(connection, pairId, durable);
+    }
+    if (ok)
+        ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
+             (!durable || syncFolder(QFileInfo(kvr).absolutePath()));
+    if (!ok) {
+        for (const QString& file : pairFiles(kvr))
+            removeFile(file);
+    }
+    return ok;
+}
+
 } // namespace vt::store

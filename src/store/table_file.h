@@ -76,4 +76,15 @@ enum class BuildUse { Table, SwapSource, Scratch };
 bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,
                BuildUse use = BuildUse::Table);
 
+// The same, for records that statements of another connection write (an INSERT … SELECT on the
+// connection of the table they come from, so that no row crosses into C++): the empty pair is
+// made first, unfinished, then attached to `source` as the schemas "vt_build" (the .kvr) and
+// "vt_buildmemo" (the .edt) while `fill` runs in one transaction of `source`, then detached and
+// finished as above. `source` must have no transaction open; only BuildUse::Table and
+// BuildUse::Scratch are accepted.
+constexpr char kBuildSchema[] = "vt_build";
+constexpr char kBuildMemoSchema[] = "vt_buildmemo";
+bool buildPairThrough(Connection& source, const QString& kvrPath, const FieldList& fields,
+                      const PairFiller& fill, BuildUse use);
+
 } // namespace vt::store

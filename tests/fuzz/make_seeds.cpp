@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target, made with the core's own writers, into
 // <corpus folder>/<target>/. Run by hand after a format change; the result is checked in.
 #include "backup/backup_archive.h"
+#include "fuzz_cipher_key.h"
 #include "platform/cipher.h"
 #include "platform/codec.h"
 #include "platform/dates.h"
@@ -91,6 +92,11 @@ void ciphers() {
     seed(QStringLiteral("cipher"), QStringLiteral("text"),
          encipherBytes(QByteArrayLiteral("ledger bytes"), QStringLiteral("5826")));
     seed(QStringLiteral("cipher"), QStringLiteral("plain"), QByteArrayLiteral("SQLite format 3"));
+    // Blocks the target's own key opens, so that the fuzzer starts from chunks that decipher.
+    seed(QStringLiteral("cipher"), QStringLiteral("fuzz-key-empty"),
+         encipherBytesWith({}, fuzz::cheapCipherKey));
+    seed(QStringLiteral("cipher"), QStringLiteral("fuzz-key-text"),
+         encipherBytesWith(QByteArrayLiteral("ledger bytes"), fuzz::cheapCipherKey));
 }
 
 void texts() {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -201,6 +202,38 @@ TEST_F(CipherTest, HeadersAskingForCostlyKeyDerivationAreRefused) {
                   c.accepted);
         EXPECT_EQ(out, c.accepted ? plain : QByteArray("untouched"));
     }
+}
+
+TEST_F(CipherTest, AKeySourceIsAskedWithTheHeadersSaltAndCostsAndItsFailureFails) {
+    struct Asked {
+        QByteArray salt;
+        quint64 ops = 0, mem = 0;
+    };
+    QList<Asked> asked;
+    bool give = true;
+    const CipherKeySource keys = [&](const unsigned char* salt, quint64 ops, quint64 mem,
+                                     unsigned char* key) {
+        asked.append({QByteArray(reinterpret_cast<const char*>(salt), 16), ops, mem});
+        std::memset(key, 7, 32);
+        return give;
+    };
+    const QByteArray plain("ledger bytes");
+    const QByteArray enciphered = encipherBytesWith(plain, keys);
+    QByteArray out;
+    ASSERT_TRUE(decipherBytesWith(enciphered, keys, &out));
+    EXPECT_EQ(out, plain);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].salt, enciphered.mid(8 + 1 + 8 + 8, 16));
+    EXPECT_EQ(asked[1].salt, asked[0].salt);
+    EXPECT_EQ(asked[1].ops, 2u);
+    EXPECT_EQ(asked[1].mem, 8u * 1024 * 1024);
+    // The password's key does not open it, and a key source that fails fails both ways.
+    EXPECT_FALSE(decipherBytes(enciphered, kPassword, &out));
+    give = false;
+    out = "untouched";
+    EXPECT_FALSE(decipherBytesWith(enciphered, keys, &out));
+    EXPECT_EQ(out, QByteArray("untouched"));
+    EXPECT_TRUE(encipherBytesWith(plain, keys).isEmpty());
 }
 
 TEST_F(CipherTest, MissingFileFails) {

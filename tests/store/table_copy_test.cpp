@@ -375,6 +375,120 @@ TEST_F(TableCopyTest, SortByDateTreatsUnsetAsDayZeroAndSkipsMarkedRecords) {
     EXPECT_EQ(namesOf(engine), names({"早于零日", "未抄", "八月", "九月"}));
 }
 
+// Every value of every record of the current table, memos included, one line per record.
+QStringList contentOf(TableEngine& engine) {
+    QStringList rows;
+    for (engine.first(); !engine.atEnd(); engine.skip()) {
+        QStringList values;
+        for (int position = 1; position <= engine.fieldCount(); ++position)
+            values << (engine.field(position).type == FieldType::Memo
+                           ? engine.readMemo(position)
+                           : engine.read(position).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+TEST(TableCopySources, CopiesAndSortsGiveTheSameWhetherStoredOrderIsRowIdOrderOrNot) {
+    // A source in row-id order is copied by SQLite itself; the same records with one inserted
+    // before another (stored order no longer row-id order) are copied record by record.
+    test::TempFolder folder;
+    const QDateTime date(QDate(2008, 9, 8), QTime(8, 30));
+    struct Row {
+        const char* name;
+        double owed;
+        double price;
+        int loss;
+        QDateTime date;
+        const char* memo;
+        QByteArray bytes;
+    };
+    const QList<Row> rows = {
+        {"丙", -2.5, 2.2f, -3, date, "丙的记录", "\x01\x02"},
+        {"甲", 0.0, 0, 0, {}, "", ""},
+        {"Zhang", 1e9, 1.5f, 32767, QDateTime(QDate(1899, 1, 1), QTime(0, 0)), "z", "ab"},
+        {"删除", 5, 0, 0, {}, "删", ""},
+        {"乙", 12.345678, 3.1f, 7, date, "", "x"},
+    };
+    const auto fill = [&](const QString& path, bool inserted) {
+        TableEngine engine;
+        ASSERT_TRUE(TableEngine::create(path, test::sampleFields()));
+        ASSERT_TRUE(engine.open(path, QStringLiteral("t")));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (inserted && i == 1)
+                continue; // inserted before the third record at the end
+            const Row& r = rows.at(i);
+            const FieldValues values = {{1, QString::fromUtf8(r.name)}, {2, r.owed},
+                                        {3, r.price},  {4, r.loss},
+                                        {5, r.date.isValid() ? QVariant(r.date) : QVariant()},
+                                        {7, r.bytes}};
+            ASSERT_TRUE(engine.append(values));
+            if (*r.memo)
+                ASSERT_TRUE(engine.appendMemo(6, {QString::fromUtf8(r.memo)}));
+            if (i == 3)
+                ASSERT_TRUE(engine.markDeleted());
+        }
+        if (inserted) {
+            const Row& r = rows.at(1);
+            ASSERT_TRUE(engine.insertBefore(2, {{1, QString::fromUtf8(r.name)}, {2, r.owed}}));
+        }
+    };
+    const QString inOrder = folder.file(QStringLiteral("a.kvr"));
+    const QString reordered = folder.file(QStringLiteral("b.kvr"));
+    fill(inOrder, false);
+    fill(reordered, true);
+
+    struct Case {
+        const char* what;
+        std::function<bool(TableEngine&, const QString&)> copy;
+        QStringList firstColumn; // the first field of each copied record
+    };
+    const auto owing = [](const RecordView& r) { return r.value(2).toDouble() > 0.0000001; };
+    const QList<Case> cases = {
+        {"every field, no condition",
+         [](TableEngine& e, const QString& to) {
+             return e.copyMatching(to, {}, {}, {QStringList{}, CopyUse::Scratch});
+         },
+         names({"丙", "甲", "Zhang", "乙"})},
+        {"chosen fields, a declared condition, memo copied",
+         [&](TableEngine& e, const QString& to) {
+             return e.copyMatching(to, owing,
+                                   {QStringLiteral("备"), QStringLiteral("hd"),
+                                    QStringLiteral("本次日"), QStringLiteral("生价")},
+                                   {QStringList{QStringLiteral("用户欠费")}, CopyUse::Kept});
+         },
+         names({"z", ""})},
+        {"sorted by name, no memo",
+         [](TableEngine& e, const QString& to) {
+             return e.sortTo(to, {QStringLiteral("用户名称")},
+                             {QStringLiteral("用户名称"), QStringLiteral("气损"),
+                              QStringLiteral("本次日"), QStringLiteral("hd")},
+                             CopyUse::Scratch);
+         },
+         names({"Zhang", "丙", "甲", "乙"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QStringList> results;
+        for (const QString& source : {inOrder, reordered}) {
+            TableEngine engine;
+            ASSERT_TRUE(engine.open(source, QStringLiteral("t")));
+            const QString to = folder.file(QStringLiteral("qd.kvr"));
+            ASSERT_TRUE(c.copy(engine, to));
+            // the copy is finished and free: another engine opens it, and the source still writes
+            TableEngine other;
+            ASSERT_TRUE(other.open(to, QStringLiteral("qd")));
+            results << contentOf(other);
+            ASSERT_TRUE(engine.append({{1, QStringLiteral("后加")}}) && engine.markDeleted());
+        }
+        EXPECT_EQ(results.at(0), results.at(1));
+        QStringList first;
+        for (const QString& row : results.at(0))
+            first << row.section(u'|', 0, 0);
+        EXPECT_EQ(first, c.firstColumn);
+    }
+}
+
 TEST_F(TableCopyTest, AppendAllFromMatchesFieldsByName) {
     // an older, shorter layout in another order, as before an upgrade
     const QString old = folder.file(QStringLiteral("old.kvr"));
