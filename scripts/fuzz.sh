@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang (folder build-fuzz) and runs each one,
-# starting from its seed corpus (tests/fuzz/corpus/<target>) and its kept crashing inputs
-# (tests/fuzz/regressions/<target>).
+# Builds the libFuzzer targets of tests/fuzz with clang (folder build-fuzz). For each target it
+# first runs the kept crashing inputs once (tests/fuzz/regressions/<target>), then fuzzes from the
+# seed corpus (tests/fuzz/corpus/<target>). The regressions are not mutated further: several are
+# large inputs that made a reader slow, and as seeds they would slow every input made from them.
 #
 #   bash scripts/fuzz.sh                 10^7 inputs per target
 #   bash scripts/fuzz.sh 100000          that many inputs per target
@@ -40,13 +41,27 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings"
-  seeds=("$root/tests/fuzz/corpus/$t")
-  [ -d "$root/tests/fuzz/regressions/$t" ] && seeds+=("$root/tests/fuzz/regressions/$t")
+  # INI files are a few hundred bytes; at 64 KiB an input of many short lines costs the INI
+  # target a third of a second, and the inputs bred from it as much.
+  max_len=65536
+  [ "$t" = ini ] && max_len=4096
   echo "== $t (${mode})"
   start=$(date +%s)
+  : > "$build/findings/$t.log"
+  regressions=()
+  [ -d "$root/tests/fuzz/regressions/$t" ] &&
+    mapfile -t regressions < <(find "$root/tests/fuzz/regressions/$t" -type f | sort)
+  if [ ${#regressions[@]} -gt 0 ] && ! "$build/tests/fuzz/${t}_fuzz" -timeout=10 \
+      -rss_limit_mb=2048 -malloc_limit_mb=2048 "${regressions[@]}" 2>> "$build/findings/$t.log"; then
+    status=1
+    tail -n 40 "$build/findings/$t.log" >&2
+    echo "!! $t failed on a kept regression input" >&2
+    continue
+  fi
   if ! "$build/tests/fuzz/${t}_fuzz" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
-      -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" 2> "$build/findings/$t.log"; then
+      -malloc_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus" "$root/tests/fuzz/corpus/$t" \
+      2>> "$build/findings/$t.log"; then
     status=1
     tail -n 40 "$build/findings/$t.log" >&2
     echo "!! $t failed; input kept in $findings" >&2
