@@ -21,7 +21,7 @@ namespace {
 constexpr int kSizes[] = {10000, 100000};
 constexpr int kColumnWidth = 320; // the browser's width of every column
 
-enum class Format { Xls, Xlsx };
+enum class Format { Xls, Xlsx, ReadOnly };
 
 void exportList(benchmark::State& state, Format format, int customers) {
     const QString list = allFieldsList(customers);
@@ -38,6 +38,21 @@ void exportList(benchmark::State& state, Format format, int customers) {
         const QList<CellKind> kinds = columnKinds(source->fields());
         const QList<int> widths(source->columns(), kColumnWidth);
         state.ResumeTiming();
+        if (format == Format::ReadOnly) {
+            qsizetype characters = 0;
+            const bool read = source->readRows(1, source->rows(),
+                                               [&](int, const QList<QString>& texts) {
+                                                   for (const QString& text : texts)
+                                                       characters += text.size();
+                                                   return true;
+                                               });
+            benchmark::DoNotOptimize(characters);
+            state.PauseTiming();
+            if (!read)
+                state.SkipWithError("the list cannot be read");
+            state.ResumeTiming();
+            continue;
+        }
         const ExportResult result = format == Format::Xls
                                         ? writeSpreadsheet(target, *source, kinds)
                                         : writeWorkbook(target, *source, kinds, widths);
@@ -61,13 +76,19 @@ void exportXlsx(benchmark::State& state, int customers) {
     exportList(state, Format::Xlsx, customers);
 }
 
+// What both exports begin with: every row of the list read as texts, nothing written.
+void readForExport(benchmark::State& state, int customers) {
+    exportList(state, Format::ReadOnly, customers);
+}
+
 bool registerExportBenchmarks() {
     setTimeLimit("BM_ExportXls", 5.0);
     setTimeLimit("BM_ExportXlsx", 5.0);
     for (const int n : kSizes) {
         using Function = void (*)(benchmark::State&, int);
         const std::pair<const char*, Function> exports[] = {{"BM_ExportXls", exportXls},
-                                                            {"BM_ExportXlsx", exportXlsx}};
+                                                            {"BM_ExportXlsx", exportXlsx},
+                                                            {"BM_ExportRead", readForExport}};
         for (const auto& [operation, function] : exports) {
             const std::string name = std::string(operation) + "/engine/" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), function, n)

@@ -34,10 +34,40 @@ bool isDayZero(const QDateTime& value) {
     return !value.isValid() || value == dayZero();
 }
 
+namespace {
+
+// Writes `value` in decimal at `at` and returns the end.
+char16_t* putNumber(char16_t* at, int value) {
+    if (value < 0) {
+        *at++ = u'-';
+        value = -value;
+    }
+    char16_t digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0)
+        *at++ = digits[--count];
+    return at;
+}
+
+} // namespace
+
 QString longDate(const QDate& date) {
     if (!date.isValid())
         return {};
-    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+    // Written out by hand: lists and exports make one for every date cell, and three arg()
+    // calls cost several times the rest of the cell.
+    char16_t text[40];
+    char16_t* at = putNumber(text, date.year());
+    *at++ = u'年';
+    at = putNumber(at, date.month());
+    *at++ = u'月';
+    at = putNumber(at, date.day());
+    *at++ = u'日';
+    return QString(reinterpret_cast<const QChar*>(text), at - text);
 }
 
 QString longDateTime(const QDateTime& value) {

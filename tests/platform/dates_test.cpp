@@ -16,6 +16,8 @@ TEST(Dates, LongDateHasNoLeadingZeros) {
     EXPECT_EQ(longDate(QDate(2008, 12, 25)), QStringLiteral("2008年12月25日"));
     EXPECT_EQ(longDate(QDate(1899, 12, 30)), QStringLiteral("1899年12月30日"));
     EXPECT_EQ(longDate(QDate()), QString());
+    EXPECT_EQ(longDate(QDate(-44, 3, 15)), QStringLiteral("-44年3月15日"));
+    EXPECT_EQ(longDate(QDate(12345, 1, 1)), QStringLiteral("12345年1月1日"));
 }
 
 TEST(Dates, LongDateTimeAddsTheTimeOfDayInTheSameStyle) {
