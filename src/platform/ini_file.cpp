@@ -13,6 +13,7 @@ namespace vt {
 namespace {
 
 const QByteArray kNewLine("\r\n");
+const QByteArray kLineFeed("\n");
 
 struct Line {
     enum Kind { Other, Section, Key };
@@ -49,6 +50,7 @@ Line parseLine(QByteArray raw, QByteArray end) {
 
 Lines parse(const QByteArray& bytes) {
     Lines lines;
+    lines.reserve(size_t(bytes.count('\n') + 1));
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
@@ -58,7 +60,7 @@ Lines parse(const QByteArray& bytes) {
         }
         const bool crlf = newline > start && bytes.at(newline - 1) == '\r';
         const qsizetype length = newline - start - (crlf ? 1 : 0);
-        lines.push_back(parseLine(bytes.mid(start, length), crlf ? kNewLine : QByteArray("\n")));
+        lines.push_back(parseLine(bytes.mid(start, length), crlf ? kNewLine : kLineFeed));
         start = newline + 1;
     }
     return lines;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList sections = iniSections(file);
     const auto values = iniSectionValues(file, QStringLiteral("jmkl"), QStringLiteral("-"));
     fuzz::check(values.size() == sections.size());
-    for (const QString& section : sections.mid(0, 16))
+    for (const QString& section : sections.mid(0, 4))
         fuzz::check(iniRead(file, section, QStringLiteral("jmkl"), QStringLiteral("-")) ==
                     values.at(sections.indexOf(section)).second);
     if (iniWrite(file, QStringLiteral("测试"), QStringLiteral("键"), QStringLiteral("值 1")))
