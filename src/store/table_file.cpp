@@ -109,6 +109,25 @@ bool finishBuild(Connection& connection, const QByteArray& pairId, bool durable)
            sqlite3_changes(connection.get()) == 1 && (!durable || syncDatabase(connection, "memo"));
 }
 
+bool removePairFiles(const QString& kvr) {
+    for (const QString& file : pairFiles(kvr)) {
+        if (!removeFile(file))
+            return false;
+    }
+    return true;
+}
+
+// The end of every build: a built pair loses its idle journals (and with `syncTheFolder` its
+// folder is synced); a failed one is removed whole.
+bool endBuild(const QString& kvr, bool built, bool syncTheFolder) {
+    if (built)
+        built = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
+                (!syncTheFolder || syncFolder(QFileInfo(kvr).absolutePath()));
+    if (!built)
+        removePairFiles(kvr);
+    return built;
+}
+
 } // namespace
 
 QString absolutePath(const QString& path) {
@@ -310,10 +329,8 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
     if (!validFieldList(fields))
         return false;
     const QString kvr = absolutePath(kvrPath);
-    for (const QString& file : pairFiles(kvr)) {
-        if (!removeFile(file))
-            return false;
-    }
+    if (!removePairFiles(kvr))
+        return false;
     const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     const bool table = use != BuildUse::SwapSource;
     const bool durable = use != BuildUse::Scratch;
@@ -328,14 +345,7 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
              (table ? finishBuild(connection, pairId, durable)
                     : syncDatabase(connection, "main") && syncDatabase(connection, "memo"));
     }
-    if (ok)
-        ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
-             (!table || !durable || syncFolder(QFileInfo(kvr).absolutePath()));
-    if (!ok) {
-        for (const QString& file : pairFiles(kvr))
-            removeFile(file);
-    }
-    return ok;
+    return endBuild(kvr, ok, table && durable);
 }
 
 namespace {
@@ -377,10 +387,8 @@ bool buildPairThrough(Connection& source, const QString& kvrPath, const FieldLis
         source.inTransaction())
         return false;
     const QString kvr = absolutePath(kvrPath);
-    for (const QString& file : pairFiles(kvr)) {
-        if (!removeFile(file))
-            return false;
-    }
+    if (!removePairFiles(kvr))
+        return false;
     const QByteArray pairId = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     const bool durable = use != BuildUse::Scratch;
     bool ok = false;
@@ -397,14 +405,7 @@ bool buildPairThrough(Connection& source, const QString& kvrPath, const FieldLis
         ok = connection.open(kvr, false) && attachCompanion(connection, companionOf(kvr), false) &&
              setBuildMode(connection) && finishBuild(connection, pairId, durable);
     }
-    if (ok)
-        ok = removeIdleJournal(kvr) && removeIdleJournal(companionOf(kvr)) &&
-             (!durable || syncFolder(QFileInfo(kvr).absolutePath()));
-    if (!ok) {
-        for (const QString& file : pairFiles(kvr))
-            removeFile(file);
-    }
-    return ok;
+    return endBuild(kvr, ok, durable);
 }
 
 } // namespace vt::store
