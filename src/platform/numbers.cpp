@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -44,10 +43,13 @@ Decimal parseScientific(const char* text) {
     return d;
 }
 
-// The value rounded to `significant` digits (as printf rounds the exact binary value).
+// The value rounded to `significant` digits (the exact binary value rounded, as printf's "%.*e"
+// does, at a fraction of its cost).
 Decimal decimalOf(double value, int significant) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
+    const auto result = std::to_chars(buf, buf + sizeof buf - 1, value,
+                                      std::chars_format::scientific, significant - 1);
+    *result.ptr = '\0';
     return parseScientific(buf);
 }
 
@@ -206,12 +208,17 @@ NumberText numberTextKind(const QString& text) {
 QString numberToText(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
+    // A whole number below kExactFrom is its digits (lists are full of them, zeros above all).
+    if (std::fabs(value) < kExactFrom && value == std::trunc(value))
+        return QString::number(qint64(value));
     return plainText(decimalValue(value));
 }
 
 QString numberToText(float value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
+    if (std::fabs(value) < kExactFromFloat && value == std::trunc(value))
+        return QString::number(qint64(value));
     return plainText(decimalValue(value));
 }
 
