@@ -17,7 +17,8 @@ const QByteArray kLineFeed("\n");
 
 struct Line {
     enum Kind { Other, Section, Key };
-    QByteArray raw; // the line as stored, without its line end
+    QByteArray file; // the bytes read, shared by every line read from them (see parse)
+    QByteArray raw;  // the line as stored, without its line end
     QByteArray end; // "\r\n", "\n" or nothing on the last line
     Kind kind = Other;
     QString name; // section or key name, trimmed
@@ -48,28 +49,42 @@ Line parseLine(QByteArray raw, QByteArray end) {
     return line;
 }
 
+// A line read from a file is a view of the file's bytes (fromRawData), which the line keeps
+// alive by sharing them; nothing writes to those bytes, so no view ever sees them change. A line
+// made anew owns its bytes.
 Lines parse(const QByteArray& bytes) {
     Lines lines;
     lines.reserve(size_t(bytes.count('\n') + 1));
+    const auto view = [&](qsizetype from, qsizetype length) {
+        return QByteArray::fromRawData(bytes.constData() + from, length);
+    };
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         if (newline < 0) {
-            lines.push_back(parseLine(bytes.mid(start), {}));
+            lines.push_back(parseLine(view(start, bytes.size() - start), {}));
+            lines.back().file = bytes;
             break;
         }
         const bool crlf = newline > start && bytes.at(newline - 1) == '\r';
         const qsizetype length = newline - start - (crlf ? 1 : 0);
-        lines.push_back(parseLine(bytes.mid(start, length), crlf ? kNewLine : kLineFeed));
+        lines.push_back(parseLine(view(start, length), crlf ? kNewLine : kLineFeed));
+        lines.back().file = bytes;
         start = newline + 1;
     }
     return lines;
 }
 
 QByteArray join(const Lines& lines) {
-    QByteArray bytes;
+    qsizetype size = 0;
     for (const Line& line : lines)
-        bytes += line.raw + line.end;
+        size += line.raw.size() + line.end.size();
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const Line& line : lines) {
+        bytes += line.raw;
+        bytes += line.end;
+    }
     return bytes;
 }
 
