@@ -89,10 +89,12 @@ public:
         ok_ = sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, data, function, nullptr,
                                          nullptr, nullptr) == SQLITE_OK;
     }
+    // Every statement of the connection is reset or finalized by then (the copy's own are gone,
+    // the table's cached ones are reset after each use), which SQLite needs to drop a function.
     ~RegisteredFunction() {
-        if (ok_)
-            sqlite3_create_function_v2(db_, name_, arguments_, SQLITE_UTF8, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr);
+        if (ok_ && sqlite3_create_function_v2(db_, name_, arguments_, SQLITE_UTF8, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("the copy's SQL function %s stays registered", name_);
     }
     RegisteredFunction(const RegisteredFunction&) = delete;
     RegisteredFunction& operator=(const RegisteredFunction&) = delete;
