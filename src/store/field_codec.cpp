@@ -200,8 +200,8 @@ QVariant decodeColumn(sqlite3_stmt* statement, int column, FieldType type) {
     return {};
 }
 
-// Values handed to an SQL function (protected, unlike a statement's column values).
-
+// The same switch as decodeColumn: a statement's column values are unprotected, and SQLite
+// allows reading them only through the sqlite3_column_* calls.
 QVariant decodeValue(sqlite3_value* value, FieldType type) {
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return emptyValue(type);

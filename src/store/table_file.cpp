@@ -253,15 +253,23 @@ bool setDurability(Connection& connection) {
     return true;
 }
 
-bool attachCompanion(Connection& connection, const QString& edtPath, bool create) {
-    QByteArray uri = existingFileUri(edtPath);
+namespace {
+
+bool attachAs(Connection& connection, const QString& path, const QByteArray& schema, bool create) {
+    QByteArray uri = existingFileUri(path);
     if (create)
         uri.replace("?mode=rw", "?mode=rwc");
-    Statement attach(connection.get(), "ATTACH DATABASE ? AS memo");
+    Statement attach(connection.get(), "ATTACH DATABASE ? AS " + schema);
     return attach.isValid() &&
            sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT) ==
                SQLITE_OK &&
            attach.run();
+}
+
+} // namespace
+
+bool attachCompanion(Connection& connection, const QString& edtPath, bool create) {
+    return attachAs(connection, edtPath, "memo", create);
 }
 
 bool magicMatches(Connection& connection, const QByteArray& schema) {
@@ -351,12 +359,7 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
 namespace {
 
 bool attachForBuild(Connection& source, const QString& path, const char* schema) {
-    const QByteArray uri = existingFileUri(path);
-    Statement attach(source.get(), "ATTACH DATABASE ? AS " + QByteArray(schema));
-    return attach.isValid() &&
-           sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK &&
-           attach.run() &&
+    return attachAs(source, path, schema, false) &&
            source.queryText("PRAGMA " + QByteArray(schema) + ".journal_mode=OFF") ==
                QStringLiteral("off") &&
            source.exec("PRAGMA " + QByteArray(schema) + ".synchronous=OFF");
