@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstring>
 
 namespace vt {
 
@@ -29,15 +30,23 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-bool isAscii(const QByteArray& bytes) {
-    for (char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80)
+} // namespace
+
+bool isAscii(const char* data, qsizetype size) {
+    // eight bytes at a time: this runs over every text read from a file
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
             return false;
     }
     return true;
 }
-
-} // namespace
 
 QByteArray toGbk(const QString& text) {
     if (isAscii(text))
@@ -46,7 +55,7 @@ QByteArray toGbk(const QString& text) {
 }
 
 QString fromGbk(const QByteArray& bytes) {
-    if (isAscii(bytes))
+    if (isAscii(bytes.constData(), bytes.size()))
         return QString::fromLatin1(bytes);
     return gbkDecoder().decode(bytes);
 }

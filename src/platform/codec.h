@@ -10,6 +10,9 @@ namespace vt {
 QByteArray toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
 
+// True when every byte is below 0x80: such bytes are the same text in ASCII and GB18030.
+bool isAscii(const char* data, qsizetype size);
+
 // Width of a text in GB18030 bytes (a common Chinese character takes two).
 int gbkWidth(const QString& text);
 

@@ -73,12 +73,33 @@ mode_t modeFor(const QString& path) {
 } // namespace
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read straight into one buffer of the file's size: a buffered QFile goes through a 16 KiB
+    // ring buffer first, which costs more than the read for the short files read most often.
+    const int fd = path.isEmpty() ? -1 : openRetrying(nativePath(path).constData(), O_RDONLY);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    struct stat st;
+    const qsizetype expected =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? qsizetype(st.st_size) : 0;
+    QByteArray bytes(expected + 1, Qt::Uninitialized); // one more, to see the end at once
+    qsizetype used = 0;
+    bool ok = true;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2); // the file grew while being read
+        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        used += got;
+    }
+    ::close(fd);
+    if (!ok)
         return std::nullopt;
+    bytes.truncate(used);
     return bytes;
 }
 
@@ -91,7 +112,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
 }
 
 bool fileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    struct stat st;
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 qint64 fileSize(const QString& path) {

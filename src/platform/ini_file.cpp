@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,86 +17,123 @@ const QByteArray kNewLine("\r\n");
 const QByteArray kLineFeed("\n");
 
 struct Line {
-    enum Kind { Other, Section, Key };
-    QByteArray file; // the bytes read, shared by every line read from them (see parse)
-    QByteArray raw;  // the line as stored, without its line end
-    QByteArray end; // "\r\n", "\n" or nothing on the last line
+    enum Kind : quint8 { Other, Section, Key };
+    enum End : quint8 { None, LineFeed, NewLine };
+    QByteArray raw; // the line as stored, without its line end (see parse)
+    QString text;   // a section's or key's line as read, trimmed; empty for other lines
+    qsizetype nameFrom = 0, nameLength = 0, valueFrom = 0, valueLength = 0;
     Kind kind = Other;
-    QString name; // section or key name, trimmed
-    QString value;
+    End end = None; // "\n", "\r\n" or nothing (the last line)
+
+    Line() {} // no zeroing before the members' own values: one is made per line read
+    QStringView name() const { return QStringView(text).mid(nameFrom, nameLength); }
+    QStringView value() const { return QStringView(text).mid(valueFrom, valueLength); }
+    const QByteArray& endBytes() const;
 };
 
-using Lines = std::vector<Line>;
+const QByteArray& Line::endBytes() const {
+    static const QByteArray none;
+    return end == NewLine ? kNewLine : end == LineFeed ? kLineFeed : none;
+}
 
-Line parseLine(QByteArray raw, QByteArray end) {
-    Line line;
+// The lines of a file. Lines read from it are views of `bytes` (fromRawData), which this keeps
+// alive; nothing writes to those bytes, so no view ever sees them change. A line made anew owns
+// its bytes.
+struct Ini {
+    QByteArray bytes;
+    std::vector<Line> lines;
+};
+
+bool isAsciiBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r'); // what QString::trimmed takes away below 0x80
+}
+
+// Fills `line` in place: one write parses a file up to ten times, and a file of many short lines
+// made every allocation and copy per line count. Blank lines, comments and lines of plain ASCII
+// that are neither header nor key are told from their bytes without decoding them.
+void parseLine(Line& line, QByteArray raw, Line::End end) {
     line.raw = std::move(raw);
-    line.end = std::move(end);
-    const QString text = fromGbk(line.raw).trimmed();
+    line.end = end;
+    const char* from = line.raw.constData();
+    const char* to = from + line.raw.size();
+    while (from < to && isAsciiBlank(*from))
+        ++from;
+    while (to > from && isAsciiBlank(to[-1]))
+        --to;
+    // Leading ASCII blanks are whole characters in GB18030, so a ';' after them starts the text.
+    if (from == to || *from == ';')
+        return;
+    const bool ascii = isAscii(from, to - from);
+    if (ascii && *from != '[' && !std::memchr(from, '=', size_t(to - from)))
+        return;
+    QString text = ascii ? QString::fromLatin1(from, to - from) : fromGbk(line.raw).trimmed();
     if (text.isEmpty() || text.startsWith(u';'))
-        return line;
+        return;
+    const QStringView all(text);
+    QStringView name;
+    QStringView value;
     if (text.startsWith(u'[')) {
         const qsizetype close = text.indexOf(u']');
         line.kind = Line::Section;
-        line.name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
-        return line;
-    }
-    const qsizetype equals = text.indexOf(u'=');
-    if (equals > 0) {
+        name = all.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    } else {
+        const qsizetype equals = text.indexOf(u'=');
+        if (equals <= 0)
+            return;
         line.kind = Line::Key;
-        line.name = text.left(equals).trimmed();
-        line.value = text.mid(equals + 1).trimmed();
+        name = all.left(equals).trimmed();
+        value = all.mid(equals + 1).trimmed();
     }
-    return line;
+    line.nameFrom = name.data() - all.data();
+    line.nameLength = name.size();
+    line.valueFrom = value.isNull() ? 0 : value.data() - all.data();
+    line.valueLength = value.size();
+    line.text = std::move(text);
 }
 
-// A line read from a file is a view of the file's bytes (fromRawData), which the line keeps
-// alive by sharing them; nothing writes to those bytes, so no view ever sees them change. A line
-// made anew owns its bytes.
-Lines parse(const QByteArray& bytes) {
-    Lines lines;
+Ini parse(const QByteArray& bytes) {
+    Ini ini{bytes, {}};
+    std::vector<Line>& lines = ini.lines;
     lines.reserve(size_t(bytes.count('\n') + 1));
     const auto view = [&](qsizetype from, qsizetype length) {
-        return QByteArray::fromRawData(bytes.constData() + from, length);
+        return QByteArray::fromRawData(ini.bytes.constData() + from, length);
     };
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         if (newline < 0) {
-            lines.push_back(parseLine(view(start, bytes.size() - start), {}));
-            lines.back().file = bytes;
+            parseLine(lines.emplace_back(), view(start, bytes.size() - start), Line::None);
             break;
         }
         const bool crlf = newline > start && bytes.at(newline - 1) == '\r';
         const qsizetype length = newline - start - (crlf ? 1 : 0);
-        lines.push_back(parseLine(view(start, length), crlf ? kNewLine : kLineFeed));
-        lines.back().file = bytes;
+        parseLine(lines.emplace_back(), view(start, length), crlf ? Line::NewLine : Line::LineFeed);
         start = newline + 1;
     }
-    return lines;
+    return ini;
 }
 
-QByteArray join(const Lines& lines) {
+QByteArray join(const std::vector<Line>& lines) {
     qsizetype size = 0;
     for (const Line& line : lines)
-        size += line.raw.size() + line.end.size();
+        size += line.raw.size() + line.endBytes().size();
     QByteArray bytes;
     bytes.reserve(size);
     for (const Line& line : lines) {
         bytes += line.raw;
-        bytes += line.end;
+        bytes += line.endBytes();
     }
     return bytes;
 }
 
-bool sameName(const QString& a, const QString& b) {
+bool sameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The file's lines; an empty list when the file is missing, nullopt when it cannot be read.
-std::optional<Lines> load(const QString& file) {
+// The file's lines; no lines when the file is missing, nullopt when it cannot be read.
+std::optional<Ini> load(const QString& file) {
     if (!fileExists(file))
-        return Lines{};
+        return Ini{};
     const std::optional<QByteArray> bytes = readWholeFile(file);
     if (!bytes)
         return std::nullopt;
@@ -103,19 +141,28 @@ std::optional<Lines> load(const QString& file) {
 }
 
 // Index of the first header of `section`, or -1.
-qsizetype findSection(const Lines& lines, const QString& section) {
+qsizetype findSection(const std::vector<Line>& lines, QStringView section) {
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i)
-        if (lines[i].kind == Line::Section && sameName(lines[i].name, section))
+        if (lines[i].kind == Line::Section && sameName(lines[i].name(), section))
             return i;
     return -1;
 }
 
 // One past the last line of the section whose header is at `header`.
-qsizetype sectionEnd(const Lines& lines, qsizetype header) {
+qsizetype sectionEnd(const std::vector<Line>& lines, qsizetype header) {
     qsizetype i = header + 1;
     while (i < qsizetype(lines.size()) && lines[i].kind != Line::Section)
         ++i;
     return i;
+}
+
+// The value of `key` among the lines [from, to), or nullopt.
+std::optional<QStringView> findValue(const std::vector<Line>& lines, qsizetype from, qsizetype to,
+                                     QStringView key) {
+    for (qsizetype i = from; i < to; ++i)
+        if (lines[i].kind == Line::Key && sameName(lines[i].name(), key))
+            return lines[i].value();
+    return std::nullopt;
 }
 
 bool hasLineBreak(const QString& text) {
@@ -132,25 +179,25 @@ bool storableKey(const QString& key) {
 }
 
 Line makeLine(const QString& text) {
-    return parseLine(toGbk(text), kNewLine);
+    Line line;
+    parseLine(line, toGbk(text), Line::NewLine);
+    return line;
 }
 
 } // namespace
 
 QString iniRead(const QString& file, const QString& section, const QString& key,
                 const QString& defaultValue) {
-    const std::optional<Lines> lines = load(file);
-    if (!lines)
+    const std::optional<Ini> ini = load(file);
+    if (!ini)
         return defaultValue;
-    const qsizetype header = findSection(*lines, section.trimmed());
+    const std::vector<Line>& lines = ini->lines;
+    const qsizetype header = findSection(lines, section.trimmed());
     if (header < 0)
         return defaultValue;
-    const QString wanted = key.trimmed();
-    const qsizetype end = sectionEnd(*lines, header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if ((*lines)[i].kind == Line::Key && sameName((*lines)[i].name, wanted))
-            return (*lines)[i].value;
-    return defaultValue;
+    const std::optional<QStringView> value =
+        findValue(lines, header + 1, sectionEnd(lines, header), key.trimmed());
+    return value ? value->toString() : defaultValue;
 }
 
 bool iniWrite(const QString& file, const QString& section, const QString& key,
@@ -160,103 +207,107 @@ bool iniWrite(const QString& file, const QString& section, const QString& key,
     const QString text = value.trimmed();
     if (!storableSection(sectionName) || !storableKey(keyName) || hasLineBreak(text))
         return false;
-    std::optional<Lines> lines = load(file);
-    if (!lines)
+    std::optional<Ini> ini = load(file);
+    if (!ini)
         return false;
+    std::vector<Line>& lines = ini->lines;
     const Line keyLine = makeLine(keyName + u'=' + text);
 
-    const qsizetype header = findSection(*lines, sectionName);
+    const qsizetype header = findSection(lines, sectionName);
     if (header < 0) {
-        if (!lines->empty() && lines->back().end.isEmpty())
-            lines->back().end = kNewLine;
-        lines->push_back(makeLine(u'[' + sectionName + u']'));
-        lines->push_back(keyLine);
-        return writeFileAtomic(file, join(*lines));
+        if (!lines.empty() && lines.back().end == Line::None)
+            lines.back().end = Line::NewLine;
+        lines.push_back(makeLine(u'[' + sectionName + u']'));
+        lines.push_back(keyLine);
+        return writeFileAtomic(file, join(lines));
     }
-    const qsizetype end = sectionEnd(*lines, header);
+    const qsizetype end = sectionEnd(lines, header);
     qsizetype lastKey = header;
     for (qsizetype i = header + 1; i < end; ++i) {
-        Line& line = (*lines)[i];
+        Line& line = lines[i];
         if (line.kind != Line::Key)
             continue;
-        if (sameName(line.name, keyName)) {
-            if (line.value == text)
+        if (sameName(line.name(), keyName)) {
+            if (line.value() == text)
                 return true; // nothing to change
-            line.raw = keyLine.raw;
-            line.name = keyLine.name;
-            line.value = keyLine.value;
-            if (line.end.isEmpty())
-                line.end = kNewLine;
-            return writeFileAtomic(file, join(*lines));
+            const Line::End lineEnd = line.end == Line::None ? Line::NewLine : line.end;
+            line = keyLine;
+            line.end = lineEnd;
+            return writeFileAtomic(file, join(lines));
         }
         lastKey = i;
     }
-    Line& before = (*lines)[lastKey];
-    if (before.end.isEmpty())
-        before.end = kNewLine;
-    lines->insert(lines->begin() + lastKey + 1, keyLine);
-    return writeFileAtomic(file, join(*lines));
+    Line& before = lines[lastKey];
+    if (before.end == Line::None)
+        before.end = Line::NewLine;
+    lines.insert(lines.begin() + lastKey + 1, keyLine);
+    return writeFileAtomic(file, join(lines));
 }
 
 bool iniDeleteSection(const QString& file, const QString& section) {
-    std::optional<Lines> lines = load(file);
-    if (!lines)
+    std::optional<Ini> ini = load(file);
+    if (!ini)
         return false;
     const QString name = section.trimmed();
-    bool removed = false;
-    for (qsizetype header = findSection(*lines, name); header >= 0;
-         header = findSection(*lines, name)) {
-        lines->erase(lines->begin() + header, lines->begin() + sectionEnd(*lines, header));
-        removed = true;
+    // Every block of the section goes, from its header up to the next header, in one pass.
+    std::vector<Line>& lines = ini->lines;
+    size_t kept = 0;
+    bool dropping = false;
+    for (Line& line : lines) {
+        if (line.kind == Line::Section)
+            dropping = sameName(line.name(), name);
+        if (dropping)
+            continue;
+        if (&lines[kept] != &line)
+            lines[kept] = std::move(line);
+        ++kept;
     }
-    if (!removed)
+    if (kept == lines.size())
         return true;
-    return writeFileAtomic(file, join(*lines));
+    lines.resize(kept);
+    return writeFileAtomic(file, join(lines));
 }
 
 QStringList iniSections(const QString& file) {
-    const std::optional<Lines> lines = load(file);
+    const std::optional<Ini> ini = load(file);
     QStringList names;
-    if (!lines)
+    if (!ini)
         return names;
     QSet<QString> known;
-    for (const Line& line : *lines) {
-        if (line.kind != Line::Section || line.name.isEmpty())
+    for (const Line& line : ini->lines) {
+        if (line.kind != Line::Section || line.name().isEmpty())
             continue;
-        const QString folded = line.name.toCaseFolded();
+        const QString name = line.name().toString();
+        const QString folded = name.toCaseFolded();
         if (known.contains(folded))
             continue;
         known.insert(folded);
-        names.append(line.name);
+        names.append(name);
     }
     return names;
 }
 
 QList<std::pair<QString, QString>> iniSectionValues(const QString& file, const QString& key,
                                                     const QString& defaultValue) {
-    const std::optional<Lines> lines = load(file);
+    const std::optional<Ini> ini = load(file);
     QList<std::pair<QString, QString>> sections;
-    if (!lines)
+    if (!ini)
         return sections;
+    const std::vector<Line>& lines = ini->lines;
     const QString wanted = key.trimmed();
     QSet<QString> known;
-    for (qsizetype header = 0; header < qsizetype(lines->size()); ++header) {
-        const Line& line = (*lines)[header];
-        if (line.kind != Line::Section || line.name.isEmpty())
+    for (qsizetype header = 0; header < qsizetype(lines.size()); ++header) {
+        const Line& line = lines[header];
+        if (line.kind != Line::Section || line.name().isEmpty())
             continue;
-        const QString folded = line.name.toCaseFolded();
+        const QString name = line.name().toString();
+        const QString folded = name.toCaseFolded();
         if (known.contains(folded))
             continue; // a later block of the same section is not read, as with iniRead
         known.insert(folded);
-        QString value = defaultValue;
-        const qsizetype end = sectionEnd(*lines, header);
-        for (qsizetype i = header + 1; i < end; ++i) {
-            if ((*lines)[i].kind == Line::Key && sameName((*lines)[i].name, wanted)) {
-                value = (*lines)[i].value;
-                break;
-            }
-        }
-        sections.append({line.name, value});
+        const std::optional<QStringView> value =
+            findValue(lines, header + 1, sectionEnd(lines, header), wanted);
+        sections.append({name, value ? value->toString() : defaultValue});
     }
     return sections;
 }

@@ -12,9 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList sections = iniSections(file);
     const auto values = iniSectionValues(file, QStringLiteral("jmkl"), QStringLiteral("-"));
     fuzz::check(values.size() == sections.size());
-    for (const QString& section : sections.mid(0, 4))
-        fuzz::check(iniRead(file, section, QStringLiteral("jmkl"), QStringLiteral("-")) ==
-                    values.at(sections.indexOf(section)).second);
+    // Each read parses the whole file again, so only the first and the last section are read
+    // one by one: the last is the one whose lines run to the end of the file.
+    if (!sections.isEmpty())
+        for (const qsizetype i : {qsizetype(0), sections.size() - 1})
+            fuzz::check(iniRead(file, sections.at(i), QStringLiteral("jmkl"),
+                                QStringLiteral("-")) == values.at(i).second);
     if (iniWrite(file, QStringLiteral("测试"), QStringLiteral("键"), QStringLiteral("值 1")))
         fuzz::check(iniRead(file, QStringLiteral("测试"), QStringLiteral("键"), {}) ==
                     QStringLiteral("值 1"));

@@ -59,6 +59,8 @@ TEST(Files, QueriesOnMissingFiles) {
     EXPECT_FALSE(readWholeFile(missing).has_value());
     EXPECT_FALSE(fileExists(missing));
     EXPECT_FALSE(fileExists(dir.path())); // a folder is not a file
+    EXPECT_FALSE(readWholeFile(dir.path()).has_value());
+    EXPECT_FALSE(readWholeFile(QString()).has_value());
     EXPECT_EQ(fileSize(missing), -1);
     EXPECT_FALSE(fileModified(missing).isValid());
     EXPECT_TRUE(removeFile(missing));

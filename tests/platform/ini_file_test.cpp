@@ -35,6 +35,10 @@ TEST_F(IniFileTest, ReadsIgnoringCaseBlanksCommentsAndLineEnds) {
                              ";q窗口.d=7\n"
                              "[空]\r\n"
                              "k=\r\n"
+                             "\t\v \f\r\n"
+                             "　[全角空格]\r\n" // blanks beyond ASCII are trimmed too
+                             "　;全角=注释\r\n"
+                             "y　=　1\r\n"
                              "[last]\r\n"
                              "x = a = b")));
     struct Case {
@@ -47,6 +51,8 @@ TEST_F(IniFileTest, ReadsIgnoringCaseBlanksCommentsAndLineEnds) {
         {QStringLiteral("q窗口z"), QStringLiteral("q窗口.d"), QStringLiteral("默认")}, // comment
         {QStringLiteral("ys1"), QStringLiteral("q窗口.z"), QStringLiteral("默认")}, // other section
         {QStringLiteral("空"), QStringLiteral("k"), QString()},
+        {QStringLiteral("全角空格"), QStringLiteral("y"), QStringLiteral("1")},
+        {QStringLiteral("全角空格"), QStringLiteral(";全角"), QStringLiteral("默认")},
         {QStringLiteral("last"), QStringLiteral("x"), QStringLiteral("a = b")},
         {QStringLiteral("ys2"), QStringLiteral("ys2"), QStringLiteral("默认")},
     };
@@ -144,6 +150,20 @@ TEST_F(IniFileTest, LongSectionsAndManySectionsReadInOnePass) {
     ASSERT_EQ(values.size(), 50001);
     EXPECT_EQ(values.first().second, QStringLiteral("end"));
     EXPECT_EQ(iniSections(ini_).size(), 50001);
+}
+
+TEST_F(IniFileTest, DeletingASectionOfManyBlocksTakesThemAllInOnePass) {
+    // Each block was erased on its own, moving every later line each time: hours for a damaged
+    // file holding the section in tens of thousands of blocks.
+    QByteArray bytes;
+    QByteArray expected;
+    for (int i = 0; i < 50000; ++i) {
+        bytes += "[Dup]\r\nk=1\r\n[s" + QByteArray::number(i) + "]\r\nk=2\r\n";
+        expected += "[s" + QByteArray::number(i) + "]\r\nk=2\r\n";
+    }
+    put(bytes);
+    ASSERT_TRUE(iniDeleteSection(ini_, QStringLiteral("dup")));
+    EXPECT_EQ(contentOf(ini_), expected);
 }
 
 TEST_F(IniFileTest, DeleteSectionRemovesAllItsLinesOnly) {
