@@ -153,8 +153,8 @@ TEST_F(IniFileTest, LongSectionsAndManySectionsReadInOnePass) {
 }
 
 TEST_F(IniFileTest, DeletingASectionOfManyBlocksTakesThemAllInOnePass) {
-    // Each block was erased on its own, moving every later line each time: hours for a damaged
-    // file holding the section in tens of thousands of blocks.
+    // Each block was erased on its own, moving every later line each time: billions of line
+    // moves for a damaged file holding the section in tens of thousands of blocks.
     QByteArray bytes;
     QByteArray expected;
     for (int i = 0; i < 50000; ++i) {
