@@ -17,6 +17,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/help_window.h"
 #include "ui/pictures.h"
+#include "ui/qt_dialogs.h"
 #include "ui/report_text_box.h"
 #include "ui/village_tree_model.h"
 
@@ -100,6 +101,9 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     registerReportsHandlers();
     registerBackupHandlers();
     clearGrid();
+    // The dialogs stand over this window whenever no other is active, also while it is hidden.
+    if (auto* qtDialogs = dynamic_cast<QtDialogs*>(&dialogs_))
+        qtDialogs->setParent(this);
 }
 
 MainWindow::~MainWindow() = default;

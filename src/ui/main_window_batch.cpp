@@ -58,7 +58,7 @@ void MainWindow::newYearCarryOverCommand() {
     lateFee_->hide();
     hide();
     {
-        OperationProgress progress(nullptr, QStringLiteral("新年结转"));
+        OperationProgress progress(this, QStringLiteral("新年结转"));
         newYearCarryOver(session_, dialogs_, clock_, progress.callback());
     }
     show();

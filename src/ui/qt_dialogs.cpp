@@ -66,7 +66,11 @@ QString qtFilter(const QString& filter) {
 } // namespace
 
 QWidget* QtDialogs::owner() const {
-    return parent_ ? parent_.data() : QApplication::activeWindow();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return parent_;
 }
 
 void QtDialogs::inform(const QString& text, const QString& title) {

@@ -10,11 +10,17 @@ namespace vt {
 // The questions and messages of the operations as Qt dialogs over a parent window. An empty title
 // shows the application's name, as message boxes with the default title do. The file dialogs are
 // Qt's own and never change the process's working folder.
+//
+// A dialog opens over the modal window on top, else over the active window, else over the parent
+// window given here (the main window registers itself), even while that one is hidden. A dialog
+// that stood alone would be a window of its own: with the main window hidden (the new-year
+// carry-over hides it while it works) closing that dialog would close the program's last window,
+// and Qt would end the program in the middle of the command.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
-    // The window the dialogs open over (nullptr: none).
+    // The window the dialogs open over when no window of the program is active (nullptr: none).
     void setParent(QWidget* parent) { parent_ = parent; }
     QWidget* parent() const { return parent_; }
     // The folder the file dialogs start in (normally the program folder).

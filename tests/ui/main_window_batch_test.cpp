@@ -1,11 +1,14 @@
 // The batch commands through the main window: the price adjustment over the ledger, a meter
-// replaced and a reading cancelled from the tree's menu, the new-year carry-over, and the role
-// rule that keeps operators away from them.
+// replaced and a reading cancelled from the tree's menu, the new-year carry-over (also through
+// the real dialogs, in the running program), and the role rule that keeps operators away from
+// them.
 #include "app/login.h"
 #include "app/session.h"
+#include "backup/closing_procedure.h"
 #include "billing/meter_reading.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "support/modal_answerer.h"
 #include "support/temp_folder.h"
 #include "support/watching_dialogs.h"
 // moc cannot read the ledger's field names; the compiler can.
@@ -14,7 +17,9 @@
 #endif
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QtTest>
@@ -114,6 +119,57 @@ private Q_SLOTS:
         QVERIFY(window.grid()->isVisible());
         QVERIFY(run.dialogs.unexpected().isEmpty());
         QCOMPARE(run.dialogs.progressAtQuestions, 0);
+    }
+
+    // The carry-over hides the main window while it works. Its question and messages are real
+    // message boxes here, answered in the program's running event loop; closing them must not end
+    // the program: afterwards the window is back, and closing it runs the closing procedure.
+    void newYearCarryOverKeepsTheProgramRunning_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("paidThisYear");
+        QTest::newRow("carried over") << QStringLiteral("是") << QStringLiteral("结转完毕") << 0.0;
+        QTest::newRow("not carried over")
+            << QStringLiteral("否") << QStringLiteral("没有结转") << 50.0;
+    }
+
+    void newYearCarryOverKeepsTheProgramRunning() {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(double, paidThisYear);
+        Run run;
+        QtDialogs dialogs;
+        MainWindow window(run.session, dialogs, run.clock);
+        window.prepare();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        run.addCustomers();
+
+        // The question and its result, then the daily archive (No) and the farewell.
+        test::ModalAnswerer answerer(
+            {answer, QStringLiteral("确定"), QStringLiteral("否"), QStringLiteral("确定")});
+        QObject steps; // the steps go with it should the program end before they run
+        bool shownAgain = false;
+        bool runningAfterwards = false;
+        double paid = -1;
+        QTimer::singleShot(0, &steps, [&] {
+            window.menuCommand({QStringLiteral("其他功能"), QStringLiteral("新年结转")})->trigger();
+            shownAgain = window.isVisible() && window.grid()->isVisible();
+            paid = run.read(2, ledger::本年已交).toDouble();
+            QTimer::singleShot(0, &steps, [&] {
+                runningAfterwards = true;
+                window.close();
+            });
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QVERIFY(runningAfterwards);
+        QVERIFY(shownAgain);
+        QCOMPARE(paid, paidThisYear);
+        QCOMPARE(answerer.texts().size(), 4);
+        QVERIFY(answerer.texts()[1].startsWith(message));
+        QCOMPARE(answerer.texts()[2], kDailyArchiveQuestion);
+        QVERIFY(answerer.unexpected().isEmpty());
+        QVERIFY(run.session.closingDone);
     }
 
     void operatorsCannotRunThem() {
