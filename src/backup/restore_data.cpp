@@ -11,10 +11,13 @@
 #include "platform/files.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
+#include "store/receipt_number.h"
 #include "store/search_index.h"
+#include "store/table_schema.h"
 #include "store/users_table.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace vt {
 
@@ -25,8 +28,8 @@ ArchiveCheck tableFault(const QString& kvrPath) {
     return isEnciphered(kvrPath) ? ArchiveCheck::OtherPassword : ArchiveCheck::TablesBroken;
 }
 
-// Tries the archive's users table and ledger in `scratch`, where its members lie; the users
-// table's settings into `settings`.
+// Tries the archive's users table and ledger in `scratch`, where its members lie (opening them
+// deciphers them there), then checks what they hold; the users table's settings into `settings`.
 ArchiveCheck tryTables(const QString& scratch, std::optional<UsersSettings>& settings) {
     TableEngine engine;
     ArchiveCheck check = ArchiveCheck::Sound;
@@ -35,10 +38,64 @@ ArchiveCheck tryTables(const QString& scratch, std::optional<UsersSettings>& set
     else if (settings = readUsersSettings(engine); !openLedger(engine, scratch))
         check = tableFault(QDir(scratch).filePath(kLedgerFile));
     engine.closeAll();
+    if (check == ArchiveCheck::Sound && !ownTables(scratch))
+        check = ArchiveCheck::ForeignTables;
     return check;
 }
 
+bool sameField(const FieldDef& a, const FieldDef& b) {
+    return a.name == b.name && a.type == b.type && a.width == b.width;
+}
+
+bool sameLayout(const FieldList& a, const FieldList& b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), sameField);
+}
+
+// The ledger's layout, or an older one that prepareLedger upgrades: fewer fields, in any order,
+// each named and typed as the ledger's field of that name.
+bool isLedgerLayout(const FieldList& fields) {
+    const FieldList current = ledgerFields();
+    if (fields.size() >= current.size())
+        return sameLayout(fields, current);
+    return std::all_of(fields.cbegin(), fields.cend(), [&](const FieldDef& field) {
+        return std::any_of(current.cbegin(), current.cend(), [&](const FieldDef& own) {
+            return own.name == field.name && own.type == field.type;
+        });
+    });
+}
+
+// A "编号.txt" member below the number in use gives way to it: a receipt number once handed out
+// is never handed out again, whatever archive comes back.
+void keepReceiptNumber(QList<QByteArray>& members, const QString& programFolder) {
+    const qsizetype member = kArchiveMembers.indexOf(kReceiptNumberFile);
+    const qint64 inUse = readReceiptNumber(programFolder);
+    if (receiptNumberOf(members[member]) < inUse)
+        members[member] = receiptNumberContent(inUse);
+}
+
 } // namespace
+
+bool ownTables(const QString& folder) {
+    const std::optional<FieldList> users = ownPairFields(QDir(folder).filePath(kUsersFile));
+    const std::optional<FieldList> ledger = ownPairFields(QDir(folder).filePath(kLedgerFile));
+    return users && sameLayout(*users, usersFields()) && ledger && isLedgerLayout(*ledger);
+}
+
+QString archiveRefusal(ArchiveCheck check) {
+    switch (check) {
+    case ArchiveCheck::OtherPassword:
+        return kOtherPasswordMessage;
+    case ArchiveCheck::TablesBroken:
+        return kArchiveTablesBrokenMessage;
+    case ArchiveCheck::ForeignTables:
+        return kForeignTablesMessage;
+    case ArchiveCheck::NotAnArchive:
+    case ArchiveCheck::Sound:
+    case ArchiveCheck::Stopped:
+        break;
+    }
+    return kNotAnArchiveMessage;
+}
 
 CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder,
                                   const ProgressCallback& progress) {
@@ -86,19 +143,10 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
         return RestoreResult::Cancelled;
 
     const CheckedArchive checked = checkBackupArchive(path, session.programFolder, progress);
-    switch (checked.check) {
-    case ArchiveCheck::Sound:
-        break;
-    case ArchiveCheck::Stopped:
+    if (checked.check == ArchiveCheck::Stopped)
         return RestoreResult::Cancelled;
-    case ArchiveCheck::NotAnArchive:
-        dialogs.warn(kNotAnArchiveMessage);
-        return RestoreResult::Refused;
-    case ArchiveCheck::OtherPassword:
-        dialogs.warn(kOtherPasswordMessage);
-        return RestoreResult::Refused;
-    case ArchiveCheck::TablesBroken:
-        dialogs.warn(kArchiveTablesBrokenMessage);
+    if (checked.check != ArchiveCheck::Sound) {
+        dialogs.warn(archiveRefusal(checked.check));
         return RestoreResult::Refused;
     }
 
@@ -123,9 +171,11 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     removeFile(session.file(kNumberIndexFile));
     syncFolder(session.programFolder);
 
+    QList<QByteArray> members = checked.members;
+    keepReceiptNumber(members, session.programFolder);
     TablesAside aside(session);
     session.engine.closeAll();
-    if (!swapInMembers(session.programFolder, checked.members)) {
+    if (!swapInMembers(session.programFolder, members)) {
         aside.restore();
         dialogs.warn(kRestoreFailedMessage);
         return RestoreResult::Refused;

@@ -23,6 +23,9 @@ inline const QString kOtherPasswordMessage = QStringLiteral(
     "备份数据包中的用户数据是用另一个加密密码加密的(或已损坏),无法载入,当前数据未作任何改动");
 inline const QString kArchiveTablesBrokenMessage =
     QStringLiteral("备份数据包中的用户数据已损坏,无法载入,当前数据未作任何改动");
+inline const QString kForeignTablesMessage = QStringLiteral(
+    "备份数据包中的用户数据含有本程序不会建立的结构(触发器、视图、索引、多余的表或列等),"
+    "可能已被改动,无法载入,当前数据未作任何改动");
 inline const QString kRestoreSafetyFailedMessage = QStringLiteral(
     "当前数据未能先行备份(请检查磁盘空间),为了数据安全,恢复没有执行,当前数据未作任何改动");
 inline const QString kRestoreFailedMessage = QStringLiteral("恢复没有完成,当前数据未作任何改动");
@@ -42,12 +45,14 @@ enum class ArchiveCheck {
     NotAnArchive,  // not nine whole members (foreign, cut short, damaged, too large inflated)
     OtherPassword, // a table is enciphered and does not decipher with the archive's password
     TablesBroken,  // a table is plain but does not open
+    ForeignTables, // a table opens but holds more or other than this program makes (ownTables)
     Stopped,       // the progress callback answered false
 };
 
 // The members of the archive at `archivePath` when it is sound, after trying its users table
 // and ledger in a scratch folder of `programFolder` (with the at-rest password of the archive's
-// own "peizi.ini", which the restore makes the program folder's). Nothing of the program folder
+// own "peizi.ini", which the restore makes the program folder's) and checking that both hold
+// what this program makes of them and nothing else (ownTables). Nothing of the program folder
 // is touched but the scratch folder, which is gone afterwards. `progress` is told of the
 // inflating (see unpackArchive); a false answer stops the check (Stopped).
 struct CheckedArchive {
@@ -59,6 +64,16 @@ struct CheckedArchive {
 CheckedArchive checkBackupArchive(const QString& archivePath, const QString& programFolder,
                                   const ProgressCallback& progress = {});
 
+// True when the closed users table and ledger in `folder` hold exactly the SQL objects this
+// program makes of them (ownPairFields), with their own layouts: the users table's, and the
+// ledger's current one or an older one that prepareLedger upgrades (fewer fields, each as the
+// ledger has it). A trigger, view, index, table or column of anyone else's in any of their four
+// files would run with, or ride along with, every later change and backup.
+bool ownTables(const QString& folder);
+
+// The warning for an archive that `check` refuses (not Sound, not Stopped).
+QString archiveRefusal(ArchiveCheck check);
+
 enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOpened };
 
 // 恢复数据: the question, the open-file dialog, then — only for a sound archive — a safety archive
@@ -68,6 +83,9 @@ enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOp
 // names the safety archive. A restore made while a backup is viewed leaves history mode (the
 // restored ledger of the program folder is shown, viewedBackupName is emptied). Anything refused or
 // failing before the swap changes nothing; the clerk is told why.
+//
+// The receipt number never goes back: a "编号.txt" in the archive below the number in use is
+// swapped in as the number in use, so that no receipt number is handed out twice.
 //
 // Once the files are swapped in, the session takes what it keeps of them anew: the log text from
 // the restored "日志.txt" (so that the closing procedure writes the restored log, not the run's

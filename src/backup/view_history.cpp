@@ -39,9 +39,7 @@ ViewResult viewHistory(Session& session, Dialogs& dialogs, const ProgressCallbac
     if (checked.check == ArchiveCheck::Stopped)
         return ViewResult::Cancelled;
     if (checked.check != ArchiveCheck::Sound) {
-        dialogs.warn(checked.check == ArchiveCheck::OtherPassword  ? kOtherPasswordMessage
-                     : checked.check == ArchiveCheck::NotAnArchive ? kNotAnArchiveMessage
-                                                                   : kArchiveTablesBrokenMessage);
+        dialogs.warn(archiveRefusal(checked.check));
         return ViewResult::Refused;
     }
 

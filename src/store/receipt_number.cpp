@@ -21,7 +21,11 @@ QString readReceiptNumberText(const QString& programFolder) {
 }
 
 qint64 readReceiptNumber(const QString& programFolder) {
-    const QString text = readReceiptNumberText(programFolder).trimmed();
+    return receiptNumberOf(readWholeFile(numberPath(programFolder)).value_or(QByteArray()));
+}
+
+qint64 receiptNumberOf(const QByteArray& content) {
+    const QString text = fromGbk(content).trimmed();
     qsizetype digits = 0;
     while (digits < text.size() && digits < 18 && text.at(digits).isDigit() &&
            text.at(digits).unicode() < 0x80)
@@ -32,7 +36,11 @@ qint64 readReceiptNumber(const QString& programFolder) {
 bool writeReceiptNumber(const QString& programFolder, qint64 number) {
     if (number < 0)
         return false;
-    return writeFileAtomic(numberPath(programFolder), QByteArray::number(number));
+    return writeFileAtomic(numberPath(programFolder), receiptNumberContent(number));
+}
+
+QByteArray receiptNumberContent(qint64 number) {
+    return QByteArray::number(number);
 }
 
 QString receiptNumberDisplay(const QString& text) {

@@ -15,6 +15,12 @@ QString readReceiptNumberText(const QString& programFolder);
 // is empty, missing or does not start with a number.
 qint64 readReceiptNumber(const QString& programFolder);
 
+// The number a content of the file holds, read as readReceiptNumber reads the file.
+qint64 receiptNumberOf(const QByteArray& content);
+
+// The content of the file for `number`: its decimal text.
+QByteArray receiptNumberContent(qint64 number);
+
 // Replaces the file atomically with the decimal text of `number`. A negative number is refused.
 bool writeReceiptNumber(const QString& programFolder, qint64 number);
 

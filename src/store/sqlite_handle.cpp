@@ -66,17 +66,40 @@ Connection::~Connection() {
     close();
 }
 
+namespace {
+
+// Settings of every connection. The schema of a file is never trusted: a trigger or view in it
+// (never one of ours) may call no function with side effects.
+bool configure(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 0);
+    return sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
 bool Connection::open(const QString& path, bool create) {
     close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI |
                       (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(sqlitePath(path).constData(), &db_, flags, nullptr) != SQLITE_OK ||
-        sqlite3_db_readonly(db_, "main") != 0) {
+        sqlite3_db_readonly(db_, "main") != 0 || !configure(db_)) {
         close();
         return false;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 0);
+    return true;
+}
+
+bool Connection::openReadOnly(const QString& path) {
+    close();
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    // Defensive mode besides: no statement can write the schema or the pages directly.
+    if (sqlite3_open_v2(sqlitePath(path).constData(), &db_, flags, nullptr) != SQLITE_OK ||
+        !configure(db_) ||
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
     return true;
 }
 

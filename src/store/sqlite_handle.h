@@ -46,6 +46,8 @@ public:
 
     // Opens an existing file read-write (never creates it), or with `create` makes it.
     bool open(const QString& path, bool create);
+    // Opens an existing file only to read it, in defensive mode: for files not known to be ours.
+    bool openReadOnly(const QString& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* get() const { return db_; }

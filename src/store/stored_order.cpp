@@ -131,8 +131,7 @@ KeyPlan planKey(const OpenTable& table, int index) {
 }
 
 bool writeKeyPlan(OpenTable& table, const KeyPlan& plan) {
-    if (plan.addColumn && !(table.db.exec("ALTER TABLE main.records ADD COLUMN ord INTEGER") &&
-                            markOrdered(table.db)))
+    if (plan.addColumn && !addOrderKey(table.db))
         return false;
     if (plan.moved.isEmpty())
         return true;

@@ -255,10 +255,15 @@ bool setDurability(Connection& connection) {
 
 namespace {
 
-bool attachAs(Connection& connection, const QString& path, const QByteArray& schema, bool create) {
+enum class AttachMode { ReadWrite, Create, ReadOnly };
+
+bool attachAs(Connection& connection, const QString& path, const QByteArray& schema,
+              AttachMode mode) {
     QByteArray uri = existingFileUri(path);
-    if (create)
+    if (mode == AttachMode::Create)
         uri.replace("?mode=rw", "?mode=rwc");
+    else if (mode == AttachMode::ReadOnly)
+        uri.replace("?mode=rw", "?mode=ro");
     Statement attach(connection.get(), "ATTACH DATABASE ? AS " + schema);
     return attach.isValid() &&
            sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT) ==
@@ -269,7 +274,12 @@ bool attachAs(Connection& connection, const QString& path, const QByteArray& sch
 } // namespace
 
 bool attachCompanion(Connection& connection, const QString& edtPath, bool create) {
-    return attachAs(connection, edtPath, "memo", create);
+    return attachAs(connection, edtPath, "memo",
+                    create ? AttachMode::Create : AttachMode::ReadWrite);
+}
+
+bool attachCompanionReadOnly(Connection& connection, const QString& edtPath) {
+    return attachAs(connection, edtPath, "memo", AttachMode::ReadOnly);
 }
 
 bool magicMatches(Connection& connection, const QByteArray& schema) {
@@ -326,7 +336,13 @@ bool hasOrderKey(Connection& connection) {
            meta.textAt(0).toLatin1() == orderedFormatVersion;
 }
 
-bool markOrdered(Connection& connection) {
+bool createPairTables(Connection& connection, const FieldList& fields, const QByteArray& pairId) {
+    return validFieldList(fields) && createSchema(connection, fields, pairId, pairId);
+}
+
+bool addOrderKey(Connection& connection) {
+    if (!connection.exec("ALTER TABLE main.records ADD COLUMN ord INTEGER"))
+        return false;
     Statement meta(connection.get(), "UPDATE main.meta SET value = ? WHERE key = 'format'");
     return meta.isValid() && meta.bindText(1, QString::fromLatin1(orderedFormatVersion)) &&
            meta.run() && sqlite3_changes(connection.get()) == 1;
@@ -359,7 +375,7 @@ bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller
 namespace {
 
 bool attachForBuild(Connection& source, const QString& path, const char* schema) {
-    return attachAs(source, path, schema, false) &&
+    return attachAs(source, path, schema, AttachMode::ReadWrite) &&
            source.queryText("PRAGMA " + QByteArray(schema) + ".journal_mode=OFF") ==
                QStringLiteral("off") &&
            source.exec("PRAGMA " + QByteArray(schema) + ".synchronous=OFF");

@@ -49,6 +49,8 @@ bool setDurability(Connection& connection);
 // Takes the exclusive locks of both files now, so that a second open anywhere is refused.
 bool takeExclusiveLocks(Connection& connection);
 bool attachCompanion(Connection& connection, const QString& edtPath, bool create);
+// Attaches the companion only to read it (on a connection opened read-only).
+bool attachCompanionReadOnly(Connection& connection, const QString& edtPath);
 
 // The field list of an open pair whose companion is attached; nullopt when either file is not
 // ours or the two files do not belong together.
@@ -56,8 +58,12 @@ std::optional<FieldList> readFieldList(Connection& connection);
 bool magicMatches(Connection& connection, const QByteArray& schema);
 // True when the records of the table carry an order key (format 2).
 bool hasOrderKey(Connection& connection);
-// Marks the table as one whose records carry an order key; the column is the caller's job.
-bool markOrdered(Connection& connection);
+// Gives the records the order key column `ord` and marks the table as format 2, in the caller's
+// transaction (stored_order.h).
+bool addOrderKey(Connection& connection);
+// The tables of a new pair with `fields` (and `pairId` in both files' meta), made in the schemas
+// "main" and "memo" of `connection`: what every pair this engine makes starts as.
+bool createPairTables(Connection& connection, const FieldList& fields, const QByteArray& pairId);
 
 // Makes the pair `kvrPath` anew (replacing any old one) with `fields`, lets `fill` add records
 // through the connection, and commits everything as one transaction; the pair is durable when

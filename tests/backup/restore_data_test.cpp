@@ -1,16 +1,21 @@
 #include "backup/backup_archive.h"
+#include "backup/backup_test_support.h"
 #include "backup/closing_procedure.h"
 #include "backup/restore_data.h"
 #include "backup/restore_swap.h"
+#include "backup/temporary_backup.h"
 #include "billing/billing_test_support.h"
+#include "billing/payment.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "store/log_file.h"
+#include "store/receipt_number.h"
 #include "store/search_index.h"
 
 #include <QDir>
+#include <vector>
 
 namespace vt::test {
 namespace {
@@ -150,11 +155,12 @@ TEST(RestoreData, ARefusedArchiveChangesNothing) {
     QList<QByteArray> noUsers = shape.saved;
     noUsers[0].clear();
     noUsers[1].clear();
-    const struct {
+    struct Case {
         const char* name;
         QByteArray archive;
         QString message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"foreign file", "plain text, never an archive", kNotAnArchiveMessage},
         {"empty file", QByteArray(), kNotAnArchiveMessage},
         {"truncated", good.chopped(9), kNotAnArchiveMessage},
@@ -164,6 +170,9 @@ TEST(RestoreData, ARefusedArchiveChangesNothing) {
         {"ledger not a table", packArchive(junkLedger), kArchiveTablesBrokenMessage},
         {"no users table", packArchive(noUsers), kArchiveTablesBrokenMessage},
     };
+    for (const ForeignTableCase& foreign : kForeignTableCases)
+        cases.push_back(
+            {foreign.name, packArchive(withForeignTable(shape.saved, foreign)), foreign.refusal});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RestoreRun run;
@@ -182,6 +191,91 @@ TEST(RestoreData, ARefusedArchiveChangesNothing) {
             EXPECT_TRUE(QFileInfo::exists(run.file(kept))) << kept;
         EXPECT_FALSE(QFileInfo::exists(run.file("vt-restore-check")));
     }
+}
+
+// Ledgers the program itself writes in another shape than a new one restore as well: with the
+// order key of a customer inserted before another (format 2), and of an older layout that the
+// next start upgrades.
+TEST(RestoreData, LedgersOfEveryShapeTheProgramWritesRestore) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& kvr)> change;
+    } cases[] = {
+        {"order key",
+         [](const QString& kvr) {
+             TableEngine engine;
+             ASSERT_TRUE(engine.open(kvr, kLedgerAlias));
+             ASSERT_TRUE(engine.insertBefore(1, {{ledger::用户名称, QStringLiteral("用户0")}}));
+         }},
+        {"older layout",
+         [](const QString& kvr) {
+             ASSERT_TRUE(TableEngine::create(kvr, ledgerFields().mid(0, 40)));
+             TableEngine engine;
+             ASSERT_TRUE(engine.open(kvr, kLedgerAlias));
+             ASSERT_TRUE(engine.append({{ledger::用户名称, QStringLiteral("用户0")}}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreRun run;
+        QList<QByteArray> members = run.saved;
+        {
+            TempFolder scratch;
+            const QString kvr = scratch.file(kLedgerFile);
+            ASSERT_TRUE(writeFileAtomic(kvr, members[2]));
+            ASSERT_TRUE(writeFileAtomic(TableEngine::companionPath(kvr), members[3]));
+            c.change(kvr);
+            members[2] = readWholeFile(kvr).value_or(QByteArray());
+            members[3] = readWholeFile(TableEngine::companionPath(kvr)).value_or(QByteArray());
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answerYes().answerFile(run.writeArchive(members));
+        ASSERT_EQ(restoreFromBackup(run.folder.session, dialogs, run.clock),
+                  RestoreResult::Restored);
+        TableEngine& engine = run.folder.session.engine;
+        engine.goTo(1);
+        EXPECT_EQ(engine.read(ledger::用户名称).toString(), QStringLiteral("用户0"));
+    }
+}
+
+// Payment, 临时备份, two payments, 恢复数据 from that archive, two more payments: the receipt
+// numbers after the restore go on from the ones handed out before it.
+TEST(RestoreData, ReceiptNumbersAreNotHandedOutAgain) {
+    LedgerFolder folder;
+    folder.writeUsersTable(withPasswords(QStringLiteral("1")));
+    folder.addCustomer(QStringLiteral("张三"), QStringLiteral("7"), {{ledger::用户欠费, 100.0}});
+    Session& session = folder.session;
+    const FixedClock clock(at(2026, 12, 13, 15, 30));
+    const auto pay = [&] {
+        folder.goTo(1);
+        ScriptedDialogs dialogs;
+        const PaymentOutcome outcome =
+            postPayment(session, {QStringLiteral("10"), QStringLiteral("10")},
+                        PaymentTrigger::OkButton, dialogs, clock);
+        EXPECT_EQ(outcome.result, PaymentOutcome::Result::Posted);
+        return outcome.receipt.text(2, 5).right(8);
+    };
+
+    EXPECT_EQ(pay(), QStringLiteral("00000000"));
+    ScriptedDialogs backup;
+    ASSERT_TRUE(temporaryBackup(session, std::nullopt, backup, clock));
+    EXPECT_EQ(pay(), QStringLiteral("00000001"));
+    EXPECT_EQ(pay(), QStringLiteral("00000002"));
+    ScriptedDialogs restore;
+    restore.answerYes().answerFile(folder.file(kNewestBackupFile));
+    ASSERT_EQ(restoreFromBackup(session, restore, clock), RestoreResult::Restored);
+    EXPECT_EQ(pay(), QStringLiteral("00000003"));
+    EXPECT_EQ(pay(), QStringLiteral("00000004"));
+
+    // An archive whose number is ahead of the one in use keeps its own.
+    session.engine.closeAll();
+    ASSERT_TRUE(writeReceiptNumber(folder.path(), 90));
+    ASSERT_TRUE(writeBackupArchive(folder.path(), QStringLiteral("ahead.bf")));
+    ASSERT_TRUE(writeReceiptNumber(folder.path(), 6));
+    ASSERT_TRUE(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+    restore.answerYes().answerFile(folder.file(QStringLiteral("ahead.bf")));
+    ASSERT_EQ(restoreFromBackup(session, restore, clock), RestoreResult::Restored);
+    EXPECT_EQ(pay(), QStringLiteral("00000090"));
 }
 
 TEST(RestoreData, DecliningOrCancellingLeavesTheTablesOpen) {

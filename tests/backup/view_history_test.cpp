@@ -1,10 +1,12 @@
 #include "backup/backup_archive.h"
+#include "backup/backup_test_support.h"
 #include "backup/closing_procedure.h"
 #include "backup/view_history.h"
 #include "billing/billing_test_support.h"
 #include "customers/village_tree.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "store/table_test_support.h"
 
 #include <QDir>
 
@@ -97,6 +99,38 @@ TEST(ViewHistory, ARefusedArchiveKeepsTheCurrentLedgerOpen) {
     EXPECT_FALSE(folder.session.showingBackup);
     EXPECT_EQ(folder.session.engine.recordCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("temp"))));
+}
+
+// An archive whose tables hold what this program never makes is refused as 恢复数据 refuses it:
+// the current ledger stays shown, and no file of the program folder changes.
+TEST(ViewHistory, AnArchiveWithForeignTablesIsRefused) {
+    for (const ForeignTableCase& c : kForeignTableCases) {
+        SCOPED_TRACE(c.name);
+        LedgerFolder folder;
+        folder.writeUsersTable(withPasswords(QStringLiteral("1")));
+        folder.addCustomer(QStringLiteral("甲"), QStringLiteral("1"));
+        Session& session = folder.session;
+        session.engine.closeAll();
+        QList<QByteArray> members;
+        for (const QString& name : kArchiveMembers)
+            members << readWholeFile(folder.file(name)).value_or(QByteArray());
+        const QString path = folder.file(QStringLiteral("2008年9月8日.bf"));
+        ASSERT_TRUE(writeFileAtomic(path, packArchive(withForeignTable(members, c))));
+        const QMap<QString, QByteArray> before = folderSnapshot(folder.path());
+        ASSERT_TRUE(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+
+        ScriptedDialogs dialogs;
+        dialogs.answerFile(path);
+        EXPECT_EQ(viewHistory(session, dialogs), ViewResult::Refused);
+        EXPECT_EQ(dialogs.texts(Kind::Warn), QStringList{c.refusal});
+        EXPECT_FALSE(session.showingBackup);
+        EXPECT_TRUE(session.viewedBackupName.isEmpty());
+        EXPECT_EQ(session.engine.recordCount(), 1);
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("temp"))));
+        EXPECT_FALSE(QFileInfo::exists(folder.file(kRestoreCheckFolder)));
+        session.engine.closeAll();
+        EXPECT_EQ(folderSnapshot(folder.path()), before);
+    }
 }
 
 TEST(ViewHistory, StoppingTheProgressKeepsTheCurrentLedgerAndSaysNothing) {
