@@ -246,7 +246,7 @@ TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
         if (whole)
             EXPECT_NE(copy, QString()) << "no undo copy after the payment";
         if (!copy.isEmpty())
-            EXPECT_EQ(copy, record);
+            EXPECT_EQ(copy.toStdString(), record.toStdString());
     };
     killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("replace"), 6,
                    copyHoldsTheRecordBefore);
