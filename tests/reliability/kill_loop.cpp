@@ -4,7 +4,7 @@
 // it with a script of a random mix of every step that writes (readings, payments and their
 // cancels, adding, inserting and deleting customers, batch settlements, price adjustments,
 // temporary backups, restores of the last one, and the close with its enciphering), kills it
-// with SIGKILL after a random delay (0 .. MAX_DELAY_MS, default 500; after the driver's start, or
+// with SIGKILL after a random delay (0 .. MAX_DELAY_MS, default 1500; after the driver's start, or
 // one time in five within it), opens the folder through the program's own start and checks it
 // against a model of what the driver reported committed: the ledger, the undo copies, the
 // archives, the log and the receipt numbers. Steps of the kinds named after --without are left
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
         args.remove(at, std::min<qsizetype>(2, args.size() - at));
     }
     const int kills = args.value(0, QStringLiteral("50")).toInt();
-    const int maxDelay = args.value(1, QStringLiteral("500")).toInt();
+    const int maxDelay = args.value(1, QStringLiteral("1500")).toInt();
     const quint64 seed = args.value(2, QStringLiteral("1")).toULongLong();
     if (kills < 1 || maxDelay < 0) {
         std::fprintf(stderr, "usage: kill_loop KILLS [MAX_DELAY_MS] [SEED] [--without KIND,...]\n");
