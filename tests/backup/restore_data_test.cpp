@@ -10,11 +10,14 @@
 #include "platform/cipher.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"
 #include "store/search_index.h"
+#include "store/users_table.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace vt::test {
@@ -70,6 +73,19 @@ struct RestoreRun {
         return QDir(folder.file(QStringLiteral("12"))).entryList({QStringLiteral("*.bf")});
     }
 };
+
+// Whether the users table of `folder` opens when deciphered with `password` (tried on a copy).
+bool openUsersTableWith(const QString& folder, const QString& password) {
+    QTemporaryDir scratch;
+    for (const QString& name : {kUsersFile, TableEngine::companionPath(kUsersFile)})
+        if (!QFile::copy(QDir(folder).filePath(name), scratch.filePath(name)))
+            return false;
+    if (!iniWrite(scratch.filePath(QStringLiteral("peizi.ini")), QStringLiteral("jmkl"),
+                  QStringLiteral("jmkl"), password))
+        return false;
+    TableEngine engine;
+    return openUsersTable(engine, scratch.path());
+}
 
 TEST(RestoreData, SwapsInTheArchiveKeepsTheCurrentDataAndReopensAtTheRecord) {
     const std::pair<const char*, bool> cases[] = {{"plain ledger", false},
@@ -276,6 +292,63 @@ TEST(RestoreData, ReceiptNumbersAreNotHandedOutAgain) {
     restore.answerYes().answerFile(folder.file(QStringLiteral("ahead.bf")));
     ASSERT_EQ(restoreFromBackup(session, restore, clock), RestoreResult::Restored);
     EXPECT_EQ(pay(), QStringLiteral("00000090"));
+}
+
+// Archives the program itself made of another office's folder, whose users table is enciphered
+// at rest with another password that the folder's own peizi.ini names: a temporary backup while
+// the program runs, and the daily archive of the close. Restored, they come back whole: the
+// folder then holds the other office's data and opens with its password.
+TEST(RestoreData, AnArchiveOfAFolderWithAnotherPasswordComesBackWhole) {
+    const QString otherPassword = QStringLiteral("7391");
+    using MakeArchive = QString (*)(LedgerFolder&, const FixedClock&);
+    const std::pair<const char*, MakeArchive> cases[] = {
+        {"temporary backup",
+         [](LedgerFolder& other, const FixedClock& clock) {
+             ScriptedDialogs dialogs;
+             EXPECT_TRUE(temporaryBackup(other.session, std::nullopt, dialogs, clock));
+             return other.file(kNewestBackupFile);
+         }},
+        {"daily archive of the close",
+         [](LedgerFolder& other, const FixedClock& clock) {
+             ScriptedDialogs dialogs;
+             dialogs.answerYes();
+             closingProcedure(other.session, true, std::nullopt, dialogs, clock);
+             const QStringList made =
+                 QDir(other.file(QStringLiteral("12"))).entryList({QStringLiteral("*.bf")});
+             EXPECT_EQ(made.size(), 1);
+             return other.file(QStringLiteral("12/") + made.value(0));
+         }},
+    };
+    for (const auto& [name, makeArchive] : cases) {
+        SCOPED_TRACE(name);
+        LedgerFolder other;
+        ASSERT_TRUE(iniWrite(other.file(QStringLiteral("peizi.ini")), QStringLiteral("jmkl"),
+                             QStringLiteral("jmkl"), otherPassword));
+        other.writeUsersTable(withPasswords(QStringLiteral("9")));
+        ASSERT_FALSE(openUsersTableWith(other.path(), QString::fromUtf16(kDefaultAtRestPassword)));
+        other.addCustomer(QStringLiteral("外村用户1"), QStringLiteral("901"));
+        other.addCustomer(QStringLiteral("外村用户2"), QStringLiteral("902"));
+        RestoreRun run;
+        const QString archive = makeArchive(other, run.clock);
+        const QString path = run.folder.file(QStringLiteral("chosen.bf"));
+        ASSERT_TRUE(QFile::copy(archive, path)) << archive.toStdString();
+
+        ScriptedDialogs dialogs;
+        dialogs.answerYes().answerFile(path);
+        Session& session = run.folder.session;
+        ASSERT_EQ(restoreFromBackup(session, dialogs, run.clock), RestoreResult::Restored)
+            << dialogs.texts(Kind::Warn).join(u' ').toStdString();
+        EXPECT_EQ(session.engine.recordCount(), 2);
+        EXPECT_EQ(run.folder.read(2, ledger::用户名称).toString(), QStringLiteral("外村用户2"));
+        // The folder is the other office's: its password, its users table; the next start opens
+        // both tables.
+        EXPECT_EQ(atRestPassword(run.folder.path()), otherPassword);
+        session.engine.closeAll();
+        TableEngine next;
+        EXPECT_TRUE(openUsersTable(next, run.folder.path()));
+        EXPECT_TRUE(openLedger(next, run.folder.path()));
+        EXPECT_EQ(next.recordCount(), 2);
+    }
 }
 
 TEST(RestoreData, DecliningOrCancellingLeavesTheTablesOpen) {

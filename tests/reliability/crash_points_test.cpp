@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/village_groups.h"
 #include "backup/restore_swap.h"
+#include "billing/undo_copy.h"
 #include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vt::test {
@@ -112,6 +114,43 @@ QString startAndRead(const QString& folder) {
     return content;
 }
 
+// Every field of ledger record `record` of `folder` as text, "|" after each; empty when the ledger
+// does not open.
+QString ledgerRecordText(const QString& folder, int record) {
+    TableEngine engine;
+    if (!openLedger(engine, folder) || record > engine.recordCount())
+        return {};
+    engine.goTo(record);
+    QString text;
+    for (int field = 1; field <= ledger::kFieldCount; ++field)
+        text += engine.read(field).toString() + u'|';
+    return text;
+}
+
+// The record the customer's payment undo copy holds, as ledgerRecordText gives it; empty when
+// there is no copy, "torn" when it does not open as a copy of one ledger record.
+QString paymentUndoCopyText(const QString& folder, const QString& customerName) {
+    Driver program(folder);
+    const QString path = undoCopyPath(program.session(), kPaymentUndoFolder, customerName);
+    if (!QFile::exists(path))
+        return {};
+    TableEngine engine;
+    const std::optional<FieldValues> values = readUndoCopy(engine, path, 1);
+    if (!values || values->size() != ledger::kFieldCount)
+        return QStringLiteral("torn");
+    QString text;
+    for (const auto& [field, value] : *values)
+        text += value.toString() + u'|';
+    return text;
+}
+
+// True when startAndRead read the ledger: not the reason the start or a check failed.
+bool isLedgerContent(const QString& read) {
+    return read.contains(u'|') && !read.startsWith(QStringLiteral("no start")) &&
+           !read.startsWith(QStringLiteral("a swap")) && !read.startsWith(QStringLiteral("the ")) &&
+           !read.startsWith(QStringLiteral("no users"));
+}
+
 // A program folder with village groups, a small generated ledger, the users table, and the
 // main window's caches.
 class CrashPoints : public ::testing::Test {
@@ -150,9 +189,13 @@ protected:
         return copy;
     }
 
-    // Kills `operation` at every step of `steps` through the hook `kind` and checks each time.
+    // Kills `operation` at every step of `steps` through the hook `kind` and checks each time;
+    // `alsoCheck` is called with the folder the operation started from and each folder after it
+    // (whether the operation ran whole).
     void killAtEachStep(const QString& setup, const QString& operation, const QString& kind,
-                        int steps) {
+                        int steps,
+                        const std::function<void(const QString& ready, const QString& folder,
+                                                 bool whole)>& alsoCheck = {}) {
         ASSERT_TRUE(baseStarted_.startsWith(QStringLiteral("started")))
             << baseStarted_.toStdString();
         const QString ready = prepared(setup);
@@ -164,6 +207,8 @@ protected:
         const QString old = startAndRead(before);
         const QString done = startAndRead(after);
         ASSERT_NE(old, done);
+        if (alsoCheck)
+            alsoCheck(ready, after, true);
         for (int step = 1; step <= steps; ++step) {
             SCOPED_TRACE(kind.toStdString() + " step " + std::to_string(step));
             const QString folder = copied(ready);
@@ -172,6 +217,8 @@ protected:
             EXPECT_TRUE(run.killed) << run.output.toStdString();
             const QString found = startAndRead(folder);
             EXPECT_TRUE(found == old || found == done) << found.left(300).toStdString();
+            if (alsoCheck)
+                alsoCheck(ready, folder, false);
         }
     }
 
@@ -186,8 +233,23 @@ TEST_F(CrashPoints, IdReorderSwapsTheSortedLedger) {
     killAtEachStep({}, QStringLiteral("reorder\n"), QStringLiteral("replace"), 6);
 }
 
+// The payment's undo copy is replaced whole (a pair swap) before the ledger changes: killed at each
+// step of that swap, the ledger is as before, and the copy, when there, opens and holds the
+// customer's record as it was before the payment; after the whole payment it is there.
 TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
-    killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("replace"), 6);
+    const auto copyHoldsTheRecordBefore = [this](const QString& ready, const QString& folder,
+                                                 bool whole) {
+        const QString record = ledgerRecordText(copied(ready), 4);
+        ASSERT_FALSE(record.isEmpty());
+        const QString copy = paymentUndoCopyText(
+            folder, record.section(u'|', ledger::用户名称 - 1, ledger::用户名称 - 1));
+        if (whole)
+            EXPECT_NE(copy, QString()) << "no undo copy after the payment";
+        if (!copy.isEmpty())
+            EXPECT_EQ(copy.toStdString(), record.toStdString());
+    };
+    killAtEachStep({}, QStringLiteral("payment #4 30\n"), QStringLiteral("replace"), 6,
+                   copyHoldsTheRecordBefore);
 }
 
 TEST_F(CrashPoints, CancelPaymentAndCancelReadingPutTheRecordBackWhole) {
@@ -216,10 +278,18 @@ TEST_F(CrashPoints, ACrashAfterMovingRecordsLeavesNoStaleCache) {
     for (const QString& step : steps) {
         SCOPED_TRACE(step.toStdString());
         const QString folder = prepared({});
+        const QString whole = copied(folder);
+        ASSERT_TRUE(runDriver(whole, step).output.contains(QStringLiteral("committed")));
+        const QString done = startAndRead(whole);
+        ASSERT_TRUE(isLedgerContent(done)) << done.toStdString();
         const DriverRun run = runDriver(folder, step + QStringLiteral("crash now\n"));
         EXPECT_TRUE(run.killed);
         EXPECT_TRUE(run.output.contains(QStringLiteral("committed"))) << run.output.toStdString();
-        EXPECT_FALSE(startAndRead(folder).contains(QStringLiteral("cache names")));
+        // The folder starts, no cache names a customer at an old position, and the data is that
+        // of after the step.
+        const QString found = startAndRead(folder);
+        EXPECT_TRUE(isLedgerContent(found)) << found.toStdString();
+        EXPECT_EQ(found, done);
     }
 }
 
@@ -284,6 +354,11 @@ TEST_F(CrashPoints, CipherOfOneFileOfATableOnly) {
 // saves settings again and again leaves a file whose every value is one save's, whole.
 TEST_F(CrashPoints, SettingsFileKilledWhileSavedReadsWhole) {
     const QString folder = prepared({});
+    // The file holds more than the place: the at-rest password, which must never be lost.
+    const QString settings = QDir(folder).filePath(QStringLiteral("peizi.ini"));
+    iniWrite(settings, QStringLiteral("jmkl"), QStringLiteral("jmkl"),
+             QString::fromUtf16(kDefaultAtRestPassword));
+    saveMainWindowPosition(folder, 1000, 1000);
     QString script;
     for (int i = 1; i <= 400; ++i)
         script += QStringLiteral("position %1 %1\n").arg(1000 + i);
@@ -300,11 +375,13 @@ TEST_F(CrashPoints, SettingsFileKilledWhileSavedReadsWhole) {
             driver.kill(); // SIGKILL
         driver.waitForFinished(30000);
         const WindowGeometry place = mainWindowPosition(folder);
-        // Each value is one save's; the two are saved one after the other, so the top may be
-        // one save behind.
-        EXPECT_TRUE(place.left == 0 || (place.left > 1000 && place.left <= 1400)) << place.left;
-        EXPECT_TRUE(place.top == place.left || place.top == place.left - 1 ||
-                    (place.left == 1001 && place.top == 0))
+        // The file is there whole, with every key; each value is one save's; the two are saved
+        // one after the other, so the top may be one save behind.
+        EXPECT_TRUE(QFile::exists(settings));
+        EXPECT_EQ(iniRead(settings, QStringLiteral("jmkl"), QStringLiteral("jmkl"), {}),
+                  QString::fromUtf16(kDefaultAtRestPassword));
+        EXPECT_TRUE(place.left >= 1000 && place.left <= 1400) << place.left;
+        EXPECT_TRUE(place.top == place.left || place.top == place.left - 1)
             << place.left << " " << place.top;
     }
 }

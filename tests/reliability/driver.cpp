@@ -19,7 +19,6 @@
 #include "platform/dates.h"
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
-#include "store/receipt_number.h"
 
 #include <QDir>
 #include <cmath>
@@ -111,6 +110,20 @@ bool queueAnswer(ScriptedDialogs& dialogs, const QString& answer) {
     else
         return false;
     return true;
+}
+
+// The number the receipt carries after "№: ", as a number; empty when it shows none.
+QString receiptNumberOf(const Sheet& receipt) {
+    for (int row = 1; row <= receipt.rows(); ++row)
+        for (int column = 1; column <= receipt.columns(); ++column) {
+            const QString text = receipt.text(row, column);
+            const qsizetype at = text.indexOf(QStringLiteral("№: "));
+            bool ok = false;
+            const qint64 number = text.mid(at + 3).trimmed().toLongLong(&ok);
+            if (at >= 0 && ok)
+                return QString::number(number);
+        }
+    return {};
 }
 
 // The table browser's list of "修改 ID" with every id typed anew: the last record first.
@@ -295,13 +308,12 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
                                  : amountText(std::ceil(fee + session_.currentLateFee + 0.005));
         answerQueued();
         const QString number = customerNumber();
-        const qint64 receipt = readReceiptNumber(session_.programFolder);
         const PaymentOutcome outcome = postPayment(session_, {words.value(2), cash},
                                                    PaymentTrigger::OkButton, dialogs, clock_);
         if (outcome.result != PaymentOutcome::Result::Posted)
             return failed();
         return QStringLiteral("committed payment ") + number + u' ' + words.value(2) +
-               QStringLiteral(" receipt ") + QString::number(receipt);
+               QStringLiteral(" receipt ") + receiptNumberOf(outcome.receipt);
     }
     if (verb == QLatin1String("cancel-payment") || verb == QLatin1String("cancel-reading")) {
         dialogs.answerYes();

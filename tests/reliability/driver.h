@@ -21,7 +21,9 @@ namespace vt::test {
 //   now YYYY-MM-DDTHH:MM:SS          the clock's time from now on
 //   answer yes|no|cancel|text:T|number:N|integer:N|file:PATH   queued for the next step
 //   reading CUST VALUE [DATE]        meter reading (date: today's long date by default)
-//   payment CUST FEE [CASH]          counter payment (cash: fee plus the late fee by default)
+//   payment CUST FEE [CASH]          counter payment (cash: fee plus the late fee by default);
+//                                    reported "committed payment NUMBER FEE receipt R", R being
+//                                    the number printed on the payment's own receipt
 //   cancel-payment CUST | cancel-reading CUST
 //   add KEY=VALUE...                 a customer at the end (keys: name address number reading
 //                                    date share minimum arrears price commercial reader remark

@@ -6,9 +6,16 @@
 // fails with ENOSPC, as on a disk that has just filled up. Calls on anything but regular files
 // (the standard output, pipes, sockets, folders) are neither counted nor failed.
 //
+// Further kinds, counted only when named, fail the calls that make a name on the disk: an open
+// that may create a file (O_CREAT, O_TMPFILE; open, openat, creat and their 64-bit forms), a
+// rename (rename, renameat, renameat2), a new folder (mkdir, mkdirat) and a new link (link,
+// linkat, symlink).
+//
 // Environment:
 //   VT_FAIL_AFTER=N         fail every counted call after the first N (unset: never fail, count)
-//   VT_FAIL_KIND=write|sync|all   which calls count and fail (default all)
+//   VT_FAIL_KIND=KIND[,KIND...]   which calls count and fail: write, sync, create, rename, mkdir,
+//                           link; "all" is write and sync (the default), "names" is create,
+//                           rename, mkdir and link, "every" is all of them
 //   VT_FAIL_FROM=start|begin      count from the load of the library (default), or only once the
 //                           program calls vt_fail_writes_begin() (the driver does after its start)
 //   VT_FAIL_COUNT_FILE=PATH the number of counted calls is written there when the process ends
@@ -16,6 +23,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,7 +34,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum { kWrites = 1, kSyncs = 2 };
+enum { kWrites = 1, kSyncs = 2, kCreates = 4, kRenames = 8, kFolders = 16, kLinks = 32 };
+enum { kNames = kCreates | kRenames | kFolders | kLinks };
 
 static atomic_long counted;
 static atomic_int counting;
@@ -38,10 +47,23 @@ __attribute__((constructor)) static void setUp(void) {
     if (after && *after)
         failAfter = strtol(after, NULL, 10);
     const char* kind = getenv("VT_FAIL_KIND");
-    if (kind && strcmp(kind, "write") == 0)
-        kinds = kWrites;
-    else if (kind && strcmp(kind, "sync") == 0)
-        kinds = kSyncs;
+    if (kind && *kind) {
+        static const struct {
+            const char* name;
+            int kinds;
+        } names[] = {
+            {"write", kWrites},        {"sync", kSyncs},    {"create", kCreates},
+            {"rename", kRenames},      {"mkdir", kFolders}, {"link", kLinks},
+            {"all", kWrites | kSyncs}, {"names", kNames},   {"every", kWrites | kSyncs | kNames}};
+        kinds = 0;
+        for (const char* at = kind; *at;) {
+            const size_t length = strcspn(at, ",");
+            for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+                if (strlen(names[i].name) == length && strncmp(at, names[i].name, length) == 0)
+                    kinds |= names[i].kinds;
+            at += length + (at[length] == ',');
+        }
+    }
     const char* from = getenv("VT_FAIL_FROM");
     atomic_store(&counting, !(from && strcmp(from, "begin") == 0));
 }
@@ -82,12 +104,17 @@ static int isRegularFile(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// True when this call must fail: it is of a counted kind, on a regular file, past the limit.
-static int fails(int kind, int fd) {
-    if (!(kinds & kind) || !atomic_load(&counting) || !isRegularFile(fd))
+// True when a call of `kind` must fail: it is of a counted kind, past the limit.
+static int failsNow(int kind) {
+    if (!(kinds & kind) || !atomic_load(&counting))
         return 0;
     const long number = atomic_fetch_add(&counted, 1) + 1;
     return failAfter >= 0 && number > failAfter;
+}
+
+// True when this call on `fd` must fail: a call of a counted kind on a regular file.
+static int fails(int kind, int fd) {
+    return (kinds & kind) && atomic_load(&counting) && isRegularFile(fd) && failsNow(kind);
 }
 
 #define FAIL_WITH_ENOSPC(kind, fd)                                                                 \
@@ -193,4 +220,112 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     FAIL_WITH_ENOSPC(kSyncs, fd);
     return REAL(fdatasync)(fd);
+}
+
+// The calls that make a name. Opening with O_CREAT counts even when the file is there already:
+// the program cannot tell beforehand, and a full disk fails such an open only when it creates.
+#define FAIL_NAME_WITH_ENOSPC(kind)                                                                \
+    do {                                                                                           \
+        if (failsNow(kind)) {                                                                      \
+            errno = ENOSPC;                                                                        \
+            return -1;                                                                             \
+        }                                                                                          \
+    } while (0)
+
+static int creates(int flags) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+static mode_t modeOf(int flags, va_list arguments) {
+    return creates(flags) ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (creates(flags))
+        FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(open)(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (creates(flags))
+        FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(open64)(path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (creates(flags))
+        FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(openat)(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (creates(flags))
+        FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(openat64)(folder, path, flags, mode);
+}
+
+int creat(const char* path, mode_t mode) {
+    FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(creat)(path, mode);
+}
+
+int creat64(const char* path, mode_t mode) {
+    FAIL_NAME_WITH_ENOSPC(kCreates);
+    return REAL(creat64)(path, mode);
+}
+
+int rename(const char* from, const char* to) {
+    FAIL_NAME_WITH_ENOSPC(kRenames);
+    return REAL(rename)(from, to);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    FAIL_NAME_WITH_ENOSPC(kRenames);
+    return REAL(renameat)(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    FAIL_NAME_WITH_ENOSPC(kRenames);
+    return REAL(renameat2)(fromFolder, from, toFolder, to, flags);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    FAIL_NAME_WITH_ENOSPC(kFolders);
+    return REAL(mkdir)(path, mode);
+}
+
+int mkdirat(int folder, const char* path, mode_t mode) {
+    FAIL_NAME_WITH_ENOSPC(kFolders);
+    return REAL(mkdirat)(folder, path, mode);
+}
+
+int link(const char* from, const char* to) {
+    FAIL_NAME_WITH_ENOSPC(kLinks);
+    return REAL(link)(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    FAIL_NAME_WITH_ENOSPC(kLinks);
+    return REAL(linkat)(fromFolder, from, toFolder, to, flags);
+}
+
+int symlink(const char* target, const char* path) {
+    FAIL_NAME_WITH_ENOSPC(kLinks);
+    return REAL(symlink)(target, path);
 }
