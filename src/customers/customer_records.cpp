@@ -126,6 +126,7 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     const CustomerInputResult read = readCustomerInput(boxes, InputUse::Add);
     if (!read.input) {
         dialogs.warn(read.refusal);
+        outcome.focusBox = read.box;
         return outcome;
     }
     if (!findVillageGroup(session.programFolder, boxes.address))
@@ -179,6 +180,7 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
     const CustomerInputResult read = readCustomerInput(boxes, InputUse::Modify);
     if (!read.input) {
         dialogs.warn(read.refusal);
+        outcome.focusBox = read.box;
         return outcome;
     }
     if (read.input->name.isEmpty()) {
