@@ -70,8 +70,9 @@ TEST(TypedNumber, OnlyAPlainDecimalNumberAsAWholeIsANumber) {
         const TypedNumber typed = readTypedNumber(c.text, c.rule);
         EXPECT_EQ(typed.kind, c.kind);
         EXPECT_EQ(typed.value, c.value);
-        if (c.value == 0)
+        if (c.value == 0) {
             EXPECT_FALSE(std::signbit(typed.value)); // "-0" is shown as 0, not "-0"
+        }
     }
 }
 
