@@ -4,7 +4,6 @@
 #include "platform/numbers.h"
 #include "platform/typed_number.h"
 
-
 namespace vt {
 
 namespace {

@@ -47,9 +47,9 @@ public:
         if (!gbkCanHold(typed) || hasControlCharacter(typed))
             return refuse(box, caption + QStringLiteral("含有无法保存的字符,请修改"));
         if (gbkWidth(typed) > width)
-            return refuse(box, caption + QStringLiteral("太长,最多%1个字节(%2个汉字)")
-                                             .arg(width)
-                                             .arg(width / 2));
+            return refuse(
+                box,
+                caption + QStringLiteral("太长,最多%1个字节(%2个汉字)").arg(width).arg(width / 2));
         return typed;
     }
 

@@ -40,8 +40,8 @@ enum class InputUse { Add, Modify };
 
 struct CustomerInputResult {
     std::optional<CustomerInput> input;
-    QString refusal;                           // the message when input is empty
-    QString CustomerBoxes::*box = nullptr;     // the refused box, which gets the focus
+    QString refusal;                       // the message when input is empty
+    QString CustomerBoxes::*box = nullptr; // the refused box, which gets the focus
 };
 
 CustomerInputResult readCustomerInput(const CustomerBoxes& boxes, InputUse use);

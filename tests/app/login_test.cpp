@@ -324,9 +324,9 @@ TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
         const char* box;
         QString message;
     } cases[] = {
-        {1677, "1e2", gasLoss},    {1677, "2.5方", gasLoss},  {1677, "-1", gasLoss},
-        {1677, "1.2345", gasLoss}, {1677, "0x10", gasLoss},   {1641, "100.5", reminder},
-        {1641, "1,000", reminder}, {1641, "+5", reminder},    {1641, "12abc", reminder},
+        {1677, "1e2", gasLoss},    {1677, "2.5方", gasLoss}, {1677, "-1", gasLoss},
+        {1677, "1.2345", gasLoss}, {1677, "0x10", gasLoss},  {1641, "100.5", reminder},
+        {1641, "1,000", reminder}, {1641, "+5", reminder},   {1641, "12abc", reminder},
         {1641, "-0", reminder},
     };
     for (const auto& test : cases) {
@@ -341,9 +341,9 @@ TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
         ScriptedDialogs dialogs;
 
         // The window waits for a corrected value; the text is not taken as a password either.
-        EXPECT_EQ(loginOk(program.session, typed(QString::fromUtf8(test.box)), dialogs,
-                          FixedClock()),
-                  LoginOutcome::Stay);
+        EXPECT_EQ(
+            loginOk(program.session, typed(QString::fromUtf8(test.box)), dialogs, FixedClock()),
+            LoginOutcome::Stay);
         EXPECT_EQ(dialogs.texts(Kind::Inform), QStringList{test.message});
         EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
         program.session.engine.closeAll();

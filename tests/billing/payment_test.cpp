@@ -300,7 +300,7 @@ TEST(Payment, RefusalsChangeNothing) {
 
 TEST(Payment, BlanksAroundTheAmountsAreSetAside) {
     Counter counter;
-    const PaymentOutcome outcome = counter.pay(QStringLiteral(" 60.5 "), QStringLiteral("	100 "));
+    const PaymentOutcome outcome = counter.pay(QStringLiteral(" 60.5 "), QStringLiteral("\t100 "));
     ASSERT_EQ(outcome.result, Result::Posted);
     EXPECT_EQ(counter.value(ledger::用户欠费).toDouble(), 39.5);
     EXPECT_EQ(counter.value(ledger::本年已交).toDouble(), 60.5);
