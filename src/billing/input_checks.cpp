@@ -20,7 +20,7 @@ const QString kReadingMessage = QStringLiteral("请填写正确的本次表码")
 const QString kFeeMessage = QStringLiteral("实收气费金额不正确,请重新填写");
 const QString kCashMessage = QStringLiteral("实收现金金额不正确,请重新填写");
 
-// A plain amount of yuan and fen below a hundred million; an empty box is 0.
+// A plain amount of yuan and fen up to a hundred million; an empty box is 0.
 bool saneAmount(const TypedNumber& amount) {
     return (amount.isNumber() && amount.value <= kLargestAmount) ||
            amount.kind == TypedNumber::Kind::Empty;
