@@ -5,13 +5,13 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/typed_number.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/passwords.h"
 #include "store/users_table.h"
 
 #include <QVariant>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -70,15 +70,24 @@ void loadSettings(Session& session) {
     applyUsersSettings(session, readUsersSettings(session.engine));
 }
 
-// Step 4: a value setting. True when it was saved (the program then ends).
-bool saveValueSetting(Session& session, const QString& boxText, Dialogs& dialogs) {
+// How a value setting went: saved (the program then ends), not a value setting or not written
+// (the OK action goes on), or refused as typed (told; nothing written, the window waits).
+enum class ValueSaved { Saved, NotSaved, Refused };
+
+// Step 4: a value setting.
+ValueSaved saveValueSetting(Session& session, const QString& boxText, Dialogs& dialogs) {
     switch (session.windowMode) {
     case loginmode::kGasLoss: {
-        const double number = textToNumber(boxText);
-        if (std::fabs(number) > double(std::numeric_limits<float>::max()))
-            return false; // the field cannot hold it
-        if (!modifyUsers(session, users::气损, QVariant(float(number))))
-            return false;
+        // The whole text is the amount, as in the customer window's 月气损; empty is 0.
+        const TypedNumber number = readTypedNumber(boxText, kReadingRule);
+        if (!number.isNumber() && number.kind != TypedNumber::Kind::Empty) {
+            dialogs.inform(QStringLiteral("月气损额度不正确,请只填数字(最多三位小数)"));
+            return ValueSaved::Refused;
+        }
+        if (number.value > double(std::numeric_limits<float>::max()))
+            return ValueSaved::NotSaved; // the field cannot hold it
+        if (!modifyUsers(session, users::气损, QVariant(float(number.value))))
+            return ValueSaved::NotSaved;
         dialogs.inform(QStringLiteral("月气损额度 ") + boxText +
                        QStringLiteral(" 方设置成功.请重新登录"));
         break;
@@ -91,7 +100,7 @@ bool saveValueSetting(Session& session, const QString& boxText, Dialogs& dialogs
             day.clear();
         day = cutToGbkWidth(day, 20);
         if (!modifyUsers(session, users::jfjzr, QVariant(day)))
-            return false;
+            return ValueSaved::NotSaved;
         if (!day.isEmpty())
             dialogs.inform(QStringLiteral("缴费结止日设置为每月的 ") + day +
                            QStringLiteral(" 号.请重新登录"));
@@ -100,26 +109,30 @@ bool saveValueSetting(Session& session, const QString& boxText, Dialogs& dialogs
         break;
     }
     case loginmode::kReminderAmount: {
-        const double number = std::round(textToNumber(boxText));
-        if (number < std::numeric_limits<qint16>::min() ||
-            number > std::numeric_limits<qint16>::max())
-            return false; // the 16-bit field cannot hold it
-        if (!modifyUsers(session, users::提醒, QVariant(int(number))))
-            return false;
+        // Whole yuan, as the 16-bit field stores it; empty is 0.
+        const TypedNumber number = readTypedNumber(boxText, kCountRule);
+        if (!number.isNumber() && number.kind != TypedNumber::Kind::Empty) {
+            dialogs.inform(QStringLiteral("提醒额度不正确,请只填整数元数"));
+            return ValueSaved::Refused;
+        }
+        if (number.value > std::numeric_limits<qint16>::max())
+            return ValueSaved::NotSaved; // the 16-bit field cannot hold it
+        if (!modifyUsers(session, users::提醒, QVariant(int(number.value))))
+            return ValueSaved::NotSaved;
         dialogs.inform(QStringLiteral("提醒额度 ") + boxText +
                        QStringLiteral(" 元设置成功.请重新登录"));
         break;
     }
     case loginmode::kUnitName:
         if (!modifyUsers(session, users::b, QVariant(cutToGbkWidth(boxText, 30))))
-            return false;
+            return ValueSaved::NotSaved;
         dialogs.inform(QStringLiteral("个性化窗口设计成功.请重新登录"), QStringLiteral("好消息："));
         break;
     default:
-        return false;
+        return ValueSaved::NotSaved;
     }
     sealUsersTable(session.engine, session.programFolder);
-    return true;
+    return ValueSaved::Saved;
 }
 
 // The administrator's password change (old password matching the users table, new = again).
@@ -250,8 +263,14 @@ LoginOutcome loginOk(Session& session, const LoginBoxes& boxes, Dialogs& dialogs
     loadSettings(session);
     session.logText = loadLog(session.programFolder);
 
-    if (saveValueSetting(session, boxes.password, dialogs))
+    switch (saveValueSetting(session, boxes.password, dialogs)) {
+    case ValueSaved::Saved:
         return LoginOutcome::EndProgram;
+    case ValueSaved::Refused:
+        return LoginOutcome::Stay;
+    case ValueSaved::NotSaved:
+        break;
+    }
     if (boxes.confirmVisible)
         return changePassword(session, boxes, dialogs, clock);
     return logIn(session, boxes.password, dialogs, clock);

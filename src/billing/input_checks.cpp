@@ -2,8 +2,7 @@
 
 #include "platform/dates.h"
 #include "platform/numbers.h"
-
-#include <cmath>
+#include "platform/typed_number.h"
 
 namespace vt {
 
@@ -18,9 +17,13 @@ constexpr double kLargestAmount = 1e8;
 
 const QString kDateMessage = QStringLiteral("请填写正确的抄表日期");
 const QString kReadingMessage = QStringLiteral("请填写正确的本次表码");
+const QString kFeeMessage = QStringLiteral("实收气费金额不正确,请重新填写");
+const QString kCashMessage = QStringLiteral("实收现金金额不正确,请重新填写");
 
-bool saneAmount(double amount) {
-    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
+// A plain amount of yuan and fen up to a hundred million; an empty box is 0.
+bool saneAmount(const TypedNumber& amount) {
+    return (amount.isNumber() && amount.value <= kLargestAmount) ||
+           amount.kind == TypedNumber::Kind::Empty;
 }
 
 } // namespace
@@ -32,30 +35,40 @@ std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes) {
         return ReadingRefusal{kReadingMessage, Focus::NewReadingBox};
     if (!textToDate(boxes.date))
         return ReadingRefusal{kDateMessage, Focus::DateBox};
-    const double newReading = textToNumber(boxes.newReading);
-    // Text that is no number would read as a reading of 0, which a meter at 0 would take.
-    if (!std::isfinite(newReading) || newReading < 0 || newReading > kLargestReading ||
-        numberTextKind(boxes.newReading) != NumberText::Number)
+    // The whole text is the reading: "300abc" or "3e2" is no reading of 300.
+    const TypedNumber newReading = readTypedNumber(boxes.newReading, kReadingRule);
+    if (!newReading.isNumber() || newReading.value > kLargestReading)
         return ReadingRefusal{kReadingMessage, Focus::NewReadingBox};
     // Meter order against the previous value shown.
-    if (!amountGe(newReading, textToNumber(boxes.previousReading)))
+    if (!amountGe(newReading.value, textToNumber(boxes.previousReading)))
         return ReadingRefusal{QStringLiteral("一般情况本次表数应大于上次表数"), Focus::Unchanged};
     return std::nullopt;
 }
 
+double typedReading(const ReadingBoxes& boxes) {
+    return readTypedNumber(boxes.newReading, kReadingRule).value;
+}
+
 std::optional<PaymentRefusal> checkPaymentBoxes(const PaymentBoxes& boxes, float lateFee) {
-    if (boxes.fee.isEmpty())
-        return PaymentRefusal{QStringLiteral("您还未填入实收气费数目"), true};
-    const double fee = textToNumber(boxes.fee);
+    using PaymentFocus = PaymentOutcome::Focus;
+    // Text that is not a plain amount would book its first digits, or nothing, while the journal
+    // and the receipt repeat the text.
+    const TypedNumber fee = readTypedNumber(boxes.fee, kAmountRule);
+    if (fee.kind == TypedNumber::Kind::Empty)
+        return PaymentRefusal{QStringLiteral("您还未填入实收气费数目"), PaymentFocus::FeeBox};
     if (!saneAmount(fee))
-        return PaymentRefusal{QStringLiteral("实收气费金额不正确,请重新填写"), true};
-    const double cash = textToNumber(boxes.cash);
+        return PaymentRefusal{kFeeMessage, PaymentFocus::FeeBox};
+    const TypedNumber cash = readTypedNumber(boxes.cash, kAmountRule);
     if (!saneAmount(cash))
-        return PaymentRefusal{QStringLiteral("实收现金金额不正确,请重新填写"), false};
-    if (amountLt(cash, round2(fee + lateFee)))
+        return PaymentRefusal{kCashMessage, PaymentFocus::CashBox};
+    if (amountLt(cash.value, round2(fee.value + lateFee)))
         return PaymentRefusal{QStringLiteral("实收现金不能小于实收气费加滞纳金,否则你要短款了"),
-                              false};
+                              PaymentFocus::Unchanged};
     return std::nullopt;
+}
+
+double typedAmount(const QString& box) {
+    return readTypedNumber(box, kAmountRule).value;
 }
 
 } // namespace vt

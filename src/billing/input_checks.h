@@ -17,19 +17,27 @@ struct ReadingRefusal {
     ReadingOutcome::Focus focus = ReadingOutcome::Focus::Unchanged;
 };
 
-// An empty or impossible date, an empty reading, text that is no number or a reading no meter
-// shows (negative, beyond nine digits), a reading below the previous one. nullopt when the boxes
-// pass.
+// An empty or impossible date, an empty reading, a reading that is not a plain number of cubic
+// metres (readTypedNumber's kReadingRule: no sign, at most three decimals) or none a meter shows
+// (beyond nine digits), a reading below the previous one. nullopt when the boxes pass.
 std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes);
 
-// Why the typed amounts are refused: the message shown, and whether the fee box gets the focus.
+// The new reading of boxes that passed checkReadingBoxes.
+double typedReading(const ReadingBoxes& boxes);
+
+// Why the typed amounts are refused: the message shown, and the box that gets the focus.
 struct PaymentRefusal {
     QString message;
-    bool focusFeeBox = false;
+    PaymentOutcome::Focus focus = PaymentOutcome::Focus::Unchanged;
 };
 
-// An empty fee box, an amount that is no sensible sum of money (negative, a hundred million yuan
-// or more), cash short of the fee and the late fee. nullopt when the amounts pass.
+// An empty fee box, an amount that is not a plain sum of yuan and fen (readTypedNumber's
+// kAmountRule: no sign, no separators, at most two decimals) or no sensible sum of money (a
+// hundred million yuan or more), cash short of the fee and the late fee. An empty cash box is 0.
+// nullopt when the amounts pass.
 std::optional<PaymentRefusal> checkPaymentBoxes(const PaymentBoxes& boxes, float lateFee);
+
+// The amount of a fee or cash box that passed checkPaymentBoxes (0 for an empty cash box).
+double typedAmount(const QString& box);
 
 } // namespace vt

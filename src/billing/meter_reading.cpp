@@ -175,7 +175,7 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     if (const auto refusal = checkReadingBoxes(boxes))
         return refuse(dialogs, refusal->message, refusal->focus);
     const auto date = textToDate(boxes.date);
-    const double newReading = textToNumber(boxes.newReading);
+    const double newReading = typedReading(boxes);
 
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd()) {

@@ -19,10 +19,10 @@ using Result = PaymentOutcome::Result;
 
 const QString& kRule = kPaymentRule;
 
-PaymentOutcome outcomeOf(Result result, bool focusFeeBox = false) {
+PaymentOutcome outcomeOf(Result result, PaymentOutcome::Focus focus = {}) {
     PaymentOutcome outcome;
     outcome.result = result;
-    outcome.focusFeeBox = focusFeeBox;
+    outcome.focus = focus;
     return outcome;
 }
 
@@ -66,22 +66,15 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     const float lateFee = float(session.currentLateFee);
     if (const auto refusal = checkPaymentBoxes(boxes, lateFee)) {
         dialogs.inform(refusal->message);
-        return outcomeOf(Result::Refused, refusal->focusFeeBox);
+        return outcomeOf(Result::Refused, refusal->focus);
     }
-    const double fee = textToNumber(boxes.fee);
+    const double fee = typedAmount(boxes.fee);
+    // The journal and the receipt show the amount as typed, without the blanks around it.
+    const QString feeText = boxes.fee.trimmed();
 
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
-    if (boxes.cash.isEmpty())
+    if (boxes.cash.trimmed().isEmpty())
         return outcomeOf(Result::NothingDone);
-    // Text that is no number, or none a double holds, reads as 0: no payment of nothing.
-    if (numberTextKind(boxes.fee) != NumberText::Number) {
-        dialogs.inform(QStringLiteral("实收气费金额不正确,请重新填写"));
-        return outcomeOf(Result::Refused, true);
-    }
-    if (numberTextKind(boxes.cash) != NumberText::Number) {
-        dialogs.inform(QStringLiteral("实收现金金额不正确,请重新填写"));
-        return outcomeOf(Result::Refused);
-    }
     makeUndoCopy(session, kPaymentUndoFolder);
     engine.setCurrent(kLedgerAlias);
     billingStep(1);
@@ -95,7 +88,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
         bookPayment(engine, session.roleName, fee,
                     round2(engine.read(ledger::用户欠费).toDouble() - fee), lateFee, now) &&
         engine.appendMemo(ledger::备,
-                          {journalEntry(engine, session, boxes.fee, lateFee, now.date())});
+                          {journalEntry(engine, session, feeText, lateFee, now.date())});
     if (booked) {
         receipt = receiptValues(engine);
         booked = clearCharges(engine, lateFee, trigger == PaymentTrigger::EnterInCashBox);
@@ -126,7 +119,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     receipt.enteredInCashBox = trigger == PaymentTrigger::EnterInCashBox;
     receipt.arrearsBefore = arrearsBefore;
     receipt.balanceBefore = balanceBefore;
-    receipt.feeText = boxes.fee;
+    receipt.feeText = feeText;
     receipt.fee = fee;
     receipt.lateFee = lateFee;
     receipt.today = now.date();

@@ -27,8 +27,11 @@ struct PaymentOutcome {
         Posted,      // booked; the window closes and the main window shows the receipt
         Failed,      // the ledger write failed: told, nothing booked, no receipt number used
     };
+    // The box a refusal puts the focus back into.
+    enum class Focus { Unchanged, FeeBox, CashBox };
+
     Result result = Result::Refused;
-    bool focusFeeBox = false;
+    Focus focus = Focus::Unchanged;
     Sheet receipt; // the laid-out receipt (Posted)
 };
 

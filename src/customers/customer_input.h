@@ -9,11 +9,13 @@
 namespace vt {
 
 // The customer window's box texts turned into the values the ledger stores. An empty number box
-// counts as 0, and so does a text that does not start with a number; an empty date box is no date
-// (day zero). What cannot be stored as typed is refused with a message instead: a text wider than
-// its field or holding characters GB18030 cannot write, a number too large for its field (or
-// "inf", "nan", or one that overflows a double), a date that does not exist, a share outside
-// 0 to 100 percent.
+// (or one holding only blanks) counts as 0; an empty date box is no date (day zero). What cannot
+// be stored as typed is refused with a message naming the box instead: a text wider than its
+// field or holding characters GB18030 cannot write; a number box whose whole text is not a plain
+// decimal number (readTypedNumber: "12abc", "1,234", "1e2", "+5" are no numbers), a "-" in any
+// number box but 上期欠费 and 当前欠费, more decimals than the box holds (two for money and the
+// share, three for meter values and gas loss, four for prices), a number too large for its field;
+// a date that does not exist; a share outside 0 to 100 percent.
 struct CustomerInput {
     QString name;
     QString number;
@@ -38,7 +40,8 @@ enum class InputUse { Add, Modify };
 
 struct CustomerInputResult {
     std::optional<CustomerInput> input;
-    QString refusal; // the message when input is empty
+    QString refusal;                       // the message when input is empty
+    QString CustomerBoxes::*box = nullptr; // the refused box, which gets the focus
 };
 
 CustomerInputResult readCustomerInput(const CustomerBoxes& boxes, InputUse use);

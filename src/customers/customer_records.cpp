@@ -46,12 +46,15 @@ bool passesAddChecks(Session& session, const CustomerBoxes& boxes, Dialogs& dial
                        QStringLiteral("请修改此用户编号"));
         return false;
     }
-    if (boxes.readingDate.isEmpty()) {
+    // A box holding only blanks is as empty as one holding nothing.
+    if (boxes.readingDate.trimmed().isEmpty()) {
         dialogs.inform(QStringLiteral("初次录入请将录入时日期或上次抄表日期填在抄表日期栏"));
+        outcome.focusBox = &CustomerBoxes::readingDate;
         return false;
     }
-    if (boxes.previousReading.isEmpty()) {
+    if (boxes.previousReading.trimmed().isEmpty()) {
         dialogs.inform(QStringLiteral("初次录入请将用户的表码填在当前止码栏,新表请填0"));
+        outcome.focusBox = &CustomerBoxes::previousReading;
         return false;
     }
     if (boxes.name.isEmpty()) {
@@ -126,6 +129,7 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     const CustomerInputResult read = readCustomerInput(boxes, InputUse::Add);
     if (!read.input) {
         dialogs.warn(read.refusal);
+        outcome.focusBox = read.box;
         return outcome;
     }
     if (!findVillageGroup(session.programFolder, boxes.address))
@@ -179,6 +183,7 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
     const CustomerInputResult read = readCustomerInput(boxes, InputUse::Modify);
     if (!read.input) {
         dialogs.warn(read.refusal);
+        outcome.focusBox = read.box;
         return outcome;
     }
     if (read.input->name.isEmpty()) {

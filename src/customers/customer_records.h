@@ -40,6 +40,8 @@ struct CustomerOutcome {
     bool clearAddedBoxes = false; // empty 用户名称, 当前止码, 上期欠费 and 其他备注
     bool clearAllBoxes = false;
     bool focusName = false;
+    // A box whose text was refused: it gets the focus back. nullptr = none.
+    QString CustomerBoxes::*focusBox = nullptr;
     // A village group added on the way (the main window's tree gets an item for it).
     std::optional<QString> addedVillage;
 };

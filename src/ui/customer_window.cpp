@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace vt {
 
@@ -713,6 +714,31 @@ CustomerBoxes CustomerWindow::typedBoxes() const {
     return b;
 }
 
+void CustomerWindow::focusTypedBox(QString CustomerBoxes::*box) {
+    using B = CustomerBoxes;
+    static const std::pair<QString B::*, Box> boxes[] = {
+        {&B::name, NameBox},
+        {&B::address, AddressBox},
+        {&B::number, NumberBox},
+        {&B::previousReading, PreviousReadingBox},
+        {&B::readingDate, ReadingDateBox},
+        {&B::residentialShare, ShareBox},
+        {&B::monthlyMinimum, MinimumBox},
+        {&B::previousArrears, ArrearsBox},
+        {&B::residentialPrice, ResidentialPriceBox},
+        {&B::commercialPrice, CommercialPriceBox},
+        {&B::reader, ReaderBox},
+        {&B::remark, RemarkBox},
+        {&B::monthlyGasLoss, GasLossBox},
+        {&B::newReading, NewReadingBox},
+        {&B::recordDate, RecordDateBox},
+        {&B::currentBalance, BalanceBox},
+    };
+    for (const auto& [member, which] : boxes)
+        if (member == box)
+            boxes_[which]->setFocus();
+}
+
 void CustomerWindow::apply(const CustomerOutcome& outcome) {
     if (!outcome.reminderText.isEmpty())
         setReminder(outcome.reminderText);
@@ -735,6 +761,8 @@ void CustomerWindow::apply(const CustomerOutcome& outcome) {
     }
     if (outcome.focusName)
         boxes_[NameBox]->setFocus();
+    if (outcome.focusBox)
+        focusTypedBox(outcome.focusBox);
     if (outcome.addedVillage)
         Q_EMIT villageAdded(*outcome.addedVillage);
 }

@@ -144,6 +144,8 @@ private:
     void finish(int result);
 
     CustomerBoxes typedBoxes() const;
+    // Puts the focus into the box the outcome names by its member of CustomerBoxes.
+    void focusTypedBox(QString CustomerBoxes::*box);
     void apply(const CustomerOutcome& outcome);
     void addCustomerClicked();
     void modifyCustomerClicked();

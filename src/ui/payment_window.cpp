@@ -183,8 +183,10 @@ void PaymentWindow::post(PaymentTrigger trigger) {
         accept();
         break;
     case PaymentOutcome::Result::Refused:
-        if (outcome.focusFeeBox)
+        if (outcome.focus == PaymentOutcome::Focus::FeeBox)
             feeBox_->setFocus();
+        else if (outcome.focus == PaymentOutcome::Focus::CashBox)
+            cashBox_->setFocus();
         break;
     case PaymentOutcome::Result::NothingDone:
     case PaymentOutcome::Result::Failed:

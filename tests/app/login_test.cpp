@@ -316,6 +316,45 @@ TEST(Login, ASettingTheFieldCannotHoldGoesOnToTheLogin) {
     EXPECT_EQ(program.usersRecord().value(users::提醒 - 1).toInt(), 0);
 }
 
+TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
+    const QString gasLoss = QStringLiteral("月气损额度不正确,请只填数字(最多三位小数)");
+    const QString reminder = QStringLiteral("提醒额度不正确,请只填整数元数");
+    const struct {
+        qint16 mode;
+        const char* box;
+        QString message;
+    } cases[] = {
+        {1677, "1e2", gasLoss},    {1677, "2.5方", gasLoss}, {1677, "-1", gasLoss},
+        {1677, "1.2345", gasLoss}, {1677, "0x10", gasLoss},  {1641, "100.5", reminder},
+        {1641, "1,000", reminder}, {1641, "+5", reminder},   {1641, "12abc", reminder},
+        {1641, "-0", reminder},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.box) + " in mode " + std::to_string(test.mode));
+        ProgramFolder program;
+        UsersValues values = test::withPasswords(QStringLiteral("甲"));
+        values.reminder = 30;
+        values.gasLoss = 1.5f;
+        program.writeUsersTable(values);
+        program.start();
+        program.session.windowMode = test.mode;
+        ScriptedDialogs dialogs;
+
+        // The window waits for a corrected value; the text is not taken as a password either.
+        EXPECT_EQ(
+            loginOk(program.session, typed(QString::fromUtf8(test.box)), dialogs, FixedClock()),
+            LoginOutcome::Stay);
+        EXPECT_EQ(dialogs.texts(Kind::Inform), QStringList{test.message});
+        EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+        program.session.engine.closeAll();
+        const QList<QVariant> record = program.usersRecord();
+        ASSERT_EQ(record.size(), users::kFieldCount);
+        EXPECT_EQ(record.at(users::气损 - 1), 1.5f);
+        EXPECT_EQ(record.at(users::提醒 - 1), 30);
+        EXPECT_FALSE(fileExists(program.file(kLogFile)));
+    }
+}
+
 TEST(Login, NoPasswordChangeBeforeTheLedgerExists) {
     for (const qint16 mode : {qint16(987), qint16(988), qint16(989)}) {
         SCOPED_TRACE(mode);

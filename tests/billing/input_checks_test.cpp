@@ -27,6 +27,11 @@ TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
         {"-1", "", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
         {"1e10", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
         {"99", "100", QStringLiteral("2008年9月8日"), order, Focus::Unchanged},
+        {" 120.125 ", "100", QStringLiteral("2008年9月8日"), {}, Focus::Unchanged},
+        {"300abc", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"3e2", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"+120", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
+        {"120.1234", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newReading);
@@ -41,24 +46,38 @@ TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
     }
 }
 
-TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessage) {
+TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessageAndFocus) {
+    using PaymentFocus = PaymentOutcome::Focus;
+    const QString badFee = QStringLiteral("实收气费金额不正确,请重新填写");
+    const QString badCash = QStringLiteral("实收现金金额不正确,请重新填写");
     struct Case {
         const char* fee;
         const char* cash;
         float lateFee;
         QString message; // empty: passes
-        bool focusFeeBox;
+        PaymentFocus focus;
     };
     const Case cases[] = {
-        {"50", "60", 1.35f, {}, false},
-        {"50", "51.35", 1.35f, {}, false},
-        {"0", "", 0, {}, false},
-        {"", "60", 0, QStringLiteral("您还未填入实收气费数目"), true},
-        {"-5", "60", 0, QStringLiteral("实收气费金额不正确,请重新填写"), true},
-        {"1e9", "1e9", 0, QStringLiteral("实收气费金额不正确,请重新填写"), true},
-        {"50", "-60", 0, QStringLiteral("实收现金金额不正确,请重新填写"), false},
+        {"50", "60", 1.35f, {}, PaymentFocus::Unchanged},
+        {"50", "51.35", 1.35f, {}, PaymentFocus::Unchanged},
+        {"0", "", 0, {}, PaymentFocus::Unchanged},
+        {" 12 ", " 12.00 ", 0, {}, PaymentFocus::Unchanged},
+        {"", "60", 0, QStringLiteral("您还未填入实收气费数目"), PaymentFocus::FeeBox},
+        {"-5", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"1e9", "1e9", 0, badFee, PaymentFocus::FeeBox},
+        {"1,234", "2000", 0, badFee, PaymentFocus::FeeBox},
+        {"12abc", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"1e2", "200", 0, badFee, PaymentFocus::FeeBox},
+        {"0x10", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"-0", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"+5", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"10.004", "60", 0, badFee, PaymentFocus::FeeBox},
+        {"100000001", "100000001", 0, badFee, PaymentFocus::FeeBox},
+        {"50", "-60", 0, badCash, PaymentFocus::CashBox},
+        {"50", "60元", 0, badCash, PaymentFocus::CashBox},
+        {"50", "60.001", 0, badCash, PaymentFocus::CashBox},
         {"50", "51.34", 1.35f, QStringLiteral("实收现金不能小于实收气费加滞纳金,否则你要短款了"),
-         false},
+         PaymentFocus::Unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fee) + " / " + c.cash);
@@ -67,7 +86,7 @@ TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessage) {
         ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
         if (refusal) {
             EXPECT_EQ(refusal->message, c.message);
-            EXPECT_EQ(refusal->focusFeeBox, c.focusFeeBox);
+            EXPECT_EQ(refusal->focus, c.focus);
         }
     }
 }

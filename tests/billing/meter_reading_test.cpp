@@ -272,6 +272,16 @@ TEST(MeterReading, RefusalsChangeNothing) {
         {QStringLiteral("20080920"), QStringLiteral("99.5"),
          QStringLiteral("一般情况本次表数应大于上次表数"), Focus::Unchanged},
         {QStringLiteral("20080920"), QStringLiteral("abc"), readingMessage, Focus::NewReadingBox},
+        // Only a plain reading as a whole: no first digits taken for it.
+        {QStringLiteral("20080920"), QStringLiteral("300abc"), readingMessage,
+         Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("3e2"), readingMessage, Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("1,100"), readingMessage, Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("+110"), readingMessage, Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("0x110"), readingMessage, Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("110.0001"), readingMessage,
+         Focus::NewReadingBox},
+        {QStringLiteral("20080920"), QStringLiteral("   "), readingMessage, Focus::NewReadingBox},
         {QStringLiteral("20080830"), QStringLiteral("110"),
          QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"), Focus::Unchanged},
         {QStringLiteral("20071230"), QStringLiteral("110"),
@@ -290,6 +300,13 @@ TEST(MeterReading, RefusalsChangeNothing) {
         EXPECT_TRUE(reading.folder.session.logText.isEmpty());
         EXPECT_TRUE(reading.folder.session.lastReadCustomerName.isEmpty());
     }
+}
+
+TEST(MeterReading, BlanksAroundTheReadingAreSetAside) {
+    Reading reading;
+    EXPECT_EQ(reading.post(QStringLiteral("20080920"), QStringLiteral(" 110.125 ")).result,
+              Result::Posted);
+    EXPECT_EQ(reading.value(ledger::本次表数).toDouble(), 110.125);
 }
 
 TEST(MeterReading, AFailedUndoCopyDoesNotStopTheReading) {

@@ -248,19 +248,38 @@ struct RefusalCase {
     const char* cash;
     Result result;
     const char16_t* message; // none: no message
+    PaymentOutcome::Focus focus = PaymentOutcome::Focus::Unchanged;
 };
 
 TEST(Payment, RefusalsChangeNothing) {
+    using Focus = PaymentOutcome::Focus;
+    const char16_t* const badFee = u"实收气费金额不正确,请重新填写";
+    const char16_t* const badCash = u"实收现金金额不正确,请重新填写";
     const RefusalCase cases[] = {
-        {"", "100", Result::Refused, u"您还未填入实收气费数目"},
+        {"", "100", Result::Refused, u"您还未填入实收气费数目", Focus::FeeBox},
+        {"  ", "100", Result::Refused, u"您还未填入实收气费数目", Focus::FeeBox},
         {"50", "", Result::Refused, u"实收现金不能小于实收气费加滞纳金,否则你要短款了"},
         {"0", "", Result::NothingDone, nullptr},
-        {"abc", "", Result::NothingDone, nullptr}, // a fee that is no number reads as 0
-        {"-5", "10", Result::Refused, u"实收气费金额不正确,请重新填写"},
-        {"1e300", "1e300", Result::Refused, u"实收气费金额不正确,请重新填写"},
-        {"9999999999999", "9999999999999", Result::Refused, u"实收气费金额不正确,请重新填写"},
-        {"10", "-1", Result::Refused, u"实收现金金额不正确,请重新填写"},
-        {"10", "1e300", Result::Refused, u"实收现金金额不正确,请重新填写"},
+        {"0", " ", Result::NothingDone, nullptr},
+        {"-5", "10", Result::Refused, badFee, Focus::FeeBox},
+        {"1e300", "1e300", Result::Refused, badFee, Focus::FeeBox},
+        {"9999999999999", "9999999999999", Result::Refused, badFee, Focus::FeeBox},
+        {"10", "-1", Result::Refused, badCash, Focus::CashBox},
+        {"10", "1e300", Result::Refused, badCash, Focus::CashBox},
+        // Only a plain amount as a whole is a fee: no first digits booked, no receipt number
+        // used for them.
+        {"abc", "", Result::Refused, badFee, Focus::FeeBox},
+        {"1,234", "2000", Result::Refused, badFee, Focus::FeeBox},
+        {"12abc", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"1e2", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"0x10", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"-0", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"+5", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"１２", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"10.004", "100", Result::Refused, badFee, Focus::FeeBox},
+        {"10", "12abc", Result::Refused, badCash, Focus::CashBox},
+        {"10", "1,000", Result::Refused, badCash, Focus::CashBox},
+        {"10", "20.001", Result::Refused, badCash, Focus::CashBox},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(std::string(c.fee) + " / " + c.cash);
@@ -269,6 +288,7 @@ TEST(Payment, RefusalsChangeNothing) {
         const PaymentOutcome outcome =
             counter.pay(QString::fromUtf8(c.fee), QString::fromUtf8(c.cash));
         EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.focus, c.focus);
         EXPECT_EQ(counter.dialogs.texts(Kind::Inform),
                   c.message ? QStringList{QString::fromUtf16(c.message)} : QStringList());
         EXPECT_EQ(counter.folder.record(1), before);
@@ -276,6 +296,16 @@ TEST(Payment, RefusalsChangeNothing) {
         EXPECT_FALSE(fileExists(counter.folder.file(kPaymentUndoFolder)));
         EXPECT_TRUE(counter.folder.session.logText.isEmpty());
     }
+}
+
+TEST(Payment, BlanksAroundTheAmountsAreSetAside) {
+    Counter counter;
+    const PaymentOutcome outcome = counter.pay(QStringLiteral(" 60.5 "), QStringLiteral("\t100 "));
+    ASSERT_EQ(outcome.result, Result::Posted);
+    EXPECT_EQ(counter.value(ledger::用户欠费).toDouble(), 39.5);
+    EXPECT_EQ(counter.value(ledger::本年已交).toDouble(), 60.5);
+    EXPECT_TRUE(counter.value(ledger::备).toString().contains(QStringLiteral("交气费:60.5元")));
+    EXPECT_EQ(outcome.receipt.text(8, 7), QStringLiteral("60.5"));
 }
 
 TEST(Payment, AFailedUndoCopyDoesNotStopThePayment) {

@@ -1,9 +1,11 @@
 // The reading and payment boxes: any typed texts are refused or give amounts and readings in
-// range; the payment window's note is made for any texts.
+// range that are the whole text (a plain number, read the same by the first-digits reading of
+// stored numbers); the payment window's note is made for any texts.
 #include "billing/input_checks.h"
 #include "fuzz_support.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "platform/typed_number.h"
 
 #include <QStringList>
 #include <cmath>
@@ -20,17 +22,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reading.newReading = part(0);
     reading.previousReading = part(1);
     reading.date = part(2);
+    // Only blanks around a plain number: nothing of the text is left unread.
+    const auto wholeNumber = [](const QString& text, double value, int decimals) {
+        const QString t = text.trimmed();
+        const qsizetype point = t.indexOf(u'.');
+        for (const QChar c : t)
+            if (!(c >= u'0' && c <= u'9') && c != u'.')
+                return false;
+        return (point < 0 || t.size() - point - 1 <= decimals) && textToNumber(t) == value;
+    };
     if (!checkReadingBoxes(reading)) {
-        const double value = textToNumber(reading.newReading);
+        const double value = typedReading(reading);
         fuzz::check(value >= 0 && value <= 1e9);
+        fuzz::check(wholeNumber(reading.newReading, value, 3));
         fuzz::check(textToDate(reading.date).has_value());
     }
     PaymentBoxes payment{part(3), part(4)};
     const float lateFee = float(std::fmin(1e6, std::fmax(0, textToNumber(part(5)))));
     if (!checkPaymentBoxes(payment, lateFee)) {
-        const double fee = textToNumber(payment.fee);
-        const double cash = textToNumber(payment.cash);
+        const double fee = typedAmount(payment.fee);
+        const double cash = typedAmount(payment.cash);
         fuzz::check(fee >= 0 && fee <= 1e8 && cash >= 0 && cash <= 1e8);
+        fuzz::check(wholeNumber(payment.fee, fee, 2));
+        fuzz::check(payment.cash.trimmed().isEmpty() || wholeNumber(payment.cash, cash, 2));
     }
     fuzz::check(!changeDueText(payment.fee, payment.cash, lateFee).isEmpty());
     fuzz::check(!roundingHint(lateFee).isEmpty());

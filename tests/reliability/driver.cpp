@@ -78,9 +78,9 @@ CustomerBoxes boxesOfRecord(const TableEngine& engine) {
     b.number = engine.read(ledger::用户编号).toString();
     b.previousReading = numberToText(engine.read(ledger::上次数).toDouble());
     b.readingDate = longDate(engine.read(ledger::上次抄表日).toDateTime().date());
-    b.residentialShare = numberToText(engine.read(ledger::营占比).toDouble() * 100);
+    b.residentialShare = numberToText(round2(double(engine.read(ledger::营占比).toFloat()) * 100));
     b.monthlyMinimum = numberToText(engine.read(ledger::月最低消费).toFloat());
-    b.previousArrears = numberToText(engine.read(ledger::上欠).toDouble());
+    b.previousArrears = numberToText(round2(engine.read(ledger::上欠).toDouble()));
     b.residentialPrice = numberToText(engine.read(ledger::生价).toFloat());
     b.commercialPrice = numberToText(engine.read(ledger::营价).toFloat());
     b.reader = engine.read(ledger::管户员).toString();
@@ -88,7 +88,7 @@ CustomerBoxes boxesOfRecord(const TableEngine& engine) {
     b.monthlyGasLoss = numberToText(engine.read(ledger::月气损).toFloat());
     b.newReading = numberToText(engine.read(ledger::本次表数).toDouble());
     b.recordDate = longDate(engine.read(ledger::本次日).toDateTime().date());
-    b.currentBalance = numberToText(engine.read(ledger::用户欠费).toDouble());
+    b.currentBalance = numberToText(round2(engine.read(ledger::用户欠费).toDouble()));
     return b;
 }
 

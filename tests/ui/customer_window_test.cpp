@@ -416,6 +416,17 @@ private Q_SLOTS:
         QCOMPARE(date->text(), QStringLiteral("2008年10月20日"));
     }
 
+    void aRefusedNumberBoxGetsTheFocusBack() {
+        Office o;
+        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        w.box(W::ArrearsBox)->setText(QStringLiteral("12abc"));
+        w.box(W::NameBox)->setFocus();
+        w.modifyButton()->click();
+        QCOMPARE(o.dialogs.texts(ScriptedDialogs::Kind::Warn),
+                 QStringList{QStringLiteral("上期欠费不是有效的数字,请修改")});
+        QCOMPARE(w.focusWidget(), w.box(W::ArrearsBox));
+    }
+
     void rightClickOnTheReadingBoxOpensTheKeypad() {
         Office o;
         W w(o.session, o.dialogs, o.clock, W::ReadingMode);

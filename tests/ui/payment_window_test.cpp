@@ -128,6 +128,27 @@ private Q_SLOTS:
         QCOMPARE(w.focusWidget(), w.cashBox());
     }
 
+    void aRefusedAmountGetsTheFocusBackAndNothingIsPosted() {
+        const struct {
+            const char* fee;
+            const char* cash;
+            bool feeBoxRefused;
+        } cases[] = {{"12abc", "100", true}, {"10.004", "100", true}, {"12", "1,000", false}};
+        for (const auto& test : cases) {
+            Counter c;
+            PaymentWindow w(c.session, c.dialogs, c.clock);
+            w.feeBox()->setText(QString::fromUtf8(test.fee));
+            w.cashBox()->setText(QString::fromUtf8(test.cash));
+            // The focus starts in the other box.
+            (test.feeBoxRefused ? w.cashBox() : w.feeBox())->setFocus();
+            QTest::mouseClick(w.okButton(), Qt::LeftButton);
+            QCOMPARE(c.dialogs.texts(Kind::Inform).size(), 1);
+            QCOMPARE(w.focusWidget(), test.feeBoxRefused ? w.feeBox() : w.cashBox());
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            QVERIFY(!QFile::exists(c.folder.file(QStringLiteral("编号.txt"))));
+        }
+    }
+
     void rightClickOnAnAmountBoxOpensTheKeypadForIt() {
         Counter c;
         PaymentWindow w(c.session, c.dialogs, c.clock);
