@@ -177,8 +177,7 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
     const int walk = qMax(0, qMin(*count, engine.recordCount() - start + 1));
     // One Enter must not book money: the clerk sees whom and how much, and No is the default.
     const SettlementPlan plan = planSettlement(engine, walk);
-    if (plan.customers > 0 &&
-        !dialogs.askYesNoDefaultNo(confirmQuestion(firstName, walk, plan))) {
+    if (plan.customers > 0 && !dialogs.askYesNoDefaultNo(confirmQuestion(firstName, walk, plan))) {
         outcome.result = Result::Declined;
         return outcome;
     }

@@ -13,10 +13,10 @@
 #include "store/customer_ledger.h"
 #endif
 #include "ui/grid/grid_view.h"
-#include "ui/qt_dialogs.h"
-#include "ui/table_browser.h"
 #include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
 #include "ui/report_text_box.h"
+#include "ui/table_browser.h"
 #include "ui/village_tree_model.h"
 
 #include <QApplication>
