@@ -212,7 +212,7 @@ void engineBatchSettlement(benchmark::State& state, int customers) {
         ok = ok && engine.commitStep();
         engine.goTo(start);
         ScriptedDialogs dialogs;
-        dialogs.answerInteger(kBatch);
+        dialogs.answerInteger(kBatch).answerYes(); // the count, confirmed
         state.ResumeTiming();
         const BatchSettlementOutcome outcome = batchSettlement(open.session, dialogs, open.clock);
         if (!ok || outcome.settled != kBatch) {

@@ -29,14 +29,30 @@ bool owesWholeYuan(const TableEngine& engine) {
     return amountGe(engine.read(ledger::用户欠费).toDouble() - 1, 0);
 }
 
-// True when someone among the `count` customers from the current record on will be settled.
-bool anyoneToSettle(TableEngine& engine, int count) {
+// Who among the `count` customers from the current record on will be settled, and for how much.
+struct SettlementPlan {
+    int customers = 0;
+    double total = 0; // the whole yuan to be booked
+};
+
+SettlementPlan planSettlement(TableEngine& engine, int count) {
     const int start = engine.recordNumber();
-    bool found = false;
-    for (int i = 0; i < count && !engine.atEnd() && !found; ++i, engine.skip())
-        found = owesWholeYuan(engine);
+    SettlementPlan plan;
+    for (int i = 0; i < count && !engine.atEnd(); ++i, engine.skip()) {
+        if (!owesWholeYuan(engine))
+            continue;
+        ++plan.customers;
+        plan.total += integerPart(engine.read(ledger::用户欠费).toDouble());
+    }
     engine.goTo(start);
-    return found;
+    return plan;
+}
+
+QString confirmQuestion(const QString& firstName, int walk, const SettlementPlan& plan) {
+    return QStringLiteral("从用户 ") + firstName + QStringLiteral(" 开始的") + numberToText(walk) +
+           QStringLiteral("户中有") + numberToText(plan.customers) +
+           QStringLiteral("户欠费1元以上,将结清其欠费的整数部分共") + numberToText(plan.total) +
+           QStringLiteral("元(零头结转到下期),您确定要结算吗?");
 }
 
 QString journalEntry(const TableEngine& engine, const QString& role, double paid, float lateFee,
@@ -157,13 +173,19 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
         outcome.result = Result::Cancelled;
         return outcome;
     }
-    session.windowMode = kBatchReceiptMode;
-    outcome.firstName = firstName;
     const int start = engine.recordNumber();
     const int walk = qMax(0, qMin(*count, engine.recordCount() - start + 1));
+    // One Enter must not book money: the clerk sees whom and how much, and No is the default.
+    const SettlementPlan plan = planSettlement(engine, walk);
+    if (plan.customers > 0 && !dialogs.askYesNoDefaultNo(confirmQuestion(firstName, walk, plan))) {
+        outcome.result = Result::Declined;
+        return outcome;
+    }
+    session.windowMode = kBatchReceiptMode;
+    outcome.firstName = firstName;
 
     // Nothing changes before the data are safe in an archive.
-    if (anyoneToSettle(engine, walk)) {
+    if (plan.customers > 0) {
         const ProgressCallback archiving = [&progress](int done, int total) {
             if (progress)
                 progress(done, total);

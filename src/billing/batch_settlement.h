@@ -32,6 +32,7 @@ struct BatchSettlementOutcome {
     enum class Result {
         NoCustomer,    // no customer selected: told, nothing done
         Cancelled,     // the count box was cancelled: nothing done
+        Declined,      // the clerk did not confirm whom and how much to settle: nothing done
         ArchiveFailed, // the safety archive could not be written: told, nothing changed
         Walked,        // the run was walked (possibly settling nobody); the final message shown
     };
@@ -52,8 +53,10 @@ struct BatchSettlementOutcome {
 // stopped up to 100 customers commit together; a receipt is handed on only after its customer's
 // booking has committed, so a crash leaves no receipt for a booking it took back. Before the first
 // change a safety archive of the data is written; without it nothing is changed. Between receipts
-// the clerk is asked whether to go on viewing them (until answered No in this run). No undo copy,
-// no receipt number, no log line. The ledger ends past the walked range.
+// the clerk is asked whether to go on viewing them (until answered No in this run). Before anything
+// is booked the clerk confirms how many customers will be settled from whom and the total (No is
+// the default answer); without that nothing is done. No undo copy, no receipt number, no log
+// line. The ledger ends past the walked range.
 BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const Clock& clock,
                                        const BatchReceiptReady& receiptReady = {},
                                        const WalkProgress& progress = {});

@@ -41,7 +41,8 @@ std::optional<ReadingRefusal> checkReadingBoxes(const ReadingBoxes& boxes) {
         return ReadingRefusal{kReadingMessage, Focus::NewReadingBox};
     // Meter order against the previous value shown.
     if (!amountGe(newReading.value, textToNumber(boxes.previousReading)))
-        return ReadingRefusal{QStringLiteral("一般情况本次表数应大于上次表数"), Focus::Unchanged};
+        return ReadingRefusal{QStringLiteral("一般情况本次表数应大于上次表数"),
+                              Focus::NewReadingBox};
     return std::nullopt;
 }
 

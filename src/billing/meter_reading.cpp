@@ -192,7 +192,7 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     const int latestYear = yearOf(before.latestDate), latestMonth = monthOf(before.latestDate);
     if (year < latestYear || (year == latestYear && month < latestMonth))
         return refuse(dialogs, QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"),
-                      Focus::Unchanged);
+                      Focus::DateBox);
 
     // 5. Months elapsed; none when the latest reading date was never set properly.
     const int months = latestYear >= 2008 ? (year - latestYear) * 12 + month - latestMonth : 0;

@@ -28,6 +28,8 @@ QString kindName(Kind kind) {
         return QStringLiteral("saveFile");
     case Kind::AskYesNoWarning:
         return QStringLiteral("askYesNoWarning");
+    case Kind::AskYesNoDefaultNo:
+        return QStringLiteral("askYesNoDefaultNo");
     }
     return {};
 }
@@ -35,6 +37,10 @@ QString kindName(Kind kind) {
 } // namespace
 
 bool Dialogs::askYesNoWarning(const QString& text, const QString& title) {
+    return askYesNo(text, title);
+}
+
+bool Dialogs::askYesNoDefaultNo(const QString& text, const QString& title) {
     return askYesNo(text, title);
 }
 
@@ -109,6 +115,7 @@ std::optional<ScriptedDialogs::Scripted> ScriptedDialogs::next(Kind kind, const 
     switch (kind) {
     case Kind::AskYesNo:
     case Kind::AskYesNoWarning:
+    case Kind::AskYesNoDefaultNo:
         fits = type == Scripted::YesNo;
         break;
     case Kind::AskYesNoCancel:
@@ -157,6 +164,11 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
 
 bool ScriptedDialogs::askYesNoWarning(const QString& text, const QString& title) {
     const std::optional<Scripted> answer = next(Kind::AskYesNoWarning, text, title);
+    return answer && answer->yes;
+}
+
+bool ScriptedDialogs::askYesNoDefaultNo(const QString& text, const QString& title) {
+    const std::optional<Scripted> answer = next(Kind::AskYesNoDefaultNo, text, title);
     return answer && answer->yes;
 }
 

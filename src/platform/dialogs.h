@@ -27,6 +27,11 @@ public:
     // Yes/No with the warning icon, for a question of consequence (the terms of use); true only
     // for Yes. Implementations without a warning-icon question ask it as askYesNo.
     virtual bool askYesNoWarning(const QString& text, const QString& title);
+    // Yes/No with the question icon where No is the default answer, so that Enter alone never
+    // says Yes; for a question whose Yes changes much at once. True only for Yes.
+    // Implementations without such a question ask it as askYesNo.
+    virtual bool askYesNoDefaultNo(const QString& text,
+                                   const QString& title = QStringLiteral("提醒询问："));
     virtual Answer askYesNoCancel(const QString& text,
                                   const QString& title = QStringLiteral("提醒询问：")) = 0;
     // Input boxes; nullopt when cancelled.
@@ -57,7 +62,8 @@ public:
         InputInteger,
         OpenFile,
         SaveFile,
-        AskYesNoWarning
+        AskYesNoWarning,
+        AskYesNoDefaultNo
     };
     struct Call {
         Kind kind;
@@ -86,6 +92,8 @@ public:
     bool askYesNo(const QString& text,
                   const QString& title = QStringLiteral("提醒询问：")) override;
     bool askYesNoWarning(const QString& text, const QString& title) override;
+    bool askYesNoDefaultNo(const QString& text,
+                           const QString& title = QStringLiteral("提醒询问：")) override;
     Answer askYesNoCancel(const QString& text,
                           const QString& title = QStringLiteral("提醒询问：")) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,

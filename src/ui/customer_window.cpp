@@ -580,8 +580,12 @@ bool CustomerWindow::eventFilter(QObject* watched, QEvent* event) {
 
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isEnterKey(event))
+        if (isEnterKey(event)) {
             enterPressedIn_ = watched;
+            // Enter in a box does that box's step on release and nothing else: it never reaches
+            // the window's default button, so only Enter on an action button posts.
+            return true;
+        }
         break;
     case QEvent::KeyRelease: {
         if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
@@ -796,10 +800,17 @@ void CustomerWindow::readingClicked() {
         setReminder(outcome.reminderText);
 
     if (outcome.result == ReadingOutcome::Result::Refused) {
+        // Back to the box at fault, ready to be typed over; the walk to "确  定" starts again.
+        reading_->setDefault(false);
+        QLineEdit* atFault = nullptr;
         if (outcome.focus == ReadingOutcome::Focus::DateBox)
-            boxes_[RecordDateBox]->setFocus();
+            atFault = boxes_[RecordDateBox];
         else if (outcome.focus == ReadingOutcome::Focus::NewReadingBox)
-            boxes_[NewReadingBox]->setFocus();
+            atFault = boxes_[NewReadingBox];
+        if (atFault) {
+            atFault->setFocus(Qt::OtherFocusReason);
+            atFault->selectAll();
+        }
         return;
     }
     reading_->setDefault(false);

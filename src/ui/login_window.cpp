@@ -6,6 +6,7 @@
 #include "platform/codec.h"
 #include "ui/balloon_tips.h"
 #include "ui/colour_picker.h"
+#include "ui/fitted_text.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/pictures.h"
@@ -196,6 +197,11 @@ void LoginWindow::applyForm(const LoginForm& form) {
     prompt_->setText(form.prompt);
     prompt_->setAccessibleName(form.prompt.isEmpty() ? QStringLiteral("提示") : form.prompt);
     hint_->setText(form.hint);
+    // The hint keeps to its place inside the frame: a text too long for it gets a smaller font.
+    const int frameInside = frame_->geometry().bottom() - frame_->frameWidth();
+    fitLabelText(
+        hint_, hint_->parentWidget()->font(),
+        QSize(hintRect.width(), qMin(hintRect.bottom(), frameInside) - hintRect.top() + 1));
     hint_->setAccessibleName(form.hint.trimmed().isEmpty() ? QStringLiteral("说明")
                                                            : form.hint.trimmed());
     oldPassword_->setVisible(form.oldBoxVisible);

@@ -136,6 +136,9 @@ void MainWindow::buildControls() {
     grid_ = new GridView(surface_);
     grid_->setGeometry(gridRect);
     grid_->setAccessibleName(QStringLiteral("气费预览"));
+    // The late-fee explanation lies over the grid from its own top down: the sheet's rows end
+    // there, so that neither text is drawn over the other whatever the screen's size.
+    grid_->setRowAreaHeight(lateFeeRect.top() - gridRect.top());
 
     remarks_ = new QLabel(surface_);
     remarks_->setGeometry(remarksRect);

@@ -14,6 +14,7 @@
 #include "ui/balloon_tips.h"
 #include "ui/colors.h"
 #include "ui/customer_window.h"
+#include "ui/fitted_text.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
 #include "ui/grid/sheet_printing.h"
@@ -106,6 +107,8 @@ void MainWindow::showSheet(const Sheet& sheet) {
 void MainWindow::showLateFee(const LateFee& fee) {
     if (amountIsPositive(fee.fee)) {
         lateFee_->setText(fee.explanation);
+        // Seven terms at most; a large font is made smaller rather than cut off.
+        fitLabelText(lateFee_, surface_->font(), lateFee_->size());
         lateFee_->setAccessibleName(fee.explanation);
         lateFee_->show();
         lateFee_->raise();

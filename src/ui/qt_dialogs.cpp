@@ -15,9 +15,10 @@ QString titleOrAppName(const QString& title) {
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
-// Yes/No (and Cancel) buttons with their Chinese captions; true when the clicked one was Yes.
+// Yes/No (and Cancel) buttons with their Chinese captions; the clicked one. Yes is the default
+// button unless `noByDefault`.
 QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                const QString& title, bool withCancel) {
+                                const QString& title, bool withCancel, bool noByDefault = false) {
     QMessageBox box(icon, titleOrAppName(title), text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
@@ -33,7 +34,7 @@ QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const Q
     } else {
         box.setEscapeButton(no);
     }
-    box.setDefaultButton(yes);
+    box.setDefaultButton(noByDefault ? no : yes);
     box.exec();
     return box.standardButton(box.clickedButton());
 }
@@ -87,6 +88,10 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title) {
 
 bool QtDialogs::askYesNoWarning(const QString& text, const QString& title) {
     return ask(owner(), QMessageBox::Warning, text, title, false) == QMessageBox::Yes;
+}
+
+bool QtDialogs::askYesNoDefaultNo(const QString& text, const QString& title) {
+    return ask(owner(), QMessageBox::Question, text, title, false, true) == QMessageBox::Yes;
 }
 
 Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, const QString& title) {

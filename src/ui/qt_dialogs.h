@@ -31,6 +31,8 @@ public:
     bool askYesNo(const QString& text,
                   const QString& title = QStringLiteral("提醒询问：")) override;
     bool askYesNoWarning(const QString& text, const QString& title) override;
+    bool askYesNoDefaultNo(const QString& text,
+                           const QString& title = QStringLiteral("提醒询问：")) override;
     Answer askYesNoCancel(const QString& text,
                           const QString& title = QStringLiteral("提醒询问：")) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,

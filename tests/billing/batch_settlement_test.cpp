@@ -34,6 +34,8 @@ struct Batch {
         values.append(extra);
         folder.addCustomer(name, QStringLiteral("N") + name, values);
     }
+    // The count typed and the settlement confirmed; the viewing answers may follow.
+    ScriptedDialogs& confirmCount(int n) { return dialogs.answerInteger(n).answerYes(); }
     BatchSettlementOutcome run(int from) {
         folder.goTo(from);
         return batchSettlement(folder.session, dialogs, clock,
@@ -50,7 +52,7 @@ struct Batch {
 
 TEST(BatchSettlement, SettlesTheWholeYuanLikeACounterPayment) {
     Batch batch({35.6});
-    batch.dialogs.answerInteger(1).answerYes();
+    batch.confirmCount(1).answerYes();
     const BatchSettlementOutcome outcome = batch.run(1);
     ASSERT_EQ(outcome.result, Result::Walked);
     EXPECT_EQ(outcome.settled, 1);
@@ -110,7 +112,7 @@ TEST(BatchSettlement, LateFeeIsRecordedAndReceivedOnTop) {
                                      {ledger::本费计, 6.9},
                                      {ledger::缴滞纳金, 1.0f},
                                      {ledger::累交滞纳金, 2.0f}});
-    batch.dialogs.answerInteger(1).answerYes();
+    batch.confirmCount(1).answerYes();
     batch.run(1);
     ASSERT_EQ(batch.receipts.size(), 1);
     const Sheet& receipt = batch.receipts.first();
@@ -130,7 +132,7 @@ TEST(BatchSettlement, LateFeeIsRecordedAndReceivedOnTop) {
 // N = 5 from the third of six: 3 to 6 walked, the end of the ledger reached first.
 TEST(BatchSettlement, WalksNCustomersAndPassesOverSmallBalances) {
     Batch batch({50, 50, 35.6, 0.99, 1, -5});
-    batch.dialogs.answerInteger(5).answerYes().answerYes();
+    batch.confirmCount(5).answerYes().answerYes();
     const BatchSettlementOutcome outcome = batch.run(3);
     EXPECT_EQ(outcome.settled, 2);
     EXPECT_EQ(outcome.lastName, QString());
@@ -158,19 +160,53 @@ TEST(BatchSettlement, WalksNCustomersAndPassesOverSmallBalances) {
 
 TEST(BatchSettlement, ViewingQuestionStopsForTheRunOnceAnsweredNo) {
     Batch batch({5, 6, 7, 8});
-    batch.dialogs.answerInteger(2).answerYes().answerYes();
+    batch.confirmCount(2).answerYes().answerYes();
     batch.run(1);
-    batch.dialogs.answerInteger(2).answerNo();
+    batch.confirmCount(2).answerNo();
     batch.run(3);
     EXPECT_EQ(batch.dialogs.texts(Kind::AskYesNo), QStringList(3, kBatchViewingQuestion));
     EXPECT_TRUE(batch.folder.session.batchViewingStopped);
     // Later runs go through without a stop.
     Batch later({5, 6});
     later.folder.session.batchViewingStopped = true;
-    later.dialogs.answerInteger(2);
+    later.confirmCount(2);
     EXPECT_EQ(later.run(1).settled, 2);
     EXPECT_TRUE(later.dialogs.texts(Kind::AskYesNo).isEmpty());
     EXPECT_TRUE(later.dialogs.unexpected().isEmpty());
+}
+
+// Before anything is booked the clerk is asked, with No as the default answer, how many will be
+// settled from whom and for how much; No changes nothing.
+TEST(BatchSettlement, NothingIsBookedUnlessTheClerkConfirmsWhomAndHowMuch) {
+    const QString question =
+        QStringLiteral("从用户 A 开始的3户中有2户欠费1元以上,将结清其欠费的整数部分共47元"
+                       "(零头结转到下期),您确定要结算吗?");
+    for (const bool yes : {false, true}) {
+        Batch batch({35.6, 0.5, 12.2});
+        batch.folder.session.windowMode = 0;
+        batch.folder.session.batchViewingStopped = true;
+        const auto before = batch.all();
+        batch.dialogs.answerInteger(3);
+        yes ? batch.dialogs.answerYes() : batch.dialogs.answerNo();
+        const BatchSettlementOutcome outcome = batch.run(1);
+        EXPECT_TRUE(batch.dialogs.unexpected().isEmpty()) << yes;
+        EXPECT_EQ(batch.dialogs.texts(Kind::AskYesNoDefaultNo), QStringList(question)) << yes;
+        EXPECT_EQ(batch.dialogs.calls().value(1).title, QStringLiteral("提醒询问：")) << yes;
+        if (yes) {
+            EXPECT_EQ(outcome.result, Result::Walked);
+            EXPECT_EQ(outcome.settled, 2);
+            EXPECT_NEAR(batch.balance(1), 0.6, 1e-9);
+            EXPECT_NEAR(batch.balance(3), 0.2, 1e-9);
+            continue;
+        }
+        EXPECT_EQ(outcome.result, Result::Declined);
+        EXPECT_EQ(batch.all(), before);
+        EXPECT_FALSE(outcome.archive);
+        EXPECT_TRUE(batch.receipts.isEmpty());
+        EXPECT_TRUE(batch.dialogs.texts(Kind::Inform).isEmpty());
+        EXPECT_FALSE(QFile::exists(batch.folder.file(kReceiptNumberFile)));
+        EXPECT_EQ(batch.folder.session.windowMode, 0);
+    }
 }
 
 // Refusals and cancels: the right message (or none), the ledger unchanged.
@@ -217,7 +253,7 @@ struct Crash {
     int run(int step, int nth, bool viewing) {
         Session& session = batch.folder.session;
         session.batchViewingStopped = !viewing;
-        batch.dialogs.answerInteger(3);
+        batch.confirmCount(3);
         if (viewing)
             batch.dialogs.answerYes().answerYes().answerYes();
         session.engine.closeAll();
@@ -305,7 +341,7 @@ TEST(BatchSettlement, AFailedWriteStopsTheWalkAndCountsTheRest) {
         session.engine.closeAll();
         ASSERT_TRUE(openLedger(session.engine, session.programFolder));
         session.batchViewingStopped = true;
-        batch.dialogs.answerInteger(4);
+        batch.confirmCount(4);
         setBillingStepHook([&failing](int at) {
             if (at == 1) // the safety archive is written
                 failing.arm();

@@ -26,7 +26,7 @@ TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
         {"120", "100", QStringLiteral("2008年2月30日"), date, Focus::DateBox},
         {"-1", "", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
         {"1e10", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
-        {"99", "100", QStringLiteral("2008年9月8日"), order, Focus::Unchanged},
+        {"99", "100", QStringLiteral("2008年9月8日"), order, Focus::NewReadingBox},
         {" 120.125 ", "100", QStringLiteral("2008年9月8日"), {}, Focus::Unchanged},
         {"300abc", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},
         {"3e2", "100", QStringLiteral("2008年9月8日"), reading, Focus::NewReadingBox},

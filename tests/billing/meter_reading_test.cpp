@@ -270,7 +270,7 @@ TEST(MeterReading, RefusalsChangeNothing) {
         {QStringLiteral("20080920"), QStringLiteral("9999999999999"), readingMessage,
          Focus::NewReadingBox},
         {QStringLiteral("20080920"), QStringLiteral("99.5"),
-         QStringLiteral("一般情况本次表数应大于上次表数"), Focus::Unchanged},
+         QStringLiteral("一般情况本次表数应大于上次表数"), Focus::NewReadingBox},
         {QStringLiteral("20080920"), QStringLiteral("abc"), readingMessage, Focus::NewReadingBox},
         // Only a plain reading as a whole: no first digits taken for it.
         {QStringLiteral("20080920"), QStringLiteral("300abc"), readingMessage,
@@ -283,9 +283,9 @@ TEST(MeterReading, RefusalsChangeNothing) {
          Focus::NewReadingBox},
         {QStringLiteral("20080920"), QStringLiteral("   "), readingMessage, Focus::NewReadingBox},
         {QStringLiteral("20080830"), QStringLiteral("110"),
-         QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"), Focus::Unchanged},
+         QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"), Focus::DateBox},
         {QStringLiteral("20071230"), QStringLiteral("110"),
-         QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"), Focus::Unchanged},
+         QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"), Focus::DateBox},
     };
     for (const BadInputCase& c : cases) {
         SCOPED_TRACE((c.date + u' ' + c.newReading).toStdString());

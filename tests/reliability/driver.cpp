@@ -350,7 +350,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
     }
     if (verb == QLatin1String("settle")) {
         dialogs.answerInteger(words.value(2).toInt());
-        dialogs.answerNo(); // no viewing of the receipts
+        dialogs.answerYes(); // whom and how much: confirmed
+        dialogs.answerNo();  // no viewing of the receipts
         answerQueued();
         const BatchSettlementOutcome outcome = batchSettlement(session_, dialogs, clock_);
         if (outcome.result != BatchSettlementOutcome::Result::Walked)

@@ -98,6 +98,16 @@ QStringList fields(const char* texts) {
     return QString::fromUtf8(texts).split(QLatin1Char('|'));
 }
 
+// The latest meter value of a customer in the ledger.
+double readingOf(Session& session, int record) {
+    TableEngine& engine = session.engine;
+    const int current = engine.recordNumber();
+    engine.goTo(record);
+    const double value = engine.read(ledger::本次表数).toDouble();
+    engine.goTo(current);
+    return value;
+}
+
 void pressEnter(QWidget* widget) {
     QTest::keyClick(widget, Qt::Key_Return);
 }
@@ -389,6 +399,81 @@ private Q_SLOTS:
         pressEnter(w.box(W::RecordDateBox));
         QCOMPARE(w.focusWidget(), w.readingButton());
         QVERIFY(w.readingButton()->isDefault());
+    }
+
+    // A refused reading sends the focus back to the box at fault with its text selected and takes
+    // the default away from "确  定": Enter in that box then does the box's own step and posts
+    // nothing; only Enter on "确  定" posts.
+    void aRefusedReadingGoesBackToTheBoxAtFault_data() {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("atFault");
+        QTest::addColumn<QString>("correction");
+        QTest::newRow("reading below the previous one")
+            << QStringLiteral("100") << QStringLiteral("20081008") << int(W::NewReadingBox)
+            << QStringLiteral("130");
+        QTest::newRow("month before the latest reading")
+            << QStringLiteral("130") << QStringLiteral("20080801") << int(W::RecordDateBox)
+            << QStringLiteral("20081008");
+    }
+    void aRefusedReadingGoesBackToTheBoxAtFault() {
+        QFETCH(QString, reading);
+        QFETCH(QString, date);
+        QFETCH(int, atFault);
+        QFETCH(QString, correction);
+        Office o;
+        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit* readingBox = w.box(W::NewReadingBox);
+        QLineEdit* dateBox = w.box(W::RecordDateBox);
+        const auto latestReading = [&o] { return readingOf(o.session, 2); };
+        QTest::keyClicks(readingBox, reading);
+        pressEnter(readingBox);
+        QTest::keyClicks(dateBox, date);
+        pressEnter(dateBox);
+        QCOMPARE(w.focusWidget(), w.readingButton());
+        pressEnter(w.readingButton());
+        QCOMPARE(o.dialogs.texts(ScriptedDialogs::Kind::Inform).size(), 1);
+
+        QLineEdit* box = w.box(W::Box(atFault));
+        QCOMPARE(w.focusWidget(), box);
+        QCOMPARE(box->selectedText(), box->text());
+        QVERIFY(!w.readingButton()->isDefault());
+        QTest::keyClicks(box, correction);
+        QCOMPARE(box->text(), correction);
+        pressEnter(box);
+        QCOMPARE(latestReading(), 120.5);
+        QCOMPARE(o.dialogs.texts(ScriptedDialogs::Kind::Inform).size(), 1);
+        if (box == readingBox) {
+            QCOMPARE(w.focusWidget(), dateBox);
+            pressEnter(dateBox);
+        }
+        QCOMPARE(w.focusWidget(), w.readingButton());
+        QCOMPARE(latestReading(), 120.5);
+        pressEnter(w.readingButton());
+        QCOMPARE(latestReading(), 130.0);
+    }
+
+    // Back in 本期止码 after the walk made "确  定" the default: Enter there moves on to the date.
+    void enterInABoxNeverPressesTheDefaultButton() {
+        Office o;
+        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit* readingBox = w.box(W::NewReadingBox);
+        QLineEdit* dateBox = w.box(W::RecordDateBox);
+        QTest::keyClicks(readingBox, QStringLiteral("130"));
+        pressEnter(readingBox);
+        QTest::keyClicks(dateBox, QStringLiteral("20081008"));
+        pressEnter(dateBox);
+        QVERIFY(w.readingButton()->isDefault());
+        readingBox->setFocus();
+        readingBox->selectAll();
+        QTest::keyClicks(readingBox, QStringLiteral("140"));
+        pressEnter(readingBox);
+        QCOMPARE(w.focusWidget(), dateBox);
+        QCOMPARE(readingOf(o.session, 2), 120.5);
     }
 
     void clicksIntoTheDateBoxToggleTheCalendar() {

@@ -16,6 +16,8 @@
 #endif
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -98,6 +100,38 @@ private Q_SLOTS:
         for (QWidget* control :
              window.centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+    }
+
+    // The hint stays where it stands and inside the frame: a text too long for it at the window's
+    // font is written smaller, never beyond the frame's edge.
+    void theHintKeepsInsideTheFrame_data() {
+        QTest::addColumn<QString>("command"); // a settings command; empty: the login form
+        QTest::newRow("login") << QString();
+        QTest::newRow("deadline day") << QStringLiteral("缴费结止日");
+        QTest::newRow("password change") << QStringLiteral("操作员一密码");
+    }
+    void theHintKeepsInsideTheFrame() {
+        QFETCH(QString, command);
+        Run run;
+        LoginWindow window(run.session, run.dialogs, run.clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (!command.isEmpty())
+            window.menuCommand(command)->trigger();
+        for (const QSize size : {window.size(), QSize(300, 250), QSize(700, 600)}) {
+            window.resize(size);
+            QLabel* hint = window.hintLabel();
+            QCOMPARE(hint->geometry(), LoginWindow::hintRect);
+            QFrame* frame = nullptr;
+            for (QFrame* f : window.centralWidget()->findChildren<QFrame*>())
+                if (f->accessibleName() == QStringLiteral("登录"))
+                    frame = f;
+            QVERIFY(frame);
+            const int inside = frame->geometry().bottom() - frame->frameWidth();
+            const int needed = hint->heightForWidth(hint->width());
+            QVERIFY2(hint->y() + needed - 1 <= inside,
+                     qPrintable(QStringLiteral("%1 px for %2").arg(needed).arg(hint->text())));
+        }
     }
 
     void passwordBoxTakesAtMostThirtyBytes() {

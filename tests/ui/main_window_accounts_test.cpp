@@ -13,13 +13,15 @@
 #include "store/customer_ledger.h"
 #endif
 #include "ui/grid/grid_view.h"
-#include "ui/table_browser.h"
 #include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
 #include "ui/report_text_box.h"
+#include "ui/table_browser.h"
 #include "ui/village_tree_model.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -71,6 +73,16 @@ template <typename W> void whenOpen(const std::function<void(W&)>& act) {
         act(*window);
     });
 }
+
+// Scripted answers, except that the settlement's confirmation is the real message box.
+class RealConfirmation : public ScriptedDialogs {
+public:
+    bool askYesNoDefaultNo(const QString& text, const QString& title) override {
+        asked << text;
+        return QtDialogs().askYesNoDefaultNo(text, title);
+    }
+    QStringList asked;
+};
 
 double balance(Session& session, int record) {
     session.engine.setCurrent(kLedgerAlias);
@@ -153,9 +165,11 @@ private Q_SLOTS:
         window.prepare();
         window.selectCustomer(1);
         const QString pdf = run.folder.file(QStringLiteral("票据.pdf"));
-        run.dialogs.answerInteger(3).answerNo().answerFile(pdf).answerYes().answerYes();
+        // The count, confirmed; the receipts as PDF files; both viewed.
+        run.dialogs.answerInteger(3).answerYes().answerNo().answerFile(pdf).answerYes().answerYes();
         window.runCommand(CommandId::PrintReceipt, CommandPlace::Menu);
         QVERIFY(run.dialogs.unexpected().isEmpty());
+        QCOMPARE(run.dialogs.texts(Kind::AskYesNoDefaultNo).size(), 1);
         QCOMPARE(run.dialogs.texts(Kind::AskYesNo), QStringList(2, kBatchViewingQuestion));
         QVERIFY(
             run.dialogs.texts(Kind::Inform)
@@ -171,6 +185,33 @@ private Q_SLOTS:
         QVERIFY(qAbs(balance(run.session, 2) - 0.2) < 1e-9);
         QCOMPARE(balance(run.session, 3), -8.0);
         QCOMPARE(run.session.windowMode, kBatchReceiptMode);
+    }
+
+    // The clerk's habit of pressing Enter on the question books nothing: No is its default.
+    void enterOnTheSettlementQuestionBooksNothing() {
+        Run run;
+        RealConfirmation dialogs;
+        MainWindow window(run.session, dialogs, run.clock);
+        window.prepare();
+        window.selectCustomer(1);
+        dialogs.answerInteger(3);
+        bool answeredByEnter = false;
+        QTimer::singleShot(0, [&answeredByEnter] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            answeredByEnter = !box->isVisible();
+            if (!answeredByEnter)
+                box->reject();
+        });
+        window.runCommand(CommandId::PrintReceipt, CommandPlace::Menu);
+        QVERIFY(answeredByEnter);
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(balance(run.session, 1), 35.6);
+        QCOMPARE(balance(run.session, 2), 12.2);
+        QVERIFY(dialogs.texts(Kind::Inform).isEmpty());
+        QVERIFY(dialogs.texts(Kind::AskYesNo).isEmpty());
     }
 
     void batchSettlementCancelledChangesNothing() {

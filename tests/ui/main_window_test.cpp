@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -340,6 +341,64 @@ private Q_SLOTS:
         QCOMPARE(items->at(0).text, QStringLiteral("东村"));
         QCOMPARE(items->at(0).value, -1);
         QVERIFY(run.dialogs.calls().isEmpty()); // no customers: no reminders
+    }
+
+    // The late-fee explanation lies over the grid where the fee preview's rows end: neither is
+    // drawn over the other, with one term or all seven, and the explanation fits its label.
+    void lateFeeExplanationStaysClearOfThePreview_data() {
+        QTest::addColumn<int>("terms");
+        QTest::newRow("carried arrears") << 1;
+        QTest::newRow("all seven terms") << 7;
+    }
+    void lateFeeExplanationStaysClearOfThePreview() {
+        QFETCH(int, terms);
+        Run run;
+        run.clock.set(QDateTime(QDate(2008, 12, 14), QTime(10, 0)));
+        QVERIFY(iniWrite(run.folder.file(QStringLiteral("pz.ini")), QStringLiteral("东村"),
+                         QStringLiteral("yy"), QStringLiteral("东村")));
+        // 20 yuan carried since 14 November: 20 X 0.01 X 30 = 6; every charge long overdue.
+        FieldValues values{{ledger::用户名称, QStringLiteral("张三")},
+                           {ledger::用户地址, QStringLiteral("东村1号")},
+                           {ledger::上欠, 20.0},
+                           {ledger::用户欠费, 20.0},
+                           {ledger::上次交费日, QDateTime(QDate(2008, 11, 14), QTime())},
+                           {ledger::气损, 5},
+                           {ledger::月气损, 5.0f}};
+        if (terms == 7) {
+            const ledger::Field charges[] = {ledger::本费计,   ledger::上一气费, ledger::上二气费,
+                                             ledger::上三气费, ledger::上四气费, ledger::上五气费};
+            const ledger::Field deadlines[] = {ledger::最后交款日,   ledger::最后交款日一,
+                                               ledger::最后交款日二, ledger::最后交款日三,
+                                               ledger::最后交款日四, ledger::最后交款日五};
+            for (int i = 0; i < 6; ++i) {
+                values.append({charges[i], 1234.56});
+                values.append({deadlines[i], QStringLiteral("2007年%1月15日").arg(12 - i)});
+            }
+        }
+        createLedger(run.folder.file(kLedgerFile));
+        {
+            TableEngine engine;
+            QVERIFY(engine.open(run.folder.file(kLedgerFile), kLedgerAlias));
+            QVERIFY(engine.append(values));
+        }
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        window.selectCustomer(1);
+
+        QLabel* label = window.lateFeeLabel();
+        QCOMPARE(label->text().count(QStringLiteral("滞纳金")), terms);
+        QCOMPARE(label->geometry(), MainWindow::lateFeeRect);
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        // The rows end where the explanation begins, also when the grid grows taller.
+        for (const int height : {window.grid()->height(), 900}) {
+            GridView* grid = window.grid();
+            grid->resize(grid->width(), height);
+            const int lastRowEnd = grid->rowViewportPosition(11) + grid->rowHeight(11);
+            const QPoint end =
+                grid->viewport()->mapTo(label->parentWidget(), QPoint(0, lastRowEnd));
+            QVERIFY2(end.y() <= label->y(), qPrintable(QString::number(end.y())));
+            QVERIFY(grid->rowHeight(8) > 0);
+        }
     }
 
     void villageTreeHoldsAHundredThousandCustomers() {

@@ -106,6 +106,11 @@ void GridView::setZoomPercent(int percent) {
     applySizes();
 }
 
+void GridView::setRowAreaHeight(int pixels) {
+    rowAreaHeight_ = qMax(0, pixels);
+    applySizes();
+}
+
 int GridView::currentRow() const {
     return currentIndex().isValid() ? currentIndex().row() + 1 : 0;
 }
@@ -157,6 +162,14 @@ void GridView::applyFitSizes(double width, double height) {
     const double totalWidth = double(sheetWidth(s));
     const double totalHeight = double(sheetHeight(s, 1, s.rows()));
     double scale = width / totalWidth;
+    if (totalHeight > 0 && rowAreaHeight_ > 0) {
+        // The rows keep to their area, whatever the columns' scale.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fillSections(horizontalHeader(), s.columnWidths, scale);
+        const double area = qMin(height, double(rowAreaHeight_ - frameWidth()));
+        fillSections(verticalHeader(), s.rowHeights, qMax(1.0, area) / totalHeight);
+        return;
+    }
     if (totalHeight > 0 && totalHeight * scale <= height) {
         // Every row fits: the rows share the whole height.
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

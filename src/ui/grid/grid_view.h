@@ -17,9 +17,9 @@ class SheetModel;
 // lists open at once.
 //
 // Sizing: by default the columns fill the view's width; when every row then fits, the rows are
-// stretched to fill its height too (the fee preview fills its area); otherwise they keep the
-// columns' scale and the view scrolls. With a zoom, sheet units are tenths of a millimetre shown
-// at that percentage, fonts included.
+// stretched to fill its height too (a receipt fills its area), or the row area given to them;
+// otherwise they keep the columns' scale and the view scrolls. With a zoom, sheet units are tenths
+// of a millimetre shown at that percentage, fonts included.
 //
 // Accessibility: every cell's text is its accessible name (QTableView's table interface over the
 // model); the owner gives the view its accessible name.
@@ -41,6 +41,11 @@ public:
     void setZoomPercent(int percent);
     // The zoom in percent, or 0 while the columns fill the width.
     int zoomPercent() const { return zoomPercent_; }
+    // While the columns fill the width, the rows fill the top `pixels` of the view, its frame
+    // included (stretched or pressed together, never scrolled), and leave the rest of it empty
+    // for what lies over it; 0 (the default) gives them the whole height as described above.
+    void setRowAreaHeight(int pixels);
+    int rowAreaHeight() const { return rowAreaHeight_; }
 
     // The current cell, 1-based; 0 when there is none.
     int currentRow() const;
@@ -74,6 +79,7 @@ private:
     SheetModel* model_;
     QFont baseFont_;
     int zoomPercent_ = 0;
+    int rowAreaHeight_ = 0;
     QPersistentModelIndex editing_;
 };
 
