@@ -384,7 +384,10 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         answerQueued();
         closingProcedure(session_, false, std::nullopt, dialogs, clock_);
         closed_ = true;
-        return QStringLiteral("committed close");
+        // The run is over either way; what could not be sealed is told after the word.
+        const QStringList warnings = dialogs.texts(ScriptedDialogs::Kind::Warn);
+        return QStringLiteral("committed close") +
+               (warnings.isEmpty() ? QString() : u' ' + warnings.join(u' '));
     }
     return refused(QStringLiteral("unknown step"));
 }
