@@ -86,7 +86,8 @@ QString tableAccessProblem(TableAccess access, const QString& kvrPath,
     case TableAccess::WriteFailed:
         return QStringLiteral("数据文件 ") + table + QStringLiteral(" 无法写入");
     case TableAccess::NotATable:
-        return QStringLiteral("数据文件 ") + table + QStringLiteral(" 已损坏,无法打开");
+        return QStringLiteral("数据文件 ") + table +
+               QStringLiteral(" 无法打开:它已损坏,或正被另一个程序使用");
     }
     return {};
 }

@@ -15,7 +15,7 @@ enum class TableAccess {
     Refused,     // enciphered with another password than peizi.ini's, or damaged
     DiskFull,    // the new content of a file could not be written: the disk is full
     WriteFailed, // the new content of a file could not be written for another reason
-    NotATable,   // plain, yet not a table the engine opens
+    NotATable,   // plain, yet the engine does not open it (damaged, or locked by another open)
 };
 
 // Enciphers (seal) or deciphers (unseal) the table `kvrPath` and then its companion in place

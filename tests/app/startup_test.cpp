@@ -69,7 +69,8 @@ TEST(Startup, OneCopyPerProgramFolderWhateverItsMachineWideLock) {
     EXPECT_FALSE(second.engine.isOpen(kUsersAlias));
 
     secondLock.release();
-    program.session.folderLock.reset(); // the end of the run
+    program.session.engine.closeAll(); // the end of the run: the tables closed, the lock given up
+    program.session.folderLock.reset();
     EXPECT_EQ(otherCopy(), test::kProbeGotThrough);
 }
 
