@@ -228,7 +228,16 @@ LoginOutcome logIn(Session& session, const QString& typed, Dialogs& dialogs, con
             // No ledger yet: the users table stays open and plain for this run.
             return loggedIn(session, kAdministratorRole, dialogs, clock);
         }
-        if (!ledgerOpen(session) || !passwordMatches(ledgerAdministratorPassword(engine), typed))
+        // A ledger that cannot be opened is told as what it is; the password was right.
+        const TableAccess ledger = engine.isOpen(kLedgerAlias)
+                                       ? TableAccess::Done
+                                       : openLedgerChecked(engine, session.programFolder);
+        if (ledger != TableAccess::Done) {
+            dialogs.warn(
+                tableAccessProblem(ledger, session.file(kLedgerFile), session.programFolder));
+            return LoginOutcome::Stay;
+        }
+        if (!passwordMatches(ledgerAdministratorPassword(engine), typed))
             return LoginOutcome::Stay;
         sealUsersTable(engine, session.programFolder);
         return loggedIn(session, kAdministratorRole, dialogs, clock);
@@ -256,8 +265,14 @@ LoginOutcome loginOk(Session& session, const LoginBoxes& boxes, Dialogs& dialogs
             return LoginOutcome::EndProgram;
         }
     } else if (!engine.isOpen(kUsersAlias)) {
-        // Open since the start unless that failed; one more try.
-        openUsersTable(engine, session.programFolder);
+        // Open since the start (which refuses to go on without it) unless closed since; one more
+        // try. A table that cannot be opened is reported as what it is, never as a wrong password.
+        const TableAccess users = openUsersTableChecked(engine, session.programFolder);
+        if (users != TableAccess::Done) {
+            dialogs.warn(
+                tableAccessProblem(users, session.file(kUsersFile), session.programFolder));
+            return LoginOutcome::EndProgram;
+        }
     }
 
     loadSettings(session);

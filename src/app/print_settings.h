@@ -22,7 +22,8 @@ struct PrintSettings {
     bool operator==(const PrintSettings&) const = default;
 };
 
-// Reads the print keys of peizi.ini in `programFolder`; a missing file or key gives its default.
+// Reads the print keys of peizi.ini in `programFolder`; a missing file or key gives its default,
+// and every value is held within the range its use allows.
 PrintSettings readPrintSettings(const QString& programFolder);
 
 } // namespace vt

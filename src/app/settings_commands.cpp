@@ -4,11 +4,10 @@
 #include "app/session.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
+#include "platform/setting_numbers.h"
 #include "store/users_table.h"
 
 #include <QVariant>
-#include <algorithm>
-#include <limits>
 
 namespace vt {
 
@@ -48,12 +47,6 @@ LoginForm valueForm(const QString& prompt, const QString& hint, const QString& t
     form.colourPickerVisible = false;
     form.passwordTooltip = tooltip;
     return form;
-}
-
-// Values beyond the int range are held at its ends (textToNumber gives no infinities).
-int toInt(double value) {
-    return int(std::clamp(value, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -140,12 +133,10 @@ LoginForm passwordChangeForm(Session& session, qint16 mode) {
 
 int colourPickerPreset(const Session& session, int selection) {
     const QString ini = session.file(kConfigFile);
-    const QString text =
-        selection == kBackgroundColourSelection
-            ? iniRead(ini, QStringLiteral("ys1"), QStringLiteral("ys1"), QStringLiteral("0"))
-            : iniRead(ini, QStringLiteral("ys2"), QStringLiteral("ys2"),
-                      QStringLiteral("15527148"));
-    return toInt(textToNumber(text));
+    return selection == kBackgroundColourSelection
+               ? iniReadNumber(ini, QStringLiteral("ys1"), QStringLiteral("ys1"), {0, kColourRange})
+               : iniReadNumber(ini, QStringLiteral("ys2"), QStringLiteral("ys2"),
+                               {15527148, kColourRange});
 }
 
 void colourChosen(Session& session, int selection, int colour) {

@@ -2,14 +2,13 @@
 
 #include "app/session.h"
 #include "backup/restore_swap.h"
+#include "platform/at_rest_password.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
-#include "platform/numbers.h"
+#include "platform/setting_numbers.h"
 #include "store/users_table.h"
 
 #include <QDir>
-#include <algorithm>
-#include <limits>
 
 namespace vt {
 
@@ -26,13 +25,9 @@ QString configPath(const QString& programFolder) {
     return QDir(programFolder).filePath(kConfigFile);
 }
 
-// A number of peizi.ini as an int; values beyond the int range are held at its ends.
-int readInt(const QString& programFolder, const QString& section, const QString& key,
-            const QString& defaultValue) {
-    const double value =
-        textToNumber(iniRead(configPath(programFolder), section, key, defaultValue));
-    return int(std::clamp(value, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+int readNumber(const QString& programFolder, const QString& section, const QString& key,
+               const NumberSetting& setting) {
+    return iniReadNumber(configPath(programFolder), section, key, setting);
 }
 
 void writeInt(const QString& programFolder, const QString& section, const QString& key, int value) {
@@ -42,42 +37,68 @@ void writeInt(const QString& programFolder, const QString& section, const QStrin
 } // namespace
 
 StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs) {
-    // A lock that cannot be made at all leaves the run unguarded: acquire() is true then.
+    // A machine-wide lock that cannot be made at all leaves the run unguarded: acquire() is true
+    // then. The folder's lock below still keeps a second copy off the data.
     if (!lock.acquire()) {
         dialogs.inform(kAlreadyRunningMessage);
         return StartupResult::End;
     }
     // The machine-wide lock is per user; this one keeps a second user (or a copy started with
-    // another runtime folder) off the same program folder.
+    // another runtime folder) off the same program folder. Nothing of the folder is read or
+    // written before both are held.
     session.folderLock =
         std::make_unique<InstanceLock>(folderLockPath(session.programFolder), LockSharing::AnyUser);
-    if (!session.folderLock->acquire()) {
+    switch (session.folderLock->take()) {
+    case LockOutcome::Held:
+        break;
+    case LockOutcome::HeldElsewhere:
         dialogs.inform(kAlreadyRunningMessage);
+        return StartupResult::End;
+    case LockOutcome::Unavailable:
+        dialogs.warn(folderLockFailedMessage(session.folderLock->path()));
         return StartupResult::End;
     }
     // A restore that a crash cut short is finished (all nine files new, or all old) before any
     // table is opened; one that cannot be finished now is tried again at the next start.
     finishPendingRestore(session.programFolder);
 
-    if (fileExists(session.file(kUsersFile))) {
-        // A table that cannot be opened even after deciphering is not reported here.
-        openUsersTable(session.engine, session.programFolder);
-    } else {
+    // Every run ends by enciphering its data with the at-rest password: a peizi.ini that cannot
+    // be read leaves it unknown, and guessing would lock the data away.
+    if (!atRestPassword(session.programFolder)) {
+        dialogs.warn(tableAccessProblem(TableAccess::NoPassword, session.file(kUsersFile),
+                                        session.programFolder));
+        return StartupResult::End;
+    }
+
+    const TableAccess users = openUsersTableChecked(session.engine, session.programFolder);
+    if (users == TableAccess::Missing) {
         // First run: the users table is made by the first login.
         if (!dialogs.askYesNoWarning(kTermsText, kTermsTitle))
             return StartupResult::End;
         dialogs.inform(kFirstRunHint, kFirstRunHintTitle);
+    } else if (users != TableAccess::Done) {
+        // Without its users table no password can be checked: the clerk is told what is wrong
+        // rather than that the password is.
+        dialogs.warn(tableAccessProblem(users, session.file(kUsersFile), session.programFolder));
+        return StartupResult::End;
     }
 
     loadColours(session);
     return StartupResult::ShowLogin;
 }
 
+QString folderLockFailedMessage(const QString& lockPath) {
+    return QStringLiteral("无法锁定程序文件夹的锁文件 ") + QDir::toNativeSeparators(lockPath) +
+           QStringLiteral(
+               "\r\n它应是一个可以打开的普通文件(不是文件夹或链接)。为免两个程序同时改写数据,"
+               "程序不能启动");
+}
+
 void loadColours(Session& session) {
-    session.backgroundColour = readInt(session.programFolder, QStringLiteral("ys1"),
-                                       QStringLiteral("ys1"), QStringLiteral("0"));
-    session.textColour = readInt(session.programFolder, QStringLiteral("ys2"),
-                                 QStringLiteral("ys2"), QStringLiteral("16777215"));
+    session.backgroundColour = readNumber(session.programFolder, QStringLiteral("ys1"),
+                                          QStringLiteral("ys1"), {0, kColourRange});
+    session.textColour = readNumber(session.programFolder, QStringLiteral("ys2"),
+                                    QStringLiteral("ys2"), {16777215, kColourRange});
 }
 
 QString loginCaption(Session& session) {
@@ -100,14 +121,14 @@ QString loginCaption(Session& session) {
 
 WindowGeometry loginGeometry(const QString& programFolder) {
     WindowGeometry g;
-    g.left = readInt(programFolder, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"),
-                     QStringLiteral("100"));
-    g.top = readInt(programFolder, QStringLiteral("q窗口d"), QStringLiteral("q窗口.d"),
-                    QStringLiteral("100"));
-    g.width = readInt(programFolder, QStringLiteral("q窗口k"), QStringLiteral("q窗口.k"),
-                      QStringLiteral("454"));
-    g.height = readInt(programFolder, QStringLiteral("q窗口g"), QStringLiteral("q窗口.g"),
-                       QStringLiteral("404"));
+    g.left = readNumber(programFolder, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"),
+                        {100, kWindowPlaceRange});
+    g.top = readNumber(programFolder, QStringLiteral("q窗口d"), QStringLiteral("q窗口.d"),
+                       {100, kWindowPlaceRange});
+    g.width = readNumber(programFolder, QStringLiteral("q窗口k"), QStringLiteral("q窗口.k"),
+                         {454, kWindowSizeRange});
+    g.height = readNumber(programFolder, QStringLiteral("q窗口g"), QStringLiteral("q窗口.g"),
+                          {404, kWindowSizeRange});
     return g;
 }
 
@@ -124,8 +145,10 @@ void saveLoginGeometry(const QString& programFolder, const WindowGeometry& geome
 
 WindowGeometry mainWindowPosition(const QString& programFolder) {
     WindowGeometry g;
-    g.left = readInt(programFolder, QStringLiteral("窗口z"), QStringLiteral("窗口.z"), QString());
-    g.top = readInt(programFolder, QStringLiteral("窗口d"), QStringLiteral("窗口.d"), QString());
+    g.left = readNumber(programFolder, QStringLiteral("窗口z"), QStringLiteral("窗口.z"),
+                        {0, kWindowPlaceRange});
+    g.top = readNumber(programFolder, QStringLiteral("窗口d"), QStringLiteral("窗口.d"),
+                       {0, kWindowPlaceRange});
     return g;
 }
 

@@ -26,12 +26,18 @@ enum class StartupResult { ShowLogin, End };
 
 // What happens before the login window waits for a password, in this order: the single-instance
 // locks, first the machine-wide `lock`, then "veltrane.lock" in the program folder, kept in
-// session.folderLock (either held by a running copy: "该程序已经在运行" and End; a lock that
-// cannot be made at all: go on unguarded), a restore interrupted by a crash is finished
-// (finishPendingRestore), the users table (opened, deciphered when needed; on the first run the
-// terms of use are asked with the warning icon, any answer but Yes ends, Yes shows the first-run
-// hint), and the colours from peizi.ini. `lock` must stay alive for the whole run.
+// session.folderLock (either held by a running copy: "该程序已经在运行" and End; a machine-wide
+// lock that cannot be made at all: go on unguarded; a folder lock that cannot be taken:
+// folderLockFailedMessage and End, nothing read or written), a restore interrupted by a crash is
+// finished (finishPendingRestore), the at-rest password (a peizi.ini that cannot be read: its
+// path named, End), the users table (opened, deciphered when needed; when it cannot be, what is
+// wrong and where, and End; on the first run the terms of use are asked with the warning icon,
+// any answer but Yes ends, Yes shows the first-run hint), and the colours from peizi.ini. `lock`
+// must stay alive for the whole run.
 StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs);
+
+// The warning when the program folder's lock file cannot be opened or locked.
+QString folderLockFailedMessage(const QString& lockPath);
 
 // The window colours of peizi.ini ("ys1" background, "ys2" text) into the session.
 void loadColours(Session& session);

@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
+#include "store/table_cipher.h"
 #include "store/tree_cache.h"
+#include "store/users_table.h"
 
 #include <QDir>
 
@@ -46,6 +48,21 @@ void offerDailyArchive(Session& session, const std::optional<QByteArray>& treeCo
     dialogs.inform(kFarewellMessage);
 }
 
+// Enciphers the ledger and the users table (the latter also after the first run, which leaves it
+// plain); tells the clerk what stays plain, and why, when either cannot be sealed.
+void sealDataFiles(Session& session, Dialogs& dialogs) {
+    QStringList problems;
+    for (const QString& table : {kLedgerFile, kUsersFile}) {
+        const QString path = session.file(table);
+        const TableAccess sealed = sealTableFiles(path, session.programFolder);
+        if (sealed != TableAccess::Done && sealed != TableAccess::Missing)
+            problems << tableAccessProblem(sealed, path, session.programFolder);
+    }
+    problems.removeDuplicates(); // peizi.ini unreadable is one problem, whichever table met it
+    if (!problems.isEmpty())
+        dialogs.warn(kNotSealedMessage + problems.join(QStringLiteral("\r\n")));
+}
+
 } // namespace
 
 void closingProcedure(Session& session, bool viaCloseCommand,
@@ -74,7 +91,7 @@ void closingProcedure(Session& session, bool viaCloseCommand,
 
     // Enciphering an open table would pull the files away from under it.
     if (session.engine.currentAlias().isEmpty())
-        encipherLedgerFiles(session.programFolder);
+        sealDataFiles(session, dialogs);
 }
 
 } // namespace vt

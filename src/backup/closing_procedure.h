@@ -18,6 +18,9 @@ inline const QString kDailyArchiveFailedMessage =
     QStringLiteral("今天的数据没能备份到压缩文件中,请用临时备份或U盘备份保存数据");
 inline const QString kLastBackupNoteFile = QStringLiteral("您最后一次备份数据时间.txt");
 inline const QString kScratchFolder = QStringLiteral("temp");
+// Followed by what could not be enciphered, and why (one line per table).
+inline const QString kNotSealedMessage =
+    QStringLiteral("数据未能加密,以下文件仍以明文留在磁盘上,请排除问题后再启动并退出一次程序:\r\n");
 
 // What runs whenever the program ends:
 //  1. via the close command only: pack the current table (not the viewed copy of a backup);
@@ -30,7 +33,9 @@ inline const QString kScratchFolder = QStringLiteral("temp");
 //     replacing an archive of the same day, and "您最后一次备份数据时间.txt" notes it — and show
 //     the farewell message after Yes or No alike;
 //  6. remove the scratch folder "temp";
-//  7. encipher the ledger files (only once no table is open any more).
+//  7. encipher the ledger files and the users-table files (only once no table is open any
+//     more); when either pair cannot be enciphered (a full disk, peizi.ini unreadable) the clerk
+//     is warned with kNotSealedMessage and what stays plain, and where.
 //
 // The steps run at most once per run (Session::closingDone): a second call does nothing, so the
 // ledger is never enciphered twice. Ending the program is left to the caller: after the close

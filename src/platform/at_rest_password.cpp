@@ -6,11 +6,18 @@
 
 namespace vt {
 
-QString atRestPassword(const QString& programFolder) {
+QString atRestPasswordFile(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("peizi.ini"));
+}
+
+std::optional<QString> atRestPassword(const QString& programFolder) {
     const QString fallback = QString::fromUtf16(kDefaultAtRestPassword);
-    const QString file = QDir(programFolder).filePath(QStringLiteral("peizi.ini"));
-    const QString value = iniRead(file, QStringLiteral("jmkl"), QStringLiteral("jmkl"), fallback);
-    return value.isEmpty() ? fallback : value;
+    const std::optional<QString> value =
+        iniReadStrict(atRestPasswordFile(programFolder), QStringLiteral("jmkl"),
+                      QStringLiteral("jmkl"), fallback);
+    if (!value)
+        return std::nullopt;
+    return value->isEmpty() ? fallback : *value;
 }
 
 } // namespace vt

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <sodium.h>
 
@@ -210,24 +211,47 @@ bool decipherBytesWith(const QByteArray& enciphered, const CipherKeySource& keyS
     return true;
 }
 
-bool encipherFile(const QString& path, const QString& password) {
+namespace {
+
+FileCipherResult written(const QString& path, const QByteArray& bytes) {
+    if (writeFileAtomic(path, bytes))
+        return FileCipherResult::Done;
+    return errno == ENOSPC || errno == EDQUOT ? FileCipherResult::DiskFull
+                                              : FileCipherResult::WriteFailed;
+}
+
+} // namespace
+
+FileCipherResult encipherFileInPlace(const QString& path, const QString& password) {
     const std::optional<QByteArray> bytes = readWholeFile(path);
     if (!bytes)
-        return false;
+        return FileCipherResult::Unreadable;
     if (hasMagic(*bytes))
-        return true;
+        return FileCipherResult::Done;
     const QByteArray enciphered = encipherBytes(*bytes, password);
-    return !enciphered.isEmpty() && writeFileAtomic(path, enciphered);
+    if (enciphered.isEmpty())
+        return FileCipherResult::WriteFailed;
+    return written(path, enciphered);
+}
+
+bool encipherFile(const QString& path, const QString& password) {
+    return encipherFileInPlace(path, password) == FileCipherResult::Done;
+}
+
+FileCipherResult decipherFileInPlace(const QString& path, const QString& password) {
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return FileCipherResult::Unreadable;
+    if (!hasMagic(*bytes))
+        return FileCipherResult::Done;
+    QByteArray plain;
+    if (!decipherBytes(*bytes, password, &plain))
+        return FileCipherResult::Refused;
+    return written(path, plain);
 }
 
 bool decipherFile(const QString& path, const QString& password) {
-    const std::optional<QByteArray> bytes = readWholeFile(path);
-    if (!bytes)
-        return false;
-    if (!hasMagic(*bytes))
-        return true;
-    QByteArray plain;
-    return decipherBytes(*bytes, password, &plain) && writeFileAtomic(path, plain);
+    return decipherFileInPlace(path, password) == FileCipherResult::Done;
 }
 
 } // namespace vt

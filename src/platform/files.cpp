@@ -52,11 +52,18 @@ bool replaceAtomically(const QString& path, mode_t mode, const std::function<boo
     if (fd < 0)
         return false;
     bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.constData(), nativePath(path).constData()) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(tmpl.constData(), nativePath(path).constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.constData());
+        errno = error; // why it failed, not what the clean-up met
         return false;
     }
     return syncFolder(folderOf(path));
@@ -113,8 +120,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
 
 bool fileExists(const QString& path) {
     struct stat st;
-    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 qint64 fileSize(const QString& path) {
@@ -207,7 +213,9 @@ bool syncFolder(const QString& folder) {
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 

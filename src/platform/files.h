@@ -13,7 +13,7 @@ std::optional<QByteArray> readWholeFile(const QString& path);
 
 // Replaces `path` with `bytes` atomically: a temporary file beside it is written and synced,
 // renamed over the target and the folder synced, so that a crash leaves the old or the new file
-// whole, never half of one.
+// whole, never half of one. On false errno tells why (ENOSPC for a full disk).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 
 bool fileExists(const QString& path);

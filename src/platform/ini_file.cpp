@@ -3,10 +3,13 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vt {
@@ -15,6 +18,8 @@ namespace {
 
 const QByteArray kNewLine("\r\n");
 const QByteArray kLineFeed("\n");
+// A file saved as UTF-8 by an editor that marks it so (Notepad does) starts with these bytes.
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
 struct Line {
     enum Kind : quint8 { Other, Section, Key };
@@ -38,10 +43,12 @@ const QByteArray& Line::endBytes() const {
 
 // The lines of a file. Lines read from it are views of `bytes` (fromRawData), which this keeps
 // alive; nothing writes to those bytes, so no view ever sees them change. A line made anew owns
-// its bytes.
+// its bytes. A file that starts with the UTF-8 mark is read and written as UTF-8, the mark kept
+// ahead of its first line; every other file is GB18030.
 struct Ini {
     QByteArray bytes;
     std::vector<Line> lines;
+    bool utf8 = false;
 };
 
 bool isAsciiBlank(char c) {
@@ -51,7 +58,7 @@ bool isAsciiBlank(char c) {
 // Fills `line` in place: one write parses a file up to ten times, and a file of many short lines
 // made every allocation and copy per line count. Blank lines, comments and lines of plain ASCII
 // that are neither header nor key are told from their bytes without decoding them.
-void parseLine(Line& line, QByteArray raw, Line::End end) {
+void parseLine(Line& line, QByteArray raw, Line::End end, bool utf8) {
     line.raw = std::move(raw);
     line.end = end;
     const char* from = line.raw.constData();
@@ -66,7 +73,9 @@ void parseLine(Line& line, QByteArray raw, Line::End end) {
     const bool ascii = isAscii(from, to - from);
     if (ascii && *from != '[' && !std::memchr(from, '=', size_t(to - from)))
         return;
-    QString text = ascii ? QString::fromLatin1(from, to - from) : fromGbk(line.raw).trimmed();
+    QString text = ascii  ? QString::fromLatin1(from, to - from)
+                   : utf8 ? QString::fromUtf8(line.raw).trimmed()
+                          : fromGbk(line.raw).trimmed();
     if (text.isEmpty() || text.startsWith(u';'))
         return;
     const QStringView all(text);
@@ -92,33 +101,38 @@ void parseLine(Line& line, QByteArray raw, Line::End end) {
 }
 
 Ini parse(const QByteArray& bytes) {
-    Ini ini{bytes, {}};
+    Ini ini{bytes, {}, bytes.startsWith(kUtf8Mark)};
     std::vector<Line>& lines = ini.lines;
     lines.reserve(size_t(bytes.count('\n') + 1));
     const auto view = [&](qsizetype from, qsizetype length) {
         return QByteArray::fromRawData(ini.bytes.constData() + from, length);
     };
-    qsizetype start = 0;
+    qsizetype start = ini.utf8 ? kUtf8Mark.size() : 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         if (newline < 0) {
-            parseLine(lines.emplace_back(), view(start, bytes.size() - start), Line::None);
+            parseLine(lines.emplace_back(), view(start, bytes.size() - start), Line::None,
+                      ini.utf8);
             break;
         }
         const bool crlf = newline > start && bytes.at(newline - 1) == '\r';
         const qsizetype length = newline - start - (crlf ? 1 : 0);
-        parseLine(lines.emplace_back(), view(start, length), crlf ? Line::NewLine : Line::LineFeed);
+        parseLine(lines.emplace_back(), view(start, length), crlf ? Line::NewLine : Line::LineFeed,
+                  ini.utf8);
         start = newline + 1;
     }
     return ini;
 }
 
-QByteArray join(const std::vector<Line>& lines) {
-    qsizetype size = 0;
+QByteArray join(const Ini& ini) {
+    const std::vector<Line>& lines = ini.lines;
+    qsizetype size = ini.utf8 ? kUtf8Mark.size() : 0;
     for (const Line& line : lines)
         size += line.raw.size() + line.endBytes().size();
     QByteArray bytes;
     bytes.reserve(size);
+    if (ini.utf8)
+        bytes += kUtf8Mark;
     for (const Line& line : lines) {
         bytes += line.raw;
         bytes += line.endBytes();
@@ -136,6 +150,20 @@ std::optional<Ini> load(const QString& file) {
         return Ini{};
     const std::optional<QByteArray> bytes = readWholeFile(file);
     if (!bytes)
+        return std::nullopt;
+    return parse(*bytes);
+}
+
+// The file's lines for a value that must not be guessed: no lines when nothing is at the path,
+// nullopt when something is there that cannot be read as settings text.
+std::optional<Ini> loadStrict(const QString& file) {
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::optional<Ini>(Ini{}) : std::nullopt;
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readWholeFile(file);
+    if (!bytes || bytes->contains('\0'))
         return std::nullopt;
     return parse(*bytes);
 }
@@ -178,10 +206,21 @@ bool storableKey(const QString& key) {
            !key.startsWith(u';');
 }
 
-Line makeLine(const QString& text) {
+Line makeLine(const QString& text, bool utf8) {
     Line line;
-    parseLine(line, toGbk(text), Line::NewLine);
+    parseLine(line, utf8 ? text.toUtf8() : toGbk(text), Line::NewLine, utf8);
     return line;
+}
+
+QString valueIn(const Ini& ini, const QString& section, const QString& key,
+                const QString& defaultValue) {
+    const std::vector<Line>& lines = ini.lines;
+    const qsizetype header = findSection(lines, section.trimmed());
+    if (header < 0)
+        return defaultValue;
+    const std::optional<QStringView> value =
+        findValue(lines, header + 1, sectionEnd(lines, header), key.trimmed());
+    return value ? value->toString() : defaultValue;
 }
 
 } // namespace
@@ -189,15 +228,15 @@ Line makeLine(const QString& text) {
 QString iniRead(const QString& file, const QString& section, const QString& key,
                 const QString& defaultValue) {
     const std::optional<Ini> ini = load(file);
+    return ini ? valueIn(*ini, section, key, defaultValue) : defaultValue;
+}
+
+std::optional<QString> iniReadStrict(const QString& file, const QString& section,
+                                     const QString& key, const QString& defaultValue) {
+    const std::optional<Ini> ini = loadStrict(file);
     if (!ini)
-        return defaultValue;
-    const std::vector<Line>& lines = ini->lines;
-    const qsizetype header = findSection(lines, section.trimmed());
-    if (header < 0)
-        return defaultValue;
-    const std::optional<QStringView> value =
-        findValue(lines, header + 1, sectionEnd(lines, header), key.trimmed());
-    return value ? value->toString() : defaultValue;
+        return std::nullopt;
+    return valueIn(*ini, section, key, defaultValue);
 }
 
 bool iniWrite(const QString& file, const QString& section, const QString& key,
@@ -211,15 +250,15 @@ bool iniWrite(const QString& file, const QString& section, const QString& key,
     if (!ini)
         return false;
     std::vector<Line>& lines = ini->lines;
-    const Line keyLine = makeLine(keyName + u'=' + text);
+    const Line keyLine = makeLine(keyName + u'=' + text, ini->utf8);
 
     const qsizetype header = findSection(lines, sectionName);
     if (header < 0) {
         if (!lines.empty() && lines.back().end == Line::None)
             lines.back().end = Line::NewLine;
-        lines.push_back(makeLine(u'[' + sectionName + u']'));
+        lines.push_back(makeLine(u'[' + sectionName + u']', ini->utf8));
         lines.push_back(keyLine);
-        return writeFileAtomic(file, join(lines));
+        return writeFileAtomic(file, join(*ini));
     }
     const qsizetype end = sectionEnd(lines, header);
     qsizetype lastKey = header;
@@ -233,7 +272,7 @@ bool iniWrite(const QString& file, const QString& section, const QString& key,
             const Line::End lineEnd = line.end == Line::None ? Line::NewLine : line.end;
             line = keyLine;
             line.end = lineEnd;
-            return writeFileAtomic(file, join(lines));
+            return writeFileAtomic(file, join(*ini));
         }
         lastKey = i;
     }
@@ -241,7 +280,7 @@ bool iniWrite(const QString& file, const QString& section, const QString& key,
     if (before.end == Line::None)
         before.end = Line::NewLine;
     lines.insert(lines.begin() + lastKey + 1, keyLine);
-    return writeFileAtomic(file, join(lines));
+    return writeFileAtomic(file, join(*ini));
 }
 
 bool iniDeleteSection(const QString& file, const QString& section) {
@@ -265,7 +304,7 @@ bool iniDeleteSection(const QString& file, const QString& section) {
     if (kept == lines.size())
         return true;
     lines.resize(kept);
-    return writeFileAtomic(file, join(lines));
+    return writeFileAtomic(file, join(*ini));
 }
 
 QStringList iniSections(const QString& file) {

@@ -20,7 +20,7 @@ int openLockFile(const QByteArray& path, mode_t mode) {
     do {
         fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EACCES) {
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
         do {
             fd = ::open(path.constData(), O_RDONLY | flags);
         } while (fd < 0 && errno == EINTR);
@@ -48,23 +48,29 @@ InstanceLock::~InstanceLock() {
     release();
 }
 
-bool InstanceLock::acquire() {
+LockOutcome InstanceLock::take() {
     if (acquired_)
-        return true;
+        return LockOutcome::Held;
     const bool anyUser = sharing_ == LockSharing::AnyUser;
+    // The machine-wide lock lies where others may write: a file they made there must not keep
+    // this user's program from starting, so that one goes on unguarded. The folder's lock guards
+    // the data itself and is never given up.
+    const auto unguarded = [&] {
+        if (anyUser)
+            return LockOutcome::Unavailable;
+        acquired_ = true;
+        return LockOutcome::Held;
+    };
     const int fd = openLockFile(QFile::encodeName(path_), anyUser ? 0644 : 0600);
-    if (fd < 0) {
-        acquired_ = true; // no guard possible here: go on without one
-        return true;
-    }
+    if (fd < 0)
+        return unguarded(); // a folder, a link, no folder, no permission
     struct stat st;
     const bool usable =
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (anyUser || st.st_uid == ::getuid());
     if (!usable) {
-        // Not a file of ours (someone else's file in a shared folder): do not let it block us.
+        // Not a file of ours (someone else's file in a shared folder), or not a file at all.
         ::close(fd);
-        acquired_ = true;
-        return true;
+        return unguarded();
     }
     int locked;
     do {
@@ -74,9 +80,8 @@ bool InstanceLock::acquire() {
         const bool heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         if (heldElsewhere)
-            return false;
-        acquired_ = true; // the file system has no locks: unguarded
-        return true;
+            return LockOutcome::HeldElsewhere;
+        return unguarded(); // the file system has no locks
     }
     // Every user of the program folder must be able to open the file to take the lock, whatever
     // the umask of the one who made it.
@@ -88,7 +93,7 @@ bool InstanceLock::acquire() {
     }
     fd_ = fd;
     acquired_ = true;
-    return true;
+    return LockOutcome::Held;
 }
 
 void InstanceLock::release() {

@@ -16,8 +16,16 @@ enum class LockSharing {
     // no other user can block the program.
     ThisUserOnly,
     // The file inside the program folder, shared by every user who runs the program there: made
-    // readable by all (a read-only descriptor can hold the lock), whoever owns it.
+    // readable by all (a read-only descriptor can hold the lock), whoever owns it. This lock
+    // guards the data, so it fails closed: a file that cannot be opened or locked (a folder, a
+    // link, no permission, a file system without locks) refuses the run.
     AnyUser,
+};
+
+enum class LockOutcome {
+    Held,          // this object holds the lock (or, ThisUserOnly, it cannot be made: unguarded)
+    HeldElsewhere, // another process, or another InstanceLock of this process, holds it
+    Unavailable,   // AnyUser only: the lock file cannot be opened or locked
 };
 
 // The single-instance guard: an exclusive lock (flock) on one file, held from acquire() until
@@ -32,10 +40,11 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // False when another process, or another InstanceLock of this process, holds the lock. When
-    // the lock file cannot be made or locked at all the run goes on unguarded: true, and
-    // guarded() is false.
-    bool acquire();
+    // Takes the lock. A ThisUserOnly lock whose file cannot be made or locked at all leaves the
+    // run unguarded: Held, and guarded() is false. The file is never followed through a link.
+    LockOutcome take();
+    // take() gave Held.
+    bool acquire() { return take() == LockOutcome::Held; }
     void release();
 
     bool guarded() const { return fd_ >= 0; }

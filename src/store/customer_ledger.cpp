@@ -1,8 +1,7 @@
 #include "store/customer_ledger.h"
 
-#include "platform/at_rest_password.h"
-#include "platform/cipher.h"
 #include "platform/files.h"
+#include "store/table_cipher.h"
 
 #include <QDir>
 
@@ -13,8 +12,6 @@ namespace {
 QString inFolder(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
-
-const QString kLedgerMemoFile = QStringLiteral("xdgj.edt");
 
 // Records of the current table not marked for deletion (the ones appendAllFrom copies).
 int liveRecordCount(TableEngine& engine) {
@@ -119,19 +116,21 @@ bool createLedger(const QString& kvrPath) {
     return TableEngine::create(kvrPath, ledgerFields());
 }
 
-bool openLedger(TableEngine& engine, const QString& programFolder) {
+TableAccess openLedgerChecked(TableEngine& engine, const QString& programFolder) {
     const QString ledger = inFolder(programFolder, kLedgerFile);
     if (engine.open(ledger, kLedgerAlias))
-        return true;
+        return TableAccess::Done;
     // Open already (here or by another engine of this process): the files are plain and locked,
-    // and a decipher attempt would open them through a second handle and drop those locks.
-    if (TableEngine::isPairOpen(ledger))
-        return false;
-    const QString password = atRestPassword(programFolder);
-    if (!decipherFile(ledger, password) ||
-        !decipherFile(inFolder(programFolder, kLedgerMemoFile), password))
-        return false;
-    return engine.open(ledger, kLedgerAlias);
+    // and a decipher attempt would open them through a second handle and drop those locks
+    // (unsealTableFiles leaves them alone).
+    const TableAccess unsealed = unsealTableFiles(ledger, programFolder);
+    if (unsealed != TableAccess::Done)
+        return unsealed;
+    return engine.open(ledger, kLedgerAlias) ? TableAccess::Done : TableAccess::NotATable;
+}
+
+bool openLedger(TableEngine& engine, const QString& programFolder) {
+    return openLedgerChecked(engine, programFolder) == TableAccess::Done;
 }
 
 PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFolder) {
@@ -158,21 +157,12 @@ PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFol
 }
 
 bool encipherLedgerFiles(const QString& programFolder) {
-    if (TableEngine::isPairOpen(inFolder(programFolder, kLedgerFile)))
-        return false;
-    const QString password = atRestPassword(programFolder);
-    const bool table = encipherFile(inFolder(programFolder, kLedgerFile), password);
-    const bool memos = encipherFile(inFolder(programFolder, kLedgerMemoFile), password);
-    return table && memos;
+    return sealTableFiles(inFolder(programFolder, kLedgerFile), programFolder) == TableAccess::Done;
 }
 
 bool decipherLedgerFiles(const QString& programFolder) {
-    if (TableEngine::isPairOpen(inFolder(programFolder, kLedgerFile)))
-        return false;
-    const QString password = atRestPassword(programFolder);
-    const bool table = decipherFile(inFolder(programFolder, kLedgerFile), password);
-    const bool memos = decipherFile(inFolder(programFolder, kLedgerMemoFile), password);
-    return table && memos;
+    return unsealTableFiles(inFolder(programFolder, kLedgerFile), programFolder) ==
+           TableAccess::Done;
 }
 
 } // namespace vt

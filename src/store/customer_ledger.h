@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record_table.h"
+#include "store/table_cipher.h"
 
 #include <QString>
 
@@ -77,9 +78,10 @@ bool createLedger(const QString& kvrPath);
 
 // Opens the existing ledger of `programFolder` under "xdgj". When the open fails (the files are
 // enciphered at rest), deciphers "xdgj.kvr" and then "xdgj.edt" in place and opens once more.
-// True when the ledger is open. The alias must not be in use. A ledger open elsewhere in this
-// process gives false without its files being touched.
-bool openLedger(TableEngine& engine, const QString& programFolder);
+// Done when the ledger is open, otherwise why not. The alias must not be in use. A ledger open
+// elsewhere in this process gives InUse without its files being touched.
+TableAccess openLedgerChecked(TableEngine& engine, const QString& programFolder);
+bool openLedger(TableEngine& engine, const QString& programFolder); // Done or not
 
 enum class PrepareLedgerResult {
     Ready,        // open under "xdgj" with all 45 fields, first record current

@@ -1,7 +1,5 @@
 #include "store/users_table.h"
 
-#include "platform/at_rest_password.h"
-#include "platform/cipher.h"
 #include "platform/files.h"
 
 #include <QDir>
@@ -13,8 +11,6 @@ namespace {
 QString inFolder(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
-
-const QString kUsersMemoFile = QStringLiteral("daik.edt");
 
 } // namespace
 
@@ -30,26 +26,28 @@ FieldList usersFields() {
     };
 }
 
-bool openUsersTable(TableEngine& engine, const QString& programFolder) {
+TableAccess openUsersTableChecked(TableEngine& engine, const QString& programFolder) {
     const QString table = inFolder(programFolder, kUsersFile);
     if (!fileExists(table))
-        return false;
+        return TableAccess::Missing;
     if (!engine.open(table, kUsersAlias)) {
-        // Open already: deciphering would reach its files through a second handle and drop the
-        // open table's locks.
-        if (TableEngine::isPairOpen(table))
-            return false;
-        const QString password = atRestPassword(programFolder);
-        if (!decipherFile(table, password) ||
-            !decipherFile(inFolder(programFolder, kUsersMemoFile), password) ||
-            !engine.open(table, kUsersAlias))
-            return false;
+        // A table open already (InUse) is left alone: deciphering would reach its files through
+        // a second handle and drop the open table's locks.
+        const TableAccess unsealed = unsealTableFiles(table, programFolder);
+        if (unsealed != TableAccess::Done)
+            return unsealed;
+        if (!engine.open(table, kUsersAlias))
+            return TableAccess::NotATable;
     }
     engine.setCurrent(kUsersAlias);
     if (engine.recordCount() == 0)
         engine.appendBlank();
     engine.first();
-    return true;
+    return TableAccess::Done;
+}
+
+bool openUsersTable(TableEngine& engine, const QString& programFolder) {
+    return openUsersTableChecked(engine, programFolder) == TableAccess::Done;
 }
 
 bool createUsersTable(TableEngine& engine, const QString& programFolder) {
@@ -72,15 +70,14 @@ bool createUsersTable(TableEngine& engine, const QString& programFolder) {
     return true;
 }
 
-bool sealUsersTable(TableEngine& engine, const QString& programFolder) {
+TableAccess sealUsersTableChecked(TableEngine& engine, const QString& programFolder) {
     engine.closeAll();
     // Still open through another engine of this process: its files stay as they are.
-    if (TableEngine::isPairOpen(inFolder(programFolder, kUsersFile)))
-        return false;
-    const QString password = atRestPassword(programFolder);
-    const bool table = encipherFile(inFolder(programFolder, kUsersFile), password);
-    const bool memos = encipherFile(inFolder(programFolder, kUsersMemoFile), password);
-    return table && memos;
+    return sealTableFiles(inFolder(programFolder, kUsersFile), programFolder);
+}
+
+bool sealUsersTable(TableEngine& engine, const QString& programFolder) {
+    return sealUsersTableChecked(engine, programFolder) == TableAccess::Done;
 }
 
 } // namespace vt

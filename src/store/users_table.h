@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record_table.h"
+#include "store/table_cipher.h"
 
 #include <QString>
 
@@ -32,8 +33,10 @@ FieldList usersFields();
 
 // When "daik.kvr" exists in `programFolder`, opens it under "daik"; when that fails (enciphered
 // at rest), deciphers "daik.kvr" and then "daik.edt" in place and opens once more. A table
-// without a record gets a blank one. True when the table is open, its first record current.
-bool openUsersTable(TableEngine& engine, const QString& programFolder);
+// without a record gets a blank one. Done when the table is open, its first record current;
+// otherwise why not (Missing when there is no "daik.kvr").
+TableAccess openUsersTableChecked(TableEngine& engine, const QString& programFolder);
+bool openUsersTable(TableEngine& engine, const QString& programFolder); // Done or not
 
 // First login: makes "daik.kvr" with the layout above, opens it under "daik" and appends a blank
 // record (all passwords empty). Refuses (false, nothing changed) when "daik.kvr" already exists,
@@ -41,8 +44,9 @@ bool openUsersTable(TableEngine& engine, const QString& programFolder);
 // kUsersCreateFailedMessage and ends the program on false.
 bool createUsersTable(TableEngine& engine, const QString& programFolder);
 
-// Closes all tables and enciphers "daik.kvr" and then "daik.edt" in place. True when both files
-// are enciphered afterwards.
-bool sealUsersTable(TableEngine& engine, const QString& programFolder);
+// Closes all tables and enciphers "daik.kvr" and then "daik.edt" in place. Done when both files
+// are enciphered afterwards (Missing when there is no "daik.kvr").
+TableAccess sealUsersTableChecked(TableEngine& engine, const QString& programFolder);
+bool sealUsersTable(TableEngine& engine, const QString& programFolder); // Done or not
 
 } // namespace vt

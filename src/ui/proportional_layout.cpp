@@ -1,11 +1,9 @@
 #include "ui/proportional_layout.h"
 
 #include "platform/ini_file.h"
-#include "platform/numbers.h"
+#include "platform/setting_numbers.h"
 
 #include <QDir>
-#include <algorithm>
-#include <limits>
 
 namespace vt {
 
@@ -56,16 +54,15 @@ void ProportionalLayout::apply(QSize size) const {
 }
 
 QRect RememberedGeometry::read(const QString& programFolder) const {
-    const auto value = [&](const char* letter, int defaultValue) {
+    const auto value = [&](const char* letter, int defaultValue, NumberRange range) {
         const QString l = QString::fromLatin1(letter);
-        const double v =
-            textToNumber(iniRead(configPath(programFolder), prefix + l,
-                                 prefix + QLatin1Char('.') + l, QString::number(defaultValue)));
-        return int(std::clamp(v, double(std::numeric_limits<int>::min()),
-                              double(std::numeric_limits<int>::max())));
+        return iniReadNumber(configPath(programFolder), prefix + l, prefix + QLatin1Char('.') + l,
+                             {defaultValue, range});
     };
-    QRect g(value("z", defaults.left()), value("d", defaults.top()), value("k", defaults.width()),
-            value("g", defaults.height()));
+    QRect g(value("z", defaults.left(), kWindowPlaceRange),
+            value("d", defaults.top(), kWindowPlaceRange),
+            value("k", defaults.width(), kWindowSizeRange),
+            value("g", defaults.height(), kWindowSizeRange));
     // A size that cannot be a window (edited by hand) gives the default size.
     if (g.width() <= 0 || g.height() <= 0)
         g.setSize(defaults.size());

@@ -2,8 +2,10 @@
 #include "app/session.h"
 #include "app_test_support.h"
 #include "platform/dates.h"
+#include "platform/ini_file.h"
 #include "store/log_file.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -112,6 +114,28 @@ TEST(Login, AdministratorPasswordNotMatchingTheLedgerCopyDoesNothing) {
     EXPECT_EQ(loginOk(program.session, typed(QStringLiteral("甲")), dialogs, FixedClock()),
               LoginOutcome::Stay);
     EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST(Login, ALedgerThatCannotBeDecipheredIsToldNotTakenForTheWrongPassword) {
+    ProgramFolder program;
+    program.writeUsersTable(test::withPasswords(QStringLiteral("甲")));
+    program.writeLedger(1, QStringLiteral("甲"));
+    program.start();
+    // peizi.ini now names another at-rest password than the ledger was sealed with.
+    ASSERT_TRUE(iniWrite(program.file(QStringLiteral("peizi.ini")), QStringLiteral("jmkl"),
+                         QStringLiteral("jmkl"), QStringLiteral("别的口令")));
+    const QByteArray sealed = readWholeFile(program.file(kLedgerFile)).value();
+    ScriptedDialogs dialogs;
+
+    EXPECT_EQ(loginOk(program.session, typed(QStringLiteral("甲")), dialogs, FixedClock()),
+              LoginOutcome::Stay);
+    const QStringList warnings = dialogs.texts(Kind::Warn);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).contains(QDir::toNativeSeparators(program.file(kLedgerFile))))
+        << warnings.at(0).toStdString();
+    EXPECT_FALSE(warnings.at(0).contains(QStringLiteral("密码不对")));
+    EXPECT_TRUE(program.session.roleName.isEmpty());
+    EXPECT_EQ(readWholeFile(program.file(kLedgerFile)).value(), sealed);
 }
 
 // The password typed decides the role; the administrator is tried first, then operator one,

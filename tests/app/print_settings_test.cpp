@@ -58,5 +58,30 @@ TEST(PrintSettings, EmptyOrNonNumericValuesReadAsNumbersDo) {
     EXPECT_EQ(s.leftMargin, 60);
 }
 
+TEST(PrintSettings, ValuesBeyondWhatPrintingTakesAreHeldWithinItsRange) {
+    struct Case {
+        const char* text;
+        int scale, margin, position;
+    };
+    const Case cases[] = {
+        {"1e308", 1000, 10000, 6}, {"-1e308", 0, 0, 0},
+        {"nan", 0, 0, 0},          {"inf", 0, 0, 0},
+        {"1e400", 1000, 10000, 6}, {"99999999999999999999", 1000, 10000, 6},
+        {"-2147483649", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::TempFolder folder;
+        const QString ini = folder.file(QStringLiteral("peizi.ini"));
+        for (const char* key : {"dysf", "dyzb", "dyfw"})
+            ASSERT_TRUE(iniWrite(ini, QString::fromLatin1(key), QString::fromLatin1(key),
+                                 QString::fromLatin1(c.text)));
+        const PrintSettings s = readPrintSettings(folder.path());
+        EXPECT_EQ(s.scalePercent, c.scale);
+        EXPECT_EQ(s.leftMargin, c.margin);
+        EXPECT_EQ(s.pageNumberPosition, c.position);
+    }
+}
+
 } // namespace
 } // namespace vt

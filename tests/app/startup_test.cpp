@@ -1,12 +1,18 @@
+#include "app/login.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "app_test_support.h"
 #include "backup/backup_archive.h"
 #include "backup/restore_swap.h"
+#include "platform/codec.h"
 #include "platform/ini_file.h"
 #include "support/lock_probe.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace vt {
 namespace {
@@ -63,8 +69,92 @@ TEST(Startup, OneCopyPerProgramFolderWhateverItsMachineWideLock) {
     EXPECT_FALSE(second.engine.isOpen(kUsersAlias));
 
     secondLock.release();
-    program.session.folderLock.reset(); // the end of the run
+    program.session.engine.closeAll(); // the end of the run: the tables closed, the lock given up
+    program.session.folderLock.reset();
     EXPECT_EQ(otherCopy(), test::kProbeGotThrough);
+}
+
+TEST(Startup, AFolderLockThatCannotBeTakenRefusesTheStartBeforeAnythingIsRead) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a link to nothing");
+        ProgramFolder program;
+        program.writeUsersTable({});
+        const QString lockFile = program.file(QStringLiteral("veltrane.lock"));
+        if (folder)
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        else
+            ASSERT_TRUE(QFile::link(program.file(QStringLiteral("gone")), lockFile));
+        TempFolder lockFolder;
+        EXPECT_EQ(test::runLockProbe({QStringLiteral("start"), program.path(),
+                                      lockFolder.file(QStringLiteral("machine.lock"))}),
+                  test::kProbeLockUnavailable);
+        EXPECT_TRUE(program.usersTableSealed()); // nothing deciphered
+        EXPECT_EQ(QFileInfo(lockFile).isDir(), folder);
+        EXPECT_EQ(QFileInfo(lockFile).isSymLink(), !folder);
+        EXPECT_FALSE(fileExists(program.file(QStringLiteral("gone"))));
+    }
+}
+
+TEST(Startup, SettingsThatCannotBeReadAreNamedAndNeverBlameThePassword) {
+    const QString password = QStringLiteral("燃气 7391");
+    struct Case {
+        const char* name;
+        QByteArray peizi; // empty: peizi.ini is a folder
+        bool starts;
+        QString named; // the file the warning names
+    };
+    const QString peiziLines = QStringLiteral("[ys1]\r\nys1=255\r\n[jmkl]\r\njmkl=") + password;
+    const Case cases[] = {
+        {"UTF-8 saved by Notepad",
+         "\xEF\xBB\xBF" + (peiziLines + QStringLiteral("\r\n")).toUtf8(),
+         true,
+         {}},
+        {"LF and blanks",
+         toGbk(QString(peiziLines).replace(QStringLiteral("\r\n"), QStringLiteral(" \n"))),
+         true,
+         {}},
+        {"no [jmkl] header", toGbk(QStringLiteral("jmkl=") + password), false,
+         QStringLiteral("daik.kvr")},
+        {"a NUL byte", toGbk(peiziLines) + QByteArray(4, '\0'), false, QStringLiteral("peizi.ini")},
+        {"a folder", {}, false, QStringLiteral("peizi.ini")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder program;
+        const QString ini = program.file(QStringLiteral("peizi.ini"));
+        ASSERT_TRUE(iniWrite(ini, QStringLiteral("jmkl"), QStringLiteral("jmkl"), password));
+        program.writeUsersTable(test::withPasswords(QStringLiteral("甲")));
+        ASSERT_TRUE(removeFile(ini));
+        if (c.peizi.isEmpty())
+            ASSERT_TRUE(QDir().mkdir(ini));
+        else
+            ASSERT_TRUE(writeFileAtomic(ini, c.peizi));
+        TempFolder lockFolder;
+        InstanceLock lock(lockFolder.file(QStringLiteral("veltrane.lock")));
+        ScriptedDialogs dialogs;
+
+        ASSERT_EQ(startProgram(program.session, lock, dialogs),
+                  c.starts ? StartupResult::ShowLogin : StartupResult::End);
+        if (c.starts) {
+            EXPECT_TRUE(dialogs.calls().isEmpty());
+            EXPECT_EQ(program.session.backgroundColour, 255);
+            // The good password is taken.
+            LoginBoxes boxes;
+            boxes.password = QStringLiteral("甲");
+            EXPECT_EQ(loginOk(program.session, boxes, dialogs, FixedClock()),
+                      LoginOutcome::OpenMainWindow);
+            EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls().at(0).kind, Kind::Warn);
+        EXPECT_TRUE(
+            dialogs.calls().at(0).text.contains(QDir::toNativeSeparators(program.file(c.named))))
+            << dialogs.calls().at(0).text.toStdString();
+        EXPECT_FALSE(dialogs.calls().at(0).text.contains(QStringLiteral("密码不对")));
+        EXPECT_FALSE(program.session.engine.isOpen(kUsersAlias));
+        EXPECT_TRUE(program.usersTableSealed()); // left as it was
+    }
 }
 
 TEST(Startup, FinishesAnInterruptedRestoreBeforeOpeningTheUsersTable) {
@@ -206,6 +296,27 @@ TEST(WindowGeometry, LoginWindowDefaultsAndRememberedPlace) {
     EXPECT_EQ(g.height, 420);
     EXPECT_EQ(iniRead(ini, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"), {}),
               QStringLiteral("-8"));
+}
+
+TEST(WindowGeometry, NumbersBeyondAWindowsAreHeldWithinItsRange) {
+    TempFolder folder;
+    const QString ini = folder.file(QStringLiteral("peizi.ini"));
+    for (const auto& [section, key, text] :
+         {std::tuple{"q窗口z", "q窗口.z", "-1e308"}, std::tuple{"q窗口d", "q窗口.d", "1e400"},
+          std::tuple{"q窗口k", "q窗口.k", "1e308"}, std::tuple{"q窗口g", "q窗口.g", "-5"},
+          std::tuple{"ys1", "ys1", "99999999999999999999"}, std::tuple{"ys2", "ys2", "-1e308"}})
+        ASSERT_TRUE(iniWrite(ini, QString::fromUtf8(section), QString::fromUtf8(key),
+                             QString::fromUtf8(text)));
+    const WindowGeometry g = loginGeometry(folder.path());
+    EXPECT_EQ(g.left, -32768);
+    EXPECT_EQ(g.top, 32767);
+    EXPECT_EQ(g.width, 32767);
+    EXPECT_EQ(g.height, 0);
+    Session session;
+    session.programFolder = folder.path();
+    loadColours(session);
+    EXPECT_EQ(session.backgroundColour, 16777215);
+    EXPECT_EQ(session.textColour, 0);
 }
 
 TEST(WindowGeometry, MainWindowPositionDefaultsToZero) {

@@ -4,6 +4,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
+#include "store/users_table.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -211,6 +212,47 @@ TEST(ClosingProcedure, HistoryModeLeavesTheViewedCopyAndEnciphersTheProgramFolde
     expectClosedDown(p, QStringLiteral("退出系统    2008年9月8日14时5分9秒\r\n"));
     EXPECT_FALSE(p.exists("9"));
     EXPECT_EQ(p.reopen().recordCount(), 3);
+}
+
+TEST(ClosingProcedure, SealsTheUsersTableThatTheFirstLoginLeftPlain) {
+    RunningProgram p;
+    ASSERT_TRUE(removeFile(p.file("daik.kvr")));
+    ASSERT_TRUE(removeFile(p.file("daik.edt")));
+    // The first login makes the users table and keeps it open, plain, for the run.
+    ASSERT_TRUE(createUsersTable(p.session.engine, p.folder.path()));
+    ASSERT_TRUE(p.session.engine.modify({{users::b, QStringLiteral("城关站")}}));
+    ASSERT_TRUE(p.session.engine.setCurrent(kLedgerAlias)); // the main window made the ledger
+    ScriptedDialogs dialogs;
+    dialogs.answerNo();
+
+    closingProcedure(p.session, true, kTree, dialogs, FixedClock());
+
+    EXPECT_TRUE(dialogs.texts(Kind::Warn).isEmpty());
+    EXPECT_TRUE(isEnciphered(p.file("daik.kvr")));
+    EXPECT_TRUE(isEnciphered(p.file("daik.edt")));
+    TableEngine next;
+    ASSERT_TRUE(openUsersTable(next, p.folder.path()));
+    EXPECT_EQ(next.read(users::b).toString(), QStringLiteral("城关站"));
+}
+
+TEST(ClosingProcedure, DataThatCannotBeSealedIsToldToTheClerk) {
+    RunningProgram p;
+    // The at-rest password cannot be read: nothing can be enciphered.
+    ASSERT_TRUE(removeFile(p.file("peizi.ini")));
+    ASSERT_TRUE(QDir().mkdir(p.file("peizi.ini")));
+    ScriptedDialogs dialogs;
+    dialogs.answerNo();
+
+    closingProcedure(p.session, true, kTree, dialogs, FixedClock());
+
+    const QStringList warnings = dialogs.texts(Kind::Warn);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).startsWith(kNotSealedMessage));
+    EXPECT_TRUE(warnings.at(0).contains(QDir::toNativeSeparators(p.file("peizi.ini"))))
+        << warnings.at(0).toStdString();
+    for (const char* name : {"xdgj.kvr", "xdgj.edt", "daik.kvr", "daik.edt"})
+        EXPECT_FALSE(isEnciphered(p.file(name))) << name;
+    EXPECT_EQ(p.bytes("daik.kvr"), "old daik.kvr");
 }
 
 TEST(ClosingProcedure, RunsOncePerRun) {

@@ -65,6 +65,55 @@ TEST_F(IniFileTest, ReadsIgnoringCaseBlanksCommentsAndLineEnds) {
               QStringLiteral("d"));
 }
 
+TEST_F(IniFileTest, AFileSavedAsUtf8WithItsMarkReadsAsTheSameSettings) {
+    const QString text = QStringLiteral("[jmkl]\r\njmkl=燃气7391\r\n[窗口z]\r\n窗口.z = 12\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"GB18030, CRLF", toGbk(text)},
+        {"UTF-8 mark, CRLF", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 mark, LF, blanks",
+         "\xEF\xBB\xBF" +
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" \n")).toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.bytes);
+        EXPECT_EQ(iniSections(ini_),
+                  (QStringList{QStringLiteral("jmkl"), QStringLiteral("窗口z")}));
+        EXPECT_EQ(iniRead(ini_, QStringLiteral("jmkl"), QStringLiteral("jmkl"), {}),
+                  QStringLiteral("燃气7391"));
+        EXPECT_EQ(iniRead(ini_, QStringLiteral("窗口z"), QStringLiteral("窗口.z"), {}),
+                  QStringLiteral("12"));
+    }
+    // A write keeps the mark and writes its lines in UTF-8, every other line as it was.
+    ASSERT_TRUE(
+        iniWrite(ini_, QStringLiteral("窗口d"), QStringLiteral("窗口.d"), QStringLiteral("五")));
+    const QByteArray kept = cases[2].bytes;
+    EXPECT_EQ(contentOf(ini_), kept + QStringLiteral("[窗口d]\r\n窗口.d=五\r\n").toUtf8());
+    EXPECT_EQ(iniRead(ini_, QStringLiteral("窗口d"), QStringLiteral("窗口.d"), {}),
+              QStringLiteral("五"));
+}
+
+TEST_F(IniFileTest, AStrictReadTellsAFileThatCannotBeReadFromAMissingOne) {
+    const QString section = QStringLiteral("jmkl");
+    const QString fallback = QStringLiteral("默认");
+    EXPECT_EQ(iniReadStrict(ini_, section, section, fallback), fallback); // missing
+    EXPECT_EQ(
+        iniReadStrict(dir_.file(QStringLiteral("no folder/peizi.ini")), section, section, fallback),
+        fallback);
+    put("\xEF\xBB\xBF[jmkl]\njmkl=abc\n");
+    EXPECT_EQ(iniReadStrict(ini_, section, section, fallback), QStringLiteral("abc"));
+    put(QByteArray("[jmkl]\r\njmkl=abc\r\n\0\0\0", 21));
+    EXPECT_EQ(iniReadStrict(ini_, section, section, fallback), std::nullopt);    // a NUL byte
+    EXPECT_EQ(iniRead(ini_, section, section, fallback), QStringLiteral("abc")); // others read on
+    ASSERT_TRUE(removeFile(ini_));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("peizi.ini")));
+    EXPECT_EQ(iniReadStrict(ini_, section, section, fallback), std::nullopt); // a folder
+}
+
 TEST_F(IniFileTest, WritesNewFileInGb18030WithCrLf) {
     ASSERT_TRUE(iniWrite(dir_.file(QStringLiteral("pz.ini")), QStringLiteral("村组"),
                          QStringLiteral("yy"), QStringLiteral("村组")));

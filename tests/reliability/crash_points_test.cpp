@@ -345,7 +345,7 @@ TEST_F(CrashPoints, CipherOfOneFileOfATableOnly) {
         const QString copy = work_.filePath(QFileInfo(half).fileName());
         ASSERT_TRUE(copyFolder(folder, copy));
         const QString path = QDir(copy).filePath(QFileInfo(half).fileName());
-        ASSERT_TRUE(decipherFile(path, atRestPassword(copy)));
+        ASSERT_TRUE(decipherFile(path, atRestPassword(copy).value()));
         EXPECT_EQ(startAndRead(copy), expected);
     }
 }

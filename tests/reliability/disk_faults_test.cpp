@@ -491,6 +491,14 @@ protected:
     int logLinesLost_ = 0;
 };
 
+bool sealed(const QString& folder) {
+    for (const QString& name :
+         {kLedgerFile, QStringLiteral("xdgj.edt"), kUsersFile, QStringLiteral("daik.edt")})
+        if (!fileBytes(QDir(folder).filePath(name)).startsWith("VLTCIPH1"))
+            return false;
+    return true;
+}
+
 // One row per operation that writes: the steps that make the folder ready, and the step.
 std::vector<Operation> operations(const QString& village, float price) {
     const QString newCustomer =
@@ -535,6 +543,52 @@ TEST_F(DiskFaults, EveryOperationFailsWholeOrCommitsWhole) {
         const int points = faultEverywhere(operation);
         EXPECT_GT(points, 3) << operation.name;
     }
+}
+
+// The start deciphers the users table in place: on a full disk the clerk is told so, never that
+// the password is wrong, and the next start on a disk with room finds everything as it was.
+TEST_F(DiskFaults, AFullDiskAtTheStartIsNamedAndNeverTakenForAWrongPassword) {
+    if (const QString refused = libraryRefused(); !refused.isEmpty())
+        GTEST_SKIP() << refused.toStdString();
+    const QString folder = copied(base_->path());
+    const QByteArray users = fileBytes(QDir(folder).filePath(kUsersFile));
+    ASSERT_TRUE(users.startsWith("VLTCIPH1"));
+    for (const QString& kind : {QStringLiteral("write"), QStringLiteral("sync")}) {
+        SCOPED_TRACE(kind.toStdString());
+        const DriverRun run = runDriver(folder, {}, 0, kind, true);
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("not started start: 磁盘已满")))
+            << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(QStringLiteral("密码不对")));
+        EXPECT_EQ(fileBytes(QDir(folder).filePath(kUsersFile)), users);
+    }
+    EXPECT_EQ(startAndRead(folder).start, QString());
+}
+
+// The close enciphers the ledger and the users table; whatever it cannot seal on a full disk is
+// told to the clerk, and a close that says nothing has sealed everything.
+TEST_F(DiskFaults, ACloseThatCannotSealSaysWhatStaysPlain) {
+    if (const QString refused = libraryRefused(); !refused.isEmpty())
+        GTEST_SKIP() << refused.toStdString();
+    const QString ready = copied(base_->path());
+    const DriverRun whole = runDriver(copied(ready), QStringLiteral("close\n"));
+    ASSERT_EQ(whole.report, QStringLiteral("committed close")) << whole.output.toStdString();
+    ASSERT_GT(whole.counted, 0);
+    int plain = 0;
+    for (qint64 n = 0; n < whole.counted; ++n) {
+        SCOPED_TRACE("writes allowed: " + std::to_string(n));
+        const QString folder = copied(ready);
+        const DriverRun run = runDriver(folder, QStringLiteral("close\n"), n);
+        EXPECT_TRUE(run.report.startsWith(QStringLiteral("committed close")))
+            << run.output.toStdString();
+        const bool told = run.report.contains(QStringLiteral("数据未能加密"));
+        EXPECT_EQ(told, !sealed(folder)) << run.report.toStdString();
+        plain += told;
+        if (told)
+            EXPECT_TRUE(run.report.contains(QStringLiteral("磁盘已满")))
+                << run.report.toStdString();
+    }
+    EXPECT_GT(plain, 0);
+    std::printf("close: %lld calls, %d left data plain\n", qint64(whole.counted), plain);
 }
 
 // Only the syncs fail (the writes went to the cache; the disk refuses them when flushed): the

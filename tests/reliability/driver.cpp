@@ -397,7 +397,13 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         answerQueued();
         closingProcedure(session_, false, std::nullopt, dialogs, clock_);
         closed_ = true;
-        return QStringLiteral("committed close");
+        // The run is over either way; what could not be sealed is told after the word, on the
+        // same line.
+        const QString warnings = dialogs.texts(ScriptedDialogs::Kind::Warn).join(u' ');
+        return QStringLiteral("committed close") +
+               (warnings.isEmpty() ? QString()
+                                   : u' ' + QString(warnings).replace(QStringLiteral("\r\n"),
+                                                                      QStringLiteral(" ")));
     }
     return refused(QStringLiteral("unknown step"));
 }

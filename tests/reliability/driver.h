@@ -36,7 +36,8 @@ namespace vt::test {
 //   backup                           temporary backup
 //   restore ARCHIVE
 //   reorder                          "修改 ID" with the ids typed in reverse record order
-//   close                            the closing procedure (no daily archive), then the end
+//   close                            the closing procedure (no daily archive), then the end;
+//                                    "committed close", followed by the warnings it gave
 //   position LEFT TOP                the main window's place saved to "peizi.ini"
 //   caches                           the village tree and the search lists, as the main window
 //                                    opens them (cache files read, or built and written)

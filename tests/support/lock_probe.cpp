@@ -8,7 +8,7 @@
 //   lock_probe start PROGRAM_FOLDER MACHINE_LOCK_FILE
 //       runs the program's startup in PROGRAM_FOLDER with its own machine-wide lock file (as
 //       another user would): 0 when it reaches the login, 1 when it is refused with "该程序已经在
-//       运行", 2 otherwise.
+//       运行", 3 when it is refused because the folder's lock cannot be taken, 2 otherwise.
 
 #include "app/session.h"
 #include "app/startup.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-enum Outcome { Readable = 0, Locked = 1, Other = 2 };
+enum Outcome { Readable = 0, Locked = 1, Other = 2, LockUnavailable = 3 };
 
 Outcome readWithSqlite(const QString& path) {
     sqlite3* db = nullptr;
@@ -57,7 +57,12 @@ int probeStart(const QString& programFolder, const QString& machineLock) {
     if (vt::startProgram(session, lock, dialogs) == vt::StartupResult::ShowLogin)
         return Readable;
     const auto calls = dialogs.calls();
-    return calls.size() == 1 && calls.at(0).text == vt::kAlreadyRunningMessage ? Locked : Other;
+    if (calls.size() != 1)
+        return Other;
+    if (calls.at(0).text == vt::kAlreadyRunningMessage)
+        return Locked;
+    const QString folderLock = vt::folderLockPath(programFolder);
+    return calls.at(0).text == vt::folderLockFailedMessage(folderLock) ? LockUnavailable : Other;
 }
 
 } // namespace

@@ -18,5 +18,6 @@ inline int runLockProbe(const QStringList& arguments) {
 // The probe's exit codes.
 inline constexpr int kProbeGotThrough = 0;
 inline constexpr int kProbeLockedOut = 1;
+inline constexpr int kProbeLockUnavailable = 3; // refused: the folder's lock cannot be taken
 
 } // namespace vt::test
