@@ -65,7 +65,9 @@ bool passesAddChecks(Session& session, const CustomerBoxes& boxes, Dialogs& dial
 // The customer number identifies a customer at the counter and in the searches: no two records
 // share one that is not empty. Refuses (with a message naming the holder) a `number` that a record
 // other than `self` (0: none) holds; false when so. The search goes through an index on the
-// number field, so it does not read the ledger. The current record stays current.
+// number field, so it does not read the ledger; it is the last check, so that a refusal for
+// anything else never reaches the ledger (the first search of a ledger makes the index). The
+// current record stays current.
 bool numberIsFree(TableEngine& engine, const QString& number, int self, Dialogs& dialogs) {
     if (number.isEmpty())
         return true;
@@ -156,12 +158,12 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
         dialogs.warn(read.refusal);
         return outcome;
     }
+    if (!findVillageGroup(session.programFolder, boxes.address))
+        return refuseVillage(session, dialogs);
     const CustomerInput& input = *read.input;
     TableEngine& engine = session.engine;
     if (ledgerReady(session) && !numberIsFree(engine, input.number, 0, dialogs))
         return outcome;
-    if (!findVillageGroup(session.programFolder, boxes.address))
-        return refuseVillage(session, dialogs);
 
     bool added = false;
     int position = 0;
@@ -215,10 +217,10 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
         dialogs.warn(QStringLiteral("用户名称不能为空"));
         return outcome;
     }
-    if (hasRecord && !numberIsFree(engine, read.input->number, engine.recordNumber(), dialogs))
-        return outcome;
     if (!findVillageGroup(session.programFolder, boxes.address))
         return refuseVillage(session, dialogs);
+    if (hasRecord && !numberIsFree(engine, read.input->number, engine.recordNumber(), dialogs))
+        return outcome;
 
     const CustomerInput& input = *read.input;
     bool modified = false;
