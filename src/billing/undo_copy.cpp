@@ -95,8 +95,7 @@ bool namedCopyIsTheRecords(TableEngine& engine, const UndoCopy& copy, int record
 
 UndoCopySearch searched(std::optional<UndoCopy> copy) {
     UndoCopySearch search;
-    search.result =
-        copy ? UndoCopySearch::Result::Found : UndoCopySearch::Result::Unreadable;
+    search.result = copy ? UndoCopySearch::Result::Found : UndoCopySearch::Result::Unreadable;
     if (copy)
         search.copy = std::move(*copy);
     return search;
@@ -154,9 +153,9 @@ UndoCopySearch findUndoCopy(Session& session, const QString& folder) {
             return search;
         }
     }
-    const QString named = QDir(session.file(folder))
-                              .filePath(namedUndoCopyFileName(
-                                  engine.read(ledger::用户名称).toString()));
+    const QString named =
+        QDir(session.file(folder))
+            .filePath(namedUndoCopyFileName(engine.read(ledger::用户名称).toString()));
     if (!TableEngine::exists(named))
         return missing;
     UndoCopySearch search = searched(readUndoCopy(engine, named, record));

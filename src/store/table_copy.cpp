@@ -26,9 +26,9 @@ namespace {
 
 // Which fields a scan selects and which fields a condition may read.
 struct ScanPlan {
-    QByteArray columns;   // the select list after rid and del
-    QList<int> columnOf;  // by field position (0 unused): its column in the row, 0 = not selected
-    QList<bool> readable; // by field position: may be read (memos are read by row id)
+    QByteArray columns;     // the select list after rid and del
+    QList<int> columnOf;    // by field position (0 unused): its column in the row, 0 = not selected
+    QList<bool> readable;   // by field position: may be read (memos are read by row id)
     int identityColumn = 0; // the column of the record's identity in the row, 0 = not selected
 };
 
@@ -237,8 +237,9 @@ public:
             names += (names.isEmpty() ? "c" : ", c") + QByteArray::number(i + 1);
             marks += marks.isEmpty() ? "?" : ", ?";
         }
-        // A failed column leaves the insert unprepared: the copier is not valid.
-        if (plan.identityColumn != 0 && store::addIdentityColumn(target)) {
+        // Without the column (its addition failed) the insert does not prepare: not valid.
+        if (plan.identityColumn != 0) {
+            store::addIdentityColumn(target);
             names += (names.isEmpty() ? "" : ", ") + QByteArray(store::kIdentityColumn);
             marks += marks.isEmpty() ? "?" : ", ?";
         }

@@ -21,8 +21,8 @@ bool makeIndex(OpenTable& table, int position) {
     const QByteArray column = 'c' + QByteArray::number(position);
     store::Savepoint savepoint(table.db);
     return savepoint.isActive() &&
-           table.db.exec("CREATE INDEX IF NOT EXISTS main.vt_find_" + column +
-                         " ON records(" + column + ")") &&
+           table.db.exec("CREATE INDEX IF NOT EXISTS main.vt_find_" + column + " ON records(" +
+                         column + ")") &&
            savepoint.release();
 }
 

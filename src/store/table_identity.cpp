@@ -33,8 +33,7 @@ qint64 TableEngine::giveIdentity() {
     {
         // The column (when the table has none yet) and the record's identity: both or neither.
         store::Savepoint savepoint(table->db);
-        ok = savepoint.isActive() &&
-             (table->hasIdentities || store::addIdentityColumn(table->db));
+        ok = savepoint.isActive() && (table->hasIdentities || store::addIdentityColumn(table->db));
         if (ok) {
             Statement write(table->db.get(), "UPDATE main.records SET " +
                                                  QByteArray(store::kIdentityColumn) +

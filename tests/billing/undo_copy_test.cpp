@@ -43,7 +43,7 @@ TEST(UndoCopy, EarlierNamesOfUnsafeNamesAreDistinctNamesInsideTheFolder) {
         EXPECT_FALSE(file.contains(u'/') || file.contains(u'\\') ||
                      file.contains(QStringLiteral("..")));
         EXPECT_LE(file.toUtf8().size(), 255);
-        EXPECT_EQ(namedUndoCopyFileName(name), file); // the same for writing and reading
+        EXPECT_EQ(namedUndoCopyFileName(name), file);       // the same for writing and reading
         EXPECT_NE(file.size(), undoCopyFileName(1).size()); // never an identity's name
         seen.insert(file);
     }
@@ -143,8 +143,12 @@ TEST(UndoCopy, ACopyNamedAfterTheCustomerIsTakenOnlyWhereNoOtherRecordCanHaveMad
         {"two 张三 without numbers", name, QString(), QString(), {}, false},
         {"two 张三 of one number", name, QStringLiteral("7"), QStringLiteral("7"), {}, false},
         {"two 张三, the number its own", name, QStringLiteral("8"), QStringLiteral("7"), {}, true},
-        {"its number changed since", QString(), QString(), QStringLiteral("7"),
-         {{ledger::用户编号, QStringLiteral("9")}}, false},
+        {"its number changed since",
+         QString(),
+         QString(),
+         QStringLiteral("7"),
+         {{ledger::用户编号, QStringLiteral("9")}},
+         false},
         {"its id changed since", QString(), QString(), QString(), {{ledger::id, 5.0f}}, false},
     };
     for (const Case& c : cases) {
@@ -165,8 +169,8 @@ TEST(UndoCopy, ACopyNamedAfterTheCustomerIsTakenOnlyWhereNoOtherRecordCanHaveMad
         ASSERT_TRUE(engine.modify(c.changedSince + FieldValues{{ledger::用户欠费, 9.0}}));
 
         const UndoCopySearch search = findUndoCopy(folder.session, kReadingUndoFolder);
-        EXPECT_EQ(search.result, c.taken ? UndoCopySearch::Result::Found
-                                         : UndoCopySearch::Result::Missing);
+        EXPECT_EQ(search.result,
+                  c.taken ? UndoCopySearch::Result::Found : UndoCopySearch::Result::Missing);
         if (c.taken) {
             EXPECT_EQ(search.copy.path, named);
             EXPECT_EQ(search.copy.identity, 0);

@@ -158,8 +158,8 @@ TEST(AddCustomer, ANumberAnyRecordHoldsIsRefusedAnEmptyOneIsNot) {
 
         ScriptedDialogs refused;
         const CustomerOutcome outcome = addCustomer(
-            program.session, addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"),
-                                      QStringLiteral("001")),
+            program.session,
+            addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QStringLiteral("001")),
             insertBefore, refused, clock);
         EXPECT_FALSE(outcome.changed);
         EXPECT_FALSE(outcome.clearAddedBoxes);
@@ -174,11 +174,11 @@ TEST(AddCustomer, ANumberAnyRecordHoldsIsRefusedAnEmptyOneIsNot) {
         EXPECT_TRUE(program.session.logText.isEmpty());
 
         ScriptedDialogs none;
-        EXPECT_TRUE(addCustomer(program.session,
-                                addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"),
-                                         QString()),
-                                insertBefore, none, clock)
-                        .changed);
+        EXPECT_TRUE(
+            addCustomer(program.session,
+                        addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QString()),
+                        insertBefore, none, clock)
+                .changed);
         EXPECT_TRUE(none.calls().isEmpty());
         EXPECT_EQ(program.engine().recordCount(), 4);
     }

@@ -17,8 +17,8 @@ QStringList indexesOf(const QString& kvrPath) {
     if (sqlite3_open_v2(kvrPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index'", -1,
-                               &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index'", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW)
                 found << QString::fromUtf8(
                     reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -36,10 +36,9 @@ TEST(TableFind, FindsTheLiveRecordsHoldingAValueThroughAnIndexItKeeps) {
     TableEngine engine;
     ASSERT_TRUE(engine.open(path, QStringLiteral("t")));
     // 1 甲, 2 乙, 3 (unset), 4 甲 (marked deleted), 5 "", 6 甲, 7 甲乙; 8 甲 inserted first.
-    for (const QVariant& name :
-         {QVariant(QStringLiteral("甲")), QVariant(QStringLiteral("乙")), QVariant(),
-          QVariant(QStringLiteral("甲")), QVariant(QString()), QVariant(QStringLiteral("甲")),
-          QVariant(QStringLiteral("甲乙"))})
+    for (const QVariant& name : {QVariant(QStringLiteral("甲")), QVariant(QStringLiteral("乙")),
+                                 QVariant(), QVariant(QStringLiteral("甲")), QVariant(QString()),
+                                 QVariant(QStringLiteral("甲")), QVariant(QStringLiteral("甲乙"))})
         ASSERT_TRUE(name.isValid() ? engine.append({{1, name}, {2, 1.5}}) : engine.appendBlank());
     engine.goTo(4);
     ASSERT_TRUE(engine.markDeleted());
@@ -78,8 +77,8 @@ TEST(TableFind, FindsTheLiveRecordsHoldingAValueThroughAnIndexItKeeps) {
     EXPECT_FALSE(engine.findEqual(6, QStringLiteral("甲"), 10)); // a memo
     EXPECT_FALSE(engine.findEqual(1, QStringLiteral("甲"), 0));
     engine.closeAll();
-    EXPECT_EQ(indexesOf(path), QStringList({QStringLiteral("vt_find_c1"),
-                                            QStringLiteral("vt_find_c2")}));
+    EXPECT_EQ(indexesOf(path),
+              QStringList({QStringLiteral("vt_find_c1"), QStringLiteral("vt_find_c2")}));
 }
 
 } // namespace

@@ -82,31 +82,35 @@ TEST_F(TableIdentityTest, EveryChangeAndWholeCopyOfARecordKeepsItsIdentity) {
         std::function<bool(TableEngine&, const QString& copy)> change; // true: read `copy`
     };
     const Case cases[] = {
-        {"modify", [](TableEngine& e, const QString&) {
+        {"modify",
+         [](TableEngine& e, const QString&) {
              e.goTo(2);
              return !e.modify({{1, QStringLiteral("乙")}, {2, 5.0}, {6, QStringLiteral("新")}});
          }},
-        {"pack", [](TableEngine& e, const QString&) {
+        {"pack",
+         [](TableEngine& e, const QString&) {
              e.goTo(1);
              return !(e.markDeleted() && e.pack());
          }},
-        {"insert before", [](TableEngine& e, const QString&) {
+        {"insert before",
+         [](TableEngine& e, const QString&) {
              return !(e.insertBefore(1, {{1, QStringLiteral("新一")}}) &&
                       e.insertBefore(3, {{1, QStringLiteral("新二")}}));
          }},
-        {"sort", [](TableEngine& e, const QString& copy) {
-             return e.sortTo(copy, {QStringLiteral("用户名称")});
-         }},
-        {"copy by SQLite", [](TableEngine& e, const QString& copy) {
-             return e.copyMatching(copy, {});
-         }},
-        {"copy row by row", [](TableEngine& e, const QString& copy) {
+        {"sort", [](TableEngine& e,
+                    const QString& copy) { return e.sortTo(copy, {QStringLiteral("用户名称")}); }},
+        {"copy by SQLite",
+         [](TableEngine& e, const QString& copy) { return e.copyMatching(copy, {}); }},
+        {"copy row by row",
+         [](TableEngine& e, const QString& copy) {
              return e.copyMatching(copy, [](const RecordView&) { return true; });
          }},
-        {"copy after an insert", [](TableEngine& e, const QString& copy) {
+        {"copy after an insert",
+         [](TableEngine& e, const QString& copy) {
              return e.insertBefore(1, {{1, QStringLiteral("新一")}}) && e.copyMatching(copy, {});
          }},
-        {"undo copy", [](TableEngine& e, const QString& copy) {
+        {"undo copy",
+         [](TableEngine& e, const QString& copy) {
              e.goTo(3);
              return e.replaceWithCurrentRecord(copy, copy + QStringLiteral(".work.kvr"));
          }},
@@ -153,10 +157,10 @@ TEST_F(TableIdentityTest, CopiesOfSomeFieldsAndAppendedRecordsTakeNoIdentityAlon
     ASSERT_EQ(all.size(), 8);
     EXPECT_EQ(QSet<qint64>(all.cbegin(), all.cend()).size(), 8);
     EXPECT_FALSE(all.contains(0));
-    EXPECT_EQ(QList<qint64>(all.cbegin(), all.cbegin() + 4),
-              (QList<qint64>{before.value(QStringLiteral("甲")), before.value(QStringLiteral("乙")),
-                             before.value(QStringLiteral("丙")),
-                             before.value(QStringLiteral("丁"))}));
+    EXPECT_EQ(
+        QList<qint64>(all.cbegin(), all.cbegin() + 4),
+        (QList<qint64>{before.value(QStringLiteral("甲")), before.value(QStringLiteral("乙")),
+                       before.value(QStringLiteral("丙")), before.value(QStringLiteral("丁"))}));
 }
 
 TEST_F(TableIdentityTest, ARecordCopyKeepsItsNote) {
