@@ -41,6 +41,14 @@ QString journalEntry(const TableEngine& engine, const Session& session, const QS
            QStringLiteral("\r\n");
 }
 
+// The note kept with the undo copy: the payment it was taken for, as the cancel's log line
+// names it.
+QString undoNote(qint64 receiptNumber, double fee, float lateFee) {
+    return QStringLiteral("收据编号") + receiptNumberDisplay(QString::number(receiptNumber)) +
+           QStringLiteral(",气费") + numberToText(fee) + QStringLiteral("元,滞纳金") +
+           numberToText(round2(lateFee)) + QStringLiteral("元");
+}
+
 ReceiptValues receiptValues(const TableEngine& engine) {
     ReceiptValues v;
     v.record = readBillRecord(engine);
@@ -75,7 +83,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.trimmed().isEmpty())
         return outcomeOf(Result::NothingDone);
-    makeUndoCopy(session, kPaymentUndoFolder);
+    makeUndoCopy(session, kPaymentUndoFolder, undoNote(receiptNumber, fee, lateFee));
     engine.setCurrent(kLedgerAlias);
     billingStep(1);
 

@@ -12,8 +12,8 @@ namespace vt {
 //            written, 4 committed, 5 log line written
 //   whole-ledger batch: 1 safety archive written, 2 ledger changed (step not yet committed),
 //            3 committed
-//   replaceMeter, cancelReading, cancelPayment: 1 before the step, 2 record changed (step not yet committed),
-//            3 committed
+//   replaceMeter: 1 before the step, 2 record changed (step not yet committed), 3 committed
+//   cancelReading, cancelPayment: the same, then 4 log line written
 //   batch settlement: 1 safety archive written; then for each settled customer 2 its record
 //            changed (step not yet committed), 4 committed
 void setBillingStepHook(std::function<void(int step)> hook);

@@ -65,6 +65,36 @@ bool passesAddChecks(Session& session, const CustomerBoxes& boxes, Dialogs& dial
     return true;
 }
 
+// The customer number identifies a customer at the counter and in the searches: no two records
+// share one that is not empty. Refuses (with a message naming the holder) a `number` that a record
+// other than `self` (0: none) holds; false when so. The search goes through an index on the
+// number field, so it does not read the ledger; it is the last check, so that a refusal for
+// anything else never reaches the ledger (the first search of a ledger makes the index). The
+// current record stays current.
+bool numberIsFree(TableEngine& engine, const QString& number, int self, Dialogs& dialogs) {
+    if (number.isEmpty())
+        return true;
+    const std::optional<QList<int>> holders = engine.findEqual(ledger::用户编号, number, 2);
+    if (!holders) {
+        dialogs.warn(QStringLiteral("用户编号无法核对,未作改动,请重试"));
+        return false;
+    }
+    for (int holder : *holders) {
+        if (holder == self)
+            continue;
+        const int keep = engine.recordNumber();
+        engine.goTo(holder);
+        const QString name = engine.read(ledger::用户名称).toString();
+        engine.goTo(keep);
+        dialogs.inform(QStringLiteral("用户编号") + number + QStringLiteral("已被第") +
+                           QString::number(holder) + QStringLiteral("号用户“") + name +
+                           QStringLiteral("”使用,两个用户不能用同一编号,请修改此用户编号"),
+                       QStringLiteral("请修改此用户编号"));
+        return false;
+    }
+    return true;
+}
+
 // A date box that shows the stored date without its time of day keeps the stored value, so that
 // saving unchanged boxes changes no date.
 QDateTime keptDate(const QDateTime& typed, const QDateTime& stored) {
@@ -134,9 +164,11 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     }
     if (!findVillageGroup(session.programFolder, boxes.address))
         return refuseVillage(session, dialogs);
-
     const CustomerInput& input = *read.input;
     TableEngine& engine = session.engine;
+    if (ledgerReady(session) && !numberIsFree(engine, input.number, 0, dialogs))
+        return outcome;
+
     bool added = false;
     int position = 0;
     if (ledgerReady(session)) {
@@ -192,6 +224,8 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
     }
     if (!findVillageGroup(session.programFolder, boxes.address))
         return refuseVillage(session, dialogs);
+    if (hasRecord && !numberIsFree(engine, read.input->number, engine.recordNumber(), dialogs))
+        return outcome;
 
     const CustomerInput& input = *read.input;
     bool modified = false;

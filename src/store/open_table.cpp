@@ -1,6 +1,7 @@
 #include "store/open_table.h"
 
 #include "store/field_codec.h"
+#include "store/record_identity.h"
 #include "store/stored_order.h"
 #include "store/table_file.h"
 
@@ -143,6 +144,7 @@ bool OpenTable::load() {
         positions.insert(fields.at(i).name, i + 1);
 
     hasKeys = hasOrderKey(db);
+    hasIdentities = hasIdentityColumn(db);
     if (!loadStoredOrder(*this))
         return false;
     // every column must be there, even if a scan never asks for all of them
@@ -293,7 +295,7 @@ Statement* OpenTable::statement(const QByteArray& sql) {
 }
 
 void OpenTable::saveSnapshot() {
-    snapshot_ = Snapshot{fields, positions, rids, deleted, hasKeys, keys, position};
+    snapshot_ = Snapshot{fields, positions, rids, deleted, hasKeys, keys, hasIdentities, position};
 }
 
 void OpenTable::restoreSnapshot() {
@@ -303,6 +305,7 @@ void OpenTable::restoreSnapshot() {
     deleted = snapshot_.deleted;
     hasKeys = snapshot_.hasKeys;
     keys = snapshot_.keys;
+    hasIdentities = snapshot_.hasIdentities;
     position = snapshot_.position;
     snapshot_ = Snapshot{};
     resetCursor();

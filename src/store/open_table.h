@@ -28,6 +28,7 @@ public:
     QList<bool> deleted;           // parallel to rids
     bool hasKeys = false;          // the records carry an order key (store/stored_order.h)
     QList<qint64> keys;            // parallel to rids when hasKeys, else empty
+    bool hasIdentities = false;    // the records have the identity column (record_identity.h)
     int position = 0;              // 0 = at start, count()+1 = at end
 
     int count() const { return int(rids.size()); }
@@ -93,6 +94,7 @@ private:
         QList<bool> deleted;
         bool hasKeys = false;
         QList<qint64> keys;
+        bool hasIdentities = false;
         int position = 0;
     } snapshot_;
 };

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "store/field_codec.h"
 #include "store/open_table.h"
+#include "store/record_identity.h"
 #include "store/stored_order.h"
 #include "store/table_file.h"
 
@@ -66,7 +67,8 @@ bool updateColumns(OpenTable& table, qint64 rid, const QMap<int, StoredValue>& c
     return update->run();
 }
 
-// Inserts a record; with `orderKey` into a table whose records carry an order key.
+// Inserts a record; with `orderKey` into a table whose records carry an order key. In a table
+// whose records have identities the new record gets a new one.
 std::optional<qint64> insertRecord(OpenTable& table, const QMap<int, StoredValue>& columns,
                                    std::optional<qint64> orderKey = std::nullopt) {
     QByteArray names, marks;
@@ -75,16 +77,27 @@ std::optional<qint64> insertRecord(OpenTable& table, const QMap<int, StoredValue
         names += (i ? ", c" : "c") + QByteArray::number(positions.at(i));
         marks += i ? ", ?" : "?";
     }
-    if (orderKey) {
-        names += names.isEmpty() ? "ord" : ", ord";
+    QList<qint64> extra;
+    const auto addColumn = [&](const QByteArray& name, qint64 value) {
+        names += (names.isEmpty() ? "" : ", ") + name;
         marks += marks.isEmpty() ? "?" : ", ?";
-    }
+        extra.append(value);
+    };
+    if (orderKey)
+        addColumn("ord", *orderKey);
+    if (table.hasIdentities)
+        addColumn(store::kIdentityColumn, store::newIdentity());
     const QByteArray sql = names.isEmpty()
                                ? QByteArray("INSERT INTO main.records(del) VALUES(0)")
                                : "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")";
     store::Statement* insert = table.statement(sql);
-    if (!insert || !bindColumns(insert, columns) ||
-        (orderKey && !insert->bindInt(int(columns.size()) + 1, *orderKey)) || !insert->run())
+    if (!insert || !bindColumns(insert, columns))
+        return std::nullopt;
+    for (int i = 0; i < extra.size(); ++i) {
+        if (!insert->bindInt(int(columns.size()) + 1 + i, extra.at(i)))
+            return std::nullopt;
+    }
+    if (!insert->run())
         return std::nullopt;
     return sqlite3_last_insert_rowid(table.db.get());
 }

@@ -171,6 +171,27 @@ public:
     bool markDeleted();
     bool pack();
 
+    // --- record identities ---
+    // A record's identity is a number that stands for that record alone, for its whole life: a
+    // change of its fields, a pack, an insert before it, a sort of the table and a copy of whole
+    // records (copyMatching and sortTo of every field, replaceWithCurrentRecord) keep it; an
+    // appended or inserted record gets a new one. A table has identities from the first one
+    // given (giveIdentity) on; its records made before then, and records written by builds
+    // without identities, have none until they are given one.
+    //
+    // The identity of the current record; 0 when it has none.
+    qint64 identity() const;
+    // The identity of the current record, given to it now when it has none (one change, or part
+    // of the open step); 0 when there is no current record or it could not be written.
+    qint64 giveIdentity();
+
+    // The record numbers, ascending, of the live records whose field `position` (not a memo)
+    // holds `value` as the field would store it (an unset field holds the empty value of its
+    // type); at most `limit` of them, any of them when more hold it. SQLite finds them through
+    // an index on the field, made by the first such search and kept in the table (a copy of the
+    // table makes it again at its first search). nullopt when the search failed.
+    std::optional<QList<int>> findEqual(int position, const QVariant& value, int limit);
+
     QString readMemo(int position) const;
     bool appendMemo(int position, const QStringList& texts);
 
@@ -192,6 +213,7 @@ public:
 
     // New table `kvrPath` (replacing any) with the records of the current table, in stored order,
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
+    // A copy of every field keeps the records' identities.
     bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
                       const QStringList& fieldNames = {}, const CopyOptions& options = {});
     // copyMatching into several new scratch lists (CopyUse::Scratch) in one pass: each record, in
@@ -202,16 +224,22 @@ public:
                           const QStringList& fieldNames = {},
                           const std::optional<QStringList>& chooserFields = std::nullopt);
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
-    // the current record alone, as one change (replacePair): a crash leaves the old table or the
-    // new one. The new table is built as the pair `workKvr` beside it first. False when there is
-    // no current record or the table cannot be written; the target is then as it was.
-    bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr);
+    // the current record alone, and its identity, as one change (replacePair): a crash leaves the
+    // old table or the new one. The new table is built as the pair `workKvr` beside it first, and
+    // keeps `note` (tableNote). False when there is no current record or the table cannot be
+    // written; the target is then as it was.
+    bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr,
+                                  const QString& note = {});
+    // The note the current table was made with by replaceWithCurrentRecord; empty when none.
+    QString tableNote() const;
     // New table with all records sorted ascending by the key fields in order; text keys in
     // GB18030 byte order, numbers numerically, equal keys keep their stored order.
-    // Reads only the keys and the copied fields, in one pass.
+    // Reads only the keys and the copied fields, in one pass. A copy of every field keeps the
+    // records' identities.
     bool sortTo(const QString& kvrPath, const QStringList& keyFields,
                 const QStringList& fieldNames = {}, CopyUse use = CopyUse::Kept);
     // Appends every record of the open table `alias` to the current table, fields by name.
+    // The appended records are new ones: in a table with identities each gets a new identity.
     bool appendAllFrom(const QString& alias);
     bool renameField(int position, const QString& newName);
 

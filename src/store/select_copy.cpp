@@ -2,6 +2,7 @@
 
 #include "platform/gbk_encoder.h"
 #include "store/field_codec.h"
+#include "store/record_identity.h"
 
 #include <algorithm>
 
@@ -130,6 +131,16 @@ QList<int> readablePositions(const OpenTable& source, const QList<int>& copied,
 
 } // namespace
 
+bool copiesIdentities(const OpenTable& table, const QList<int>& positions) {
+    if (!table.hasIdentities || positions.size() != table.fields.size())
+        return false;
+    for (int i = 0; i < positions.size(); ++i) {
+        if (positions.at(i) != i + 1)
+            return false;
+    }
+    return true;
+}
+
 std::optional<bool> copyBySelect(OpenTable& source, const QString& kvrPath,
                                  const QList<int>& positions, const SelectCopy& copy,
                                  BuildUse use) {
@@ -163,6 +174,11 @@ std::optional<bool> copyBySelect(OpenTable& source, const QString& kvrPath,
         }
         targetColumns += (targetColumns.isEmpty() ? "" : ", ") + column(i + 1);
         sourceColumns += (sourceColumns.isEmpty() ? "" : ", ") + column(position);
+    }
+    const bool identities = copiesIdentities(source, positions);
+    if (identities) {
+        for (QByteArray* columns : {&targetColumns, &sourceColumns})
+            *columns += (columns->isEmpty() ? "" : ", ") + QByteArray(kIdentityColumn);
     }
 
     QByteArray where = "WHERE del = 0";
@@ -206,7 +222,8 @@ std::optional<bool> copyBySelect(OpenTable& source, const QString& kvrPath,
     return buildPairThrough(
         source.db, kvrPath, fields,
         [&](Connection& connection) {
-            if (!Statement(connection.get(), copyRecords).run() || call.misread)
+            if ((identities && !addIdentityColumn(connection, kBuildSchema)) ||
+                !Statement(connection.get(), copyRecords).run() || call.misread)
                 return false;
             Statement memo(connection.get(), copyMemo);
             for (const auto& [target, from] : memos) {

@@ -19,10 +19,15 @@ struct SelectCopy {
     QList<int> textKeys;
 };
 
+// Whether a copy of `positions` takes whole records (every field, in field order) from a table
+// with identities: such a copy keeps the records' identities (TableEngine::identity).
+bool copiesIdentities(const OpenTable& table, const QList<int>& positions);
+
 // copyMatching and sortTo done by SQLite itself: the new pair is attached to the source's
 // connection and filled by one INSERT … SELECT per file, the condition called as an SQL function
 // on the fields it declared and the sort keys made by one. An unsorted copy keeps the records'
-// row ids; a sorted one numbers them in sorted order.
+// row ids; a sorted one numbers them in sorted order. A copy of whole records keeps their
+// identities.
 //
 // Only for a source whose stored order is row-id order, a condition that declares the fields it
 // reads besides the copied ones, text keys and no memo copied by a sort; nullopt when that does

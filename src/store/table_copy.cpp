@@ -3,6 +3,7 @@
 #include "platform/gbk_encoder.h"
 #include "store/field_codec.h"
 #include "store/open_table.h"
+#include "store/record_identity.h"
 #include "store/record_table.h"
 #include "store/select_copy.h"
 #include "store/stored_order.h"
@@ -25,9 +26,10 @@ namespace {
 
 // Which fields a scan selects and which fields a condition may read.
 struct ScanPlan {
-    QByteArray columns;   // the select list after rid and del
-    QList<int> columnOf;  // by field position (0 unused): its column in the row, 0 = not selected
-    QList<bool> readable; // by field position: may be read (memos are read by row id)
+    QByteArray columns;     // the select list after rid and del
+    QList<int> columnOf;    // by field position (0 unused): its column in the row, 0 = not selected
+    QList<bool> readable;   // by field position: may be read (memos are read by row id)
+    int identityColumn = 0; // the column of the record's identity in the row, 0 = not selected
 };
 
 // Every field selected and readable.
@@ -54,6 +56,13 @@ ScanPlan planFor(const OpenTable& table, const QList<int>& positions) {
         plan.columnOf[position] = column++;
     }
     return plan;
+}
+
+// The plan selects the records' identities too, after the fields.
+void selectIdentity(ScanPlan& plan) {
+    const int selected = plan.columns.isEmpty() ? 0 : int(plan.columns.count(',')) + 1;
+    plan.columns += (plan.columns.isEmpty() ? "" : ", ") + QByteArray(store::kIdentityColumn);
+    plan.identityColumn = 2 + selected;
 }
 
 // The plan of a copy of `copied` whose condition reads `conditionFields` (left out: any field;
@@ -122,11 +131,6 @@ private:
     mutable bool misread_ = false;
 };
 
-QByteArray scanSql(const OpenTable& table, const QByteArray& where = {}) {
-    return "SELECT rid, del, " + store::columnList(int(table.fields.size())) +
-           " FROM main.records " + where + " ORDER BY rid";
-}
-
 // Positions of `names` in the table (all fields for none); empty when a name is unknown.
 QList<int> positionsOf(const OpenTable& table, const QStringList& names) {
     QList<int> positions;
@@ -144,13 +148,16 @@ QList<int> positionsOf(const OpenTable& table, const QStringList& names) {
     return positions;
 }
 
-// The row columns of the copied fields that are not memos, in the order they are copied.
+// The row columns of the copied fields that are not memos, in the order they are copied, then
+// the identity's when the plan selects it.
 QList<int> plainColumns(const OpenTable& table, const QList<int>& positions, const ScanPlan& plan) {
     QList<int> columns;
     for (int position : positions) {
         if (table.typeAt(position) != FieldType::Memo)
             columns.append(plan.columnOf.at(position));
     }
+    if (plan.identityColumn != 0)
+        columns.append(plan.identityColumn);
     return columns;
 }
 
@@ -213,7 +220,8 @@ bool bindPacked(sqlite3_stmt* statement, const QByteArray& packed) {
     return true;
 }
 
-// Writes records into a new pair in the order given, copying the chosen fields unchanged.
+// Writes records into a new pair in the order given, copying the chosen fields unchanged (and
+// the identities, when the plan selects them).
 class RecordCopier {
 public:
     RecordCopier(OpenTable& source, Connection& target, const QList<int>& positions,
@@ -227,6 +235,12 @@ public:
                 continue;
             }
             names += (names.isEmpty() ? "c" : ", c") + QByteArray::number(i + 1);
+            marks += marks.isEmpty() ? "?" : ", ?";
+        }
+        // Without the column (its addition failed) the insert does not prepare: not valid.
+        if (plan.identityColumn != 0) {
+            store::addIdentityColumn(target);
+            names += (names.isEmpty() ? "" : ", ") + QByteArray(store::kIdentityColumn);
             marks += marks.isEmpty() ? "?" : ", ?";
         }
         insert_ = names.isEmpty()
@@ -353,10 +367,12 @@ bool TableEngine::copyMatching(const QString& kvrPath, const RecordCondition& co
             store::copyBySelect(*source, kvrPath, positions,
                                 {condition, options.conditionFields, {}}, buildUse(options.use)))
         return *copied;
-    const std::optional<ScanPlan> plan =
+    std::optional<ScanPlan> plan =
         copyPlan(*source, positions, bool(condition), options.conditionFields);
     if (!plan)
         return false;
+    if (store::copiesIdentities(*source, positions))
+        selectIdentity(*plan);
     source->resetCursor();
     return store::buildPair(
         kvrPath, fieldsAt(*source, positions),
@@ -391,9 +407,11 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (positions.isEmpty())
         return false;
-    const std::optional<ScanPlan> plan = copyPlan(*source, positions, true, chooserFields);
+    std::optional<ScanPlan> plan = copyPlan(*source, positions, true, chooserFields);
     if (!plan)
         return false;
+    if (store::copiesIdentities(*source, positions))
+        selectIdentity(*plan);
     source->resetCursor();
     const FieldList fields = fieldsAt(*source, positions);
 
@@ -434,13 +452,16 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
     return false;
 }
 
-bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr) {
+bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr,
+                                           const QString& note) {
     OpenTable* source = d_->current;
     if (!source || !source->hasRecord() || !usableTarget(*source, targetKvr) ||
         !usableTarget(*source, workKvr))
         return false;
     const QList<int> positions = positionsOf(*source, {});
-    const ScanPlan plan = fullPlan(*source);
+    ScanPlan plan = fullPlan(*source);
+    if (store::copiesIdentities(*source, positions))
+        selectIdentity(plan);
     const qint64 rid = source->currentRid();
     source->resetCursor();
     // The work pair needs no mark of its own that it is complete: its files are on the disk
@@ -449,18 +470,30 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
         workKvr, fieldsAt(*source, positions),
         [&](Connection& target) {
             RecordCopier copier(*source, target, positions, plan);
-            Statement scan(source->db.get(), scanSql(*source, "WHERE rid = ?1"));
+            Statement scan(source->db.get(), "SELECT rid, del, " + plan.columns +
+                                                 " FROM main.records WHERE rid = ?1");
             if (!copier.isValid() || !scan.isValid() || !scan.bindInt(1, rid))
                 return false;
-            if (scan.step() != SQLITE_ROW)
+            if (scan.step() != SQLITE_ROW || !copier.copy(scan.get(), rid))
                 return false;
-            return copier.copy(scan.get(), rid);
+            if (note.isEmpty())
+                return true;
+            Statement keep(target.get(), "INSERT INTO main.meta VALUES('note', ?1)");
+            return keep.bindText(1, note) && keep.run();
         },
         store::BuildUse::SwapSource);
     if (built && replacePair(targetKvr, workKvr))
         return true;
     removePair(workKvr);
     return false;
+}
+
+QString TableEngine::tableNote() const {
+    OpenTable* table = d_->current;
+    if (!table)
+        return {};
+    Statement read(table->db.get(), "SELECT value FROM main.meta WHERE key = 'note'");
+    return read.step() == SQLITE_ROW ? read.textAt(0) : QString();
 }
 
 bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
@@ -479,7 +512,9 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
 
     // One pass reads the keys and the copied fields (memos later, by row id), kept packed while
     // the records are sorted.
-    const ScanPlan plan = planFor(*source, keys + positions);
+    ScanPlan plan = planFor(*source, keys + positions);
+    if (store::copiesIdentities(*source, positions))
+        selectIdentity(plan);
     const QList<int> copied = plainColumns(*source, positions, plan);
     struct Entry {
         qint64 rid;
@@ -551,6 +586,11 @@ bool TableEngine::appendAllFrom(const QString& alias) {
         names += names.isEmpty() ? "ord" : ", ord";
         marks += marks.isEmpty() ? "?" : ", ?";
     }
+    // The records are new ones in the target: a target with identities gives each its own.
+    if (target->hasIdentities) {
+        names += (names.isEmpty() ? "" : ", ") + QByteArray(store::kIdentityColumn);
+        marks += marks.isEmpty() ? "?" : ", ?";
+    }
     const QByteArray insertSql =
         names.isEmpty() ? QByteArray("INSERT INTO main.records(del) VALUES(0)")
                         : "INSERT INTO main.records(" + names + ") VALUES(" + marks + ")";
@@ -586,9 +626,11 @@ bool TableEngine::appendAllFrom(const QString& alias) {
             }
             if (ok && target->hasKeys) {
                 key += store::kKeyStep;
-                ok = insert.bindInt(index, key);
+                ok = insert.bindInt(index++, key);
                 addedKeys.append(key);
             }
+            if (ok && target->hasIdentities)
+                ok = insert.bindInt(index, store::newIdentity());
             ok = ok && insert.run();
             const qint64 rid = sqlite3_last_insert_rowid(target->db.get());
             for (const auto& [t, s] : memos) {

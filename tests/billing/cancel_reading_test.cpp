@@ -1,6 +1,8 @@
 #include "billing/batch_test_support.h"
 #include "billing/meter_reading.h"
 #include "billing/step_hook.h"
+#include "platform/numbers.h"
+#include "store/log_file.h"
 
 namespace vt::test {
 namespace {
@@ -48,25 +50,58 @@ TEST(CancelReading, PutsTheRecordBackInItsPlaceForFirstMiddleAndLast) {
     }
 }
 
-TEST(CancelReading, NoCopyOrACopyOfAnotherCustomerChangesNothing) {
+TEST(CancelReading, NoCopyChangesNothing) {
     BatchRun run;
+    const auto before = run.all();
     EXPECT_EQ(cancel(run, 2), BatchResult::Unchanged);
     EXPECT_EQ(run.dialogs.texts(Kind::Inform),
               QStringList{QStringLiteral("没有找到该用户的抄表备份数据,本功能仅在用户抄表后有效,"
                                          "请确认该用户刚才是否已抄表")});
+    EXPECT_EQ(run.all(), before);
+    EXPECT_TRUE(run.folder.session.logText.isEmpty());
+}
 
-    // A second 李四 read later owns the copy.
-    run.folder.addCustomer(QStringLiteral("李四"), QStringLiteral("9"));
+// Two customers of one name (without numbers, or of one number), both read: each has its own
+// copy, and a cancel puts back the record it is asked for and leaves the other as it is.
+TEST(CancelReading, TwoCustomersOfOneNameEachGetTheirOwnRecordBack) {
+    for (const QString& number : {QString(), QStringLiteral("5")}) {
+        SCOPED_TRACE(number.toStdString());
+        BatchRun run;
+        run.folder.goTo(1);
+        ASSERT_TRUE(run.folder.session.engine.modify({{ledger::用户编号, number}}));
+        run.folder.addCustomer(QStringLiteral("张三"), number,
+                               {{ledger::用户欠费, 400.0},
+                                {ledger::本次表数, 50.0},
+                                {ledger::用户地址, QStringLiteral("西山4号")}});
+        const auto before = run.all();
+        read(run, 1);
+        const auto firstRead = run.all();
+        read(run, 4);
+        const auto bothRead = run.all();
+
+        run.dialogs.answerYes();
+        EXPECT_EQ(cancel(run, 1), BatchResult::Done);
+        EXPECT_EQ(run.all(), (QList{before.at(0), bothRead.at(1), bothRead.at(2), bothRead.at(3)}));
+        EXPECT_EQ(run.folder.session.engine.recordNumber(), 1);
+        run.dialogs.answerYes();
+        EXPECT_EQ(cancel(run, 4), BatchResult::Done);
+        EXPECT_EQ(run.all(), (QList{before.at(0), before.at(1), before.at(2), firstRead.at(3)}));
+    }
+}
+
+TEST(CancelReading, TheLogNamesTheCustomerAndWhatIsTakenBack) {
+    BatchRun run;
     read(run, 2);
-    read(run, 4);
-    const auto readBoth = run.all();
+    const QString logBefore = run.folder.session.logText;
+    const double charged = run.folder.read(2, ledger::用户欠费).toDouble();
     run.dialogs.answerYes();
-    EXPECT_EQ(cancel(run, 2), BatchResult::Unchanged);
-    EXPECT_EQ(run.all(), readBoth);
-    EXPECT_EQ(run.dialogs.texts(Kind::Inform).last(),
-              QStringLiteral("失败!检测到抄表备份的用户编号不符,可能存在同名用户备份"));
-    EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
-    EXPECT_FALSE(run.folder.session.engine.isOpen(QStringLiteral("xdgja")));
+    ASSERT_EQ(cancel(run, 2), BatchResult::Done);
+    EXPECT_EQ(run.folder.session.logText.mid(logBefore.size()),
+              logLine(QStringLiteral("对用户李四取消抄表:表数由110恢复为0,欠费由%1元恢复为40元")
+                          .arg(numberToText(round2(charged))),
+                      run.clock.now()));
+    EXPECT_GT(charged, 40.0);
+    EXPECT_TRUE(loadLog(run.folder.path()).endsWith(run.folder.session.logText));
 }
 
 // Ended at every step, the record is the read one or the one before the reading, never a mix,

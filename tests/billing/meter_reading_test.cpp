@@ -240,13 +240,10 @@ TEST(MeterReading, HeaderOnlyOnTheFirstReadingAndAnUndoCopyOfTheRecordBefore) {
     EXPECT_TRUE(reading.value(ledger::分月止码)
                     .toString()
                     .startsWith(QStringLiteral("旧记录\r\n上次止码 100 本次止码 110 ")));
-    TableEngine copy;
-    ASSERT_TRUE(
-        copy.open(undoCopyPath(reading.folder.session, kReadingUndoFolder, QStringLiteral("张三")),
-                  QStringLiteral("xdgja")));
-    ASSERT_EQ(copy.recordCount(), 1);
+    const UndoCopySearch copy = findUndoCopy(reading.folder.session, kReadingUndoFolder);
+    ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     for (int field = 1; field <= ledger::kFieldCount; ++field)
-        EXPECT_EQ(copy.read(field), before.at(field - 1)) << field;
+        EXPECT_EQ(copy.copy.values.at(field - 1).second, before.at(field - 1)) << field;
 }
 
 struct BadInputCase {

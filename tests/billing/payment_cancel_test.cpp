@@ -1,5 +1,9 @@
 #include "billing/billing_test_support.h"
 #include "billing/payment.h"
+#include "billing/undo_copy.h"
+#include "store/log_file.h"
+
+#include <QDir>
 
 namespace vt::test {
 namespace {
@@ -82,20 +86,78 @@ TEST(CancelPayment, NoCopyOrNoLeavesTheLedgerAlone) {
     EXPECT_NE(paid, before);
 }
 
-TEST(CancelPayment, ACopyOfAnotherCustomerOfTheSameNameIsRefused) {
+// Two customers of one name (without numbers, or of one number) each have their own copy: a
+// cancel puts back the record it is asked for, from that record's copy, and leaves the other.
+TEST(CancelPayment, TwoCustomersOfOneNameEachGetTheirOwnRecordBack) {
+    for (const QString& number : {QString(), QStringLiteral("5")}) {
+        SCOPED_TRACE(number.toStdString());
+        CancelRun run;
+        run.folder.goTo(1);
+        ASSERT_TRUE(run.folder.session.engine.modify(
+            {{ledger::用户名称, QStringLiteral("张三")}, {ledger::用户编号, number}}));
+        run.folder.addCustomer(QStringLiteral("张三"), number,
+                               {{ledger::用户欠费, 400.0},
+                                {ledger::本次表数, 5100.0},
+                                {ledger::用户地址, QStringLiteral("西山4号")}});
+        const auto before = run.all();
+        run.pay(1);
+        const auto firstPaid = run.all();
+        run.pay(4);
+        const auto bothPaid = run.all();
+
+        run.dialogs.answerYes();
+        EXPECT_TRUE(run.cancel(1));
+        EXPECT_EQ(run.all(), (QList{before.at(0), bothPaid.at(1), bothPaid.at(2), bothPaid.at(3)}));
+        EXPECT_EQ(run.folder.session.engine.recordNumber(), 1);
+        run.dialogs.answerYes();
+        EXPECT_TRUE(run.cancel(4));
+        EXPECT_EQ(run.all(), (QList{before.at(0), before.at(1), before.at(2), firstPaid.at(3)}));
+    }
+}
+
+// A copy that an earlier build named after the customer, when another customer of that name
+// can have made it, is no copy of this customer: the cancel finds none.
+TEST(CancelPayment, ANamedCopyThatMayBeAnotherCustomersIsNotFound) {
     CancelRun run;
-    run.folder.addCustomer(QStringLiteral("用户1"), QStringLiteral("9"), {{ledger::用户欠费, 5.0}});
-    run.pay(1);
-    run.pay(4); // replaces the copy of the name 用户1
+    TableEngine& engine = run.folder.session.engine;
+    run.folder.addCustomer(QStringLiteral("用户1"), QString(), {{ledger::用户欠费, 5.0}});
+    run.folder.goTo(1);
+    ASSERT_TRUE(engine.modify({{ledger::用户编号, QString()}}));
+    run.folder.goTo(4);
+    ASSERT_TRUE(QDir().mkpath(run.folder.file(kPaymentUndoFolder)));
+    ASSERT_TRUE(engine.replaceWithCurrentRecord(
+        QDir(run.folder.file(kPaymentUndoFolder))
+            .filePath(namedUndoCopyFileName(QStringLiteral("用户1"))),
+        run.folder.file(kPaymentUndoFolder + QStringLiteral("/~work.kvr"))));
     const auto before = run.all();
     run.dialogs.answerYes();
     EXPECT_FALSE(run.cancel(1));
-    EXPECT_EQ(run.dialogs.texts(Kind::Inform).last(),
-              QStringLiteral("失败!检测到交费备份的用户编号不符,可能存在同名用户备份"));
+    EXPECT_EQ(run.dialogs.texts(Kind::Inform),
+              QStringList{QStringLiteral("没有找到该用户的交费备份数据,本功能仅在用户交费后有效,"
+                                         "请确认刚才该用户是否已交费")});
+    EXPECT_TRUE(run.dialogs.texts(Kind::AskYesNo).isEmpty());
     EXPECT_EQ(run.all(), before);
-    EXPECT_EQ(run.folder.session.engine.recordNumber(), 1);
-    EXPECT_EQ(run.folder.session.engine.currentAlias(), kLedgerAlias);
-    EXPECT_FALSE(run.folder.session.engine.isOpen(QStringLiteral("xdgja")));
+    EXPECT_EQ(engine.recordNumber(), 1);
+    EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
+    EXPECT_FALSE(engine.isOpen(QStringLiteral("xdgja")));
+}
+
+TEST(CancelPayment, TheLogNamesTheCustomerTheReceiptAndTheAmounts) {
+    CancelRun run;
+    run.pay(1);
+    const QString logBefore = run.folder.session.logText;
+    run.dialogs.answerYes();
+    ASSERT_TRUE(run.cancel(1));
+    EXPECT_EQ(run.folder.session.logText.mid(logBefore.size()),
+              logLine(QStringLiteral("用户用户1取消交费:收据编号00000000,气费60元,滞纳金0元,"
+                                     "欠费由40元恢复为100元"),
+                      run.clock.now()));
+    EXPECT_TRUE(loadLog(run.folder.path()).endsWith(run.folder.session.logText));
+    // Nothing is logged when nothing is cancelled.
+    run.dialogs.answerNo();
+    EXPECT_FALSE(run.cancel(1));
+    EXPECT_FALSE(run.cancel(2));
+    EXPECT_EQ(run.folder.session.logText.mid(logBefore.size()).count(u'\n'), 1);
 }
 
 } // namespace

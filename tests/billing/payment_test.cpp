@@ -81,8 +81,9 @@ TEST(Payment, BooksClearsAndJournals) {
     EXPECT_EQ(counter.folder.session.logText,
               logLine(QStringLiteral("用户张三交纳气费"), counter.clock.now()));
     EXPECT_EQ(counter.folder.session.currentLateFee, 0.0);
-    EXPECT_TRUE(TableEngine::exists(
-        undoCopyPath(counter.folder.session, kPaymentUndoFolder, QStringLiteral("张三"))));
+    const UndoCopySearch copy = findUndoCopy(counter.folder.session, kPaymentUndoFolder);
+    ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
+    EXPECT_EQ(copy.copy.note, QStringLiteral("收据编号00000000,气费60元,滞纳金0元"));
 }
 
 struct BalanceCase {

@@ -96,7 +96,7 @@ TEST(AddCustomer, AFailedAppendTellsTheClerk) {
     EXPECT_TRUE(program.session.logText.isEmpty());
 }
 
-TEST(AddCustomer, SameAddressAsksSameNumberIsRefusedTheFirstNumberIsAccepted) {
+TEST(AddCustomer, SameAddressAsksSameNumberIsRefused) {
     CustomerFolder program;
     FixedClock clock(kNow);
     Session& session = program.session;
@@ -135,13 +135,53 @@ TEST(AddCustomer, SameAddressAsksSameNumberIsRefusedTheFirstNumberIsAccepted) {
               QStringLiteral("和上一用户乙编号完全一样,将无法按编号查找此户"));
     EXPECT_EQ(refused.calls().at(0).title, QStringLiteral("请修改此用户编号"));
 
-    ScriptedDialogs firstNumber;
+    ScriptedDialogs newNumber;
     EXPECT_TRUE(addCustomer(session,
                             addBoxes(QStringLiteral("丙"), QStringLiteral("西山1号"),
-                                     QStringLiteral("001")),
-                            false, firstNumber, clock)
+                                     QStringLiteral("003")),
+                            false, newNumber, clock)
                     .changed);
     EXPECT_EQ(program.ledgerNames(), test::names({"甲", "乙", "丙"}));
+}
+
+// A number is refused when any record holds it, not only the customer added just before, in
+// both add modes; an empty number is no number and any number of customers may have none.
+TEST(AddCustomer, ANumberAnyRecordHoldsIsRefusedAnEmptyOneIsNot) {
+    for (const bool insertBefore : {false, true}) {
+        SCOPED_TRACE(insertBefore);
+        CustomerFolder program;
+        program.addRows({{QStringLiteral("甲"), QStringLiteral("001"), QStringLiteral("东风村1号")},
+                         {QStringLiteral("乙"), QString(), QStringLiteral("东风村2号")},
+                         {QStringLiteral("丙"), QString(), QStringLiteral("西山3号")}});
+        program.engine().goTo(2);
+        FixedClock clock(kNow);
+
+        ScriptedDialogs refused;
+        const CustomerOutcome outcome = addCustomer(
+            program.session,
+            addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QStringLiteral("001")),
+            insertBefore, refused, clock);
+        EXPECT_FALSE(outcome.changed);
+        EXPECT_FALSE(outcome.clearAddedBoxes);
+        ASSERT_EQ(refused.calls().size(), 1);
+        EXPECT_EQ(refused.calls().at(0).kind, Kind::Inform);
+        EXPECT_EQ(refused.calls().at(0).text,
+                  QStringLiteral("用户编号001已被第1号用户“甲”使用,两个用户不能用同一编号,"
+                                 "请修改此用户编号"));
+        EXPECT_EQ(refused.calls().at(0).title, QStringLiteral("请修改此用户编号"));
+        EXPECT_EQ(program.ledgerNames(), test::names({"甲", "乙", "丙"}));
+        EXPECT_EQ(program.engine().recordNumber(), 2);
+        EXPECT_TRUE(program.session.logText.isEmpty());
+
+        ScriptedDialogs none;
+        EXPECT_TRUE(
+            addCustomer(program.session,
+                        addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QString()),
+                        insertBefore, none, clock)
+                .changed);
+        EXPECT_TRUE(none.calls().isEmpty());
+        EXPECT_EQ(program.engine().recordCount(), 4);
+    }
 }
 
 TEST(AddCustomer, EachCheckStopsWithItsMessageAndWritesNothing) {
@@ -381,6 +421,43 @@ TEST(ModifyCustomer, ChangedNameOrAddressMarksTheListAndAChangedNumberDropsTheIn
         EXPECT_EQ(program.session.customerListChange, c.mark);
         EXPECT_EQ(fileExists(program.file(kNameIndexFile)), c.indexesKept);
         EXPECT_EQ(fileExists(program.file(kNumberIndexFile)), c.indexesKept);
+    }
+}
+
+// Another record's number is refused; the record's own number, a new one and none are not.
+TEST(ModifyCustomer, ANumberAnotherRecordHoldsIsRefused) {
+    struct Case {
+        QString number;
+        bool changed;
+    };
+    const Case cases[] = {{QStringLiteral("001"), false},
+                          {QStringLiteral("002"), true},
+                          {QStringLiteral("003"), true},
+                          {QString(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number.toStdString());
+        CustomerFolder program;
+        program.addRows({{QStringLiteral("甲"), QStringLiteral("001"), QStringLiteral("东风村1号")},
+                         {QStringLiteral("乙"), QStringLiteral("002"), QStringLiteral("东风村2号")},
+                         {QStringLiteral("丙"), QString(), QStringLiteral("西山3号")}});
+        TableEngine& engine = program.engine();
+        engine.goTo(2);
+        CustomerBoxes boxes = modifyBoxes(engine);
+        boxes.number = c.number;
+        boxes.remark = QStringLiteral("新电话");
+        ScriptedDialogs dialogs;
+        FixedClock clock(kNow);
+        EXPECT_EQ(modifyCustomer(program.session, boxes, dialogs, clock).changed, c.changed);
+        EXPECT_EQ(engine.recordNumber(), 2);
+        EXPECT_EQ(engine.read(ledger::用户编号).toString(),
+                  c.changed ? c.number : QStringLiteral("002"));
+        EXPECT_EQ(engine.read(ledger::备2).toString(),
+                  c.changed ? QStringLiteral("新电话") : QString());
+        EXPECT_EQ(dialogs.texts(Kind::Inform),
+                  c.changed ? QStringList()
+                            : QStringList{QStringLiteral(
+                                  "用户编号001已被第1号用户“甲”使用,两个用户不能用同一编号,"
+                                  "请修改此用户编号")});
     }
 }
 
