@@ -348,6 +348,15 @@ bool addOrderKey(Connection& connection) {
            meta.run() && sqlite3_changes(connection.get()) == 1;
 }
 
+QByteArray findIndexName(int position) {
+    return "vt_find_c" + QByteArray::number(position);
+}
+
+bool addFindIndex(Connection& connection, int position) {
+    return connection.exec("CREATE INDEX IF NOT EXISTS main." + findIndexName(position) +
+                           " ON records(c" + QByteArray::number(position) + ")");
+}
+
 bool buildPair(const QString& kvrPath, const FieldList& fields, const PairFiller& fill,
                BuildUse use) {
     if (!validFieldList(fields))

@@ -61,6 +61,11 @@ bool hasOrderKey(Connection& connection);
 // Gives the records the order key column `ord` and marks the table as format 2, in the caller's
 // transaction (stored_order.h).
 bool addOrderKey(Connection& connection);
+// The index that a search of the records by field `position` goes through
+// (TableEngine::findEqual), made when missing, in the caller's transaction.
+bool addFindIndex(Connection& connection, int position);
+// The name of that index.
+QByteArray findIndexName(int position);
 // The tables of a new pair with `fields` (and `pairId` in both files' meta), made in the schemas
 // "main" and "memo" of `connection`: what every pair this engine makes starts as.
 bool createPairTables(Connection& connection, const FieldList& fields, const QByteArray& pairId);

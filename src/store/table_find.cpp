@@ -2,6 +2,7 @@
 #include "store/field_codec.h"
 #include "store/open_table.h"
 #include "store/record_table.h"
+#include "store/table_file.h"
 
 #include <algorithm>
 
@@ -18,12 +19,8 @@ bool sameStored(const StoredValue& a, const StoredValue& b) {
 
 // The index a search of field `position` goes through; made once, kept in the table.
 bool makeIndex(OpenTable& table, int position) {
-    const QByteArray column = 'c' + QByteArray::number(position);
     store::Savepoint savepoint(table.db);
-    return savepoint.isActive() &&
-           table.db.exec("CREATE INDEX IF NOT EXISTS main.vt_find_" + column + " ON records(" +
-                         column + ")") &&
-           savepoint.release();
+    return savepoint.isActive() && store::addFindIndex(table.db, position) && savepoint.release();
 }
 
 } // namespace

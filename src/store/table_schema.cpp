@@ -1,6 +1,7 @@
 #include "store/table_schema.h"
 
 #include "store/open_table.h"
+#include "store/record_identity.h"
 #include "store/sqlite_handle.h"
 #include "store/table_file.h"
 
@@ -46,13 +47,47 @@ std::optional<PairObjects> pairObjects(Connection& connection) {
     return PairObjects{*table, *memos};
 }
 
-// The objects this engine makes for a pair with `fields`, made by its own code in memory.
-std::optional<PairObjects> madeObjects(const FieldList& fields, bool ordered) {
+// What the engine adds to a pair after making it: the order key and the identity column, in the
+// order the pair got them, and the search indexes.
+struct PairAdditions {
+    QByteArrayList columns;
+    QList<int> indexes;
+};
+
+// The additions of the open pair whose objects are `objects`, as far as the engine makes them;
+// whatever else the pair holds shows when its objects are compared with what the engine makes.
+PairAdditions additionsOf(Connection& pair, const PairObjects& objects, qsizetype fieldCount) {
+    PairAdditions additions;
+    Statement columns(pair.get(), "SELECT name FROM pragma_table_info('records', 'main') ORDER BY cid");
+    while (columns.isValid() && columns.step() == SQLITE_ROW) {
+        const QByteArray name = columns.textAt(0).toLatin1();
+        if ((name == "ord" && store::hasOrderKey(pair)) || name == store::kIdentityColumn)
+            additions.columns.append(name);
+    }
+    for (int position = 1; position <= fieldCount; ++position) {
+        const QString index = QString::fromLatin1(store::findIndexName(position));
+        for (const QString& line : objects.table)
+            if (line.startsWith(QStringLiteral("index") + QChar(u'\x1f') + index + QChar(u'\x1f')))
+                additions.indexes.append(position);
+    }
+    return additions;
+}
+
+// The objects this engine makes for a pair with `fields` and `additions`, made by its own code
+// in memory.
+std::optional<PairObjects> madeObjects(const FieldList& fields, const PairAdditions& additions) {
     Connection made;
     if (!made.open(QStringLiteral(":memory:"), true) ||
         !made.exec("ATTACH DATABASE ':memory:' AS memo") || !made.exec("BEGIN") ||
-        !store::createPairTables(made, fields, "reference") ||
-        (ordered && !store::addOrderKey(made)) || !made.exec("COMMIT"))
+        !store::createPairTables(made, fields, "reference"))
+        return std::nullopt;
+    for (const QByteArray& column : additions.columns)
+        if (!(column == "ord" ? store::addOrderKey(made) : store::addIdentityColumn(made)))
+            return std::nullopt;
+    for (const int position : additions.indexes)
+        if (!store::addFindIndex(made, position))
+            return std::nullopt;
+    if (!made.exec("COMMIT"))
         return std::nullopt;
     return pairObjects(made);
 }
@@ -72,8 +107,11 @@ std::optional<FieldList> ownPairFields(const QString& kvrPath) {
     if (!fields)
         return std::nullopt;
     const std::optional<PairObjects> found = pairObjects(pair);
-    const std::optional<PairObjects> made = madeObjects(*fields, store::hasOrderKey(pair));
-    if (!found || !made || *found != *made)
+    if (!found)
+        return std::nullopt;
+    const std::optional<PairObjects> made =
+        madeObjects(*fields, additionsOf(pair, *found, fields->size()));
+    if (!made || *found != *made)
         return std::nullopt;
     return fields;
 }

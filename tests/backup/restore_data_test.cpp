@@ -223,6 +223,14 @@ TEST(RestoreData, LedgersOfEveryShapeTheProgramWritesRestore) {
              ASSERT_TRUE(engine.open(kvr, kLedgerAlias));
              ASSERT_TRUE(engine.insertBefore(1, {{ledger::用户名称, QStringLiteral("用户0")}}));
          }},
+        {"record identities (of undo copies) and the search of 用户编号",
+         [](const QString& kvr) {
+             TableEngine engine;
+             ASSERT_TRUE(engine.open(kvr, kLedgerAlias));
+             ASSERT_TRUE(engine.insertBefore(1, {{ledger::用户名称, QStringLiteral("用户0")}}));
+             ASSERT_NE(engine.giveIdentity(), 0);
+             ASSERT_TRUE(engine.findEqual(ledger::用户编号, QStringLiteral("9"), 2));
+         }},
         {"older layout",
          [](const QString& kvr) {
              ASSERT_TRUE(TableEngine::create(kvr, ledgerFields().mid(0, 40)));

@@ -47,6 +47,23 @@ TEST(TableSchema, PairsTheEngineMakesAreItsOwn) {
              ASSERT_TRUE(engine.markDeleted());
              ASSERT_TRUE(engine.pack());
          }},
+        {"with identities and a search index, then an order key",
+         [](const QString& kvr) {
+             TableEngine engine;
+             ASSERT_TRUE(engine.open(kvr, QStringLiteral("t")));
+             ASSERT_TRUE(engine.append({{1, QStringLiteral("乙")}}));
+             ASSERT_NE(engine.giveIdentity(), 0);
+             ASSERT_TRUE(engine.findEqual(1, QStringLiteral("乙"), 2));
+             ASSERT_TRUE(engine.insertBefore(1, {{1, QStringLiteral("甲")}}));
+         }},
+        {"with an order key, then identities",
+         [](const QString& kvr) {
+             TableEngine engine;
+             ASSERT_TRUE(engine.open(kvr, QStringLiteral("t")));
+             ASSERT_TRUE(engine.append({{1, QStringLiteral("乙")}}));
+             ASSERT_TRUE(engine.insertBefore(1, {{1, QStringLiteral("甲")}}));
+             ASSERT_NE(engine.giveIdentity(), 0);
+         }},
         {"sorted copy",
          [](const QString& kvr) {
              TableEngine engine;
@@ -78,6 +95,7 @@ TEST(TableSchema, AnyObjectOfAnyoneElsesIsRefused) {
                     "UPDATE records SET c2 = 0 WHERE rid <> new.rid; END"},
         {"view", "CREATE VIEW main.names AS SELECT c1 FROM records"},
         {"index", "CREATE INDEX main.byName ON records(c1)"},
+        {"index under a search index's name", "CREATE INDEX main.vt_find_c1 ON records(c2)"},
         {"table", "CREATE TABLE main.extra(x)"},
         {"column", "ALTER TABLE main.records ADD COLUMN extra TEXT"},
         {"column retyped", "ALTER TABLE main.records DROP COLUMN c7; "
