@@ -127,19 +127,27 @@ QString ledgerRecordText(const QString& folder, int record) {
     return text;
 }
 
-// The record the customer's payment undo copy holds, as ledgerRecordText gives it; empty when
-// there is no copy, "torn" when it does not open as a copy of one ledger record.
-QString paymentUndoCopyText(const QString& folder, const QString& customerName) {
+// The record that the payment undo copy of ledger record `record` holds, as ledgerRecordText
+// gives it; empty when there is no copy, "torn" when it does not open as a copy of one ledger
+// record.
+QString paymentUndoCopyText(const QString& folder, int record) {
     Driver program(folder);
-    const QString path = undoCopyPath(program.session(), kPaymentUndoFolder, customerName);
-    if (!QFile::exists(path))
+    QString error;
+    if (!program.start(error))
+        return QStringLiteral("no start: ") + error;
+    TableEngine& engine = program.session().engine;
+    engine.setCurrent(kLedgerAlias);
+    if (record > engine.recordCount())
+        return QStringLiteral("no record");
+    engine.goTo(record);
+    const UndoCopySearch search = findUndoCopy(program.session(), kPaymentUndoFolder);
+    if (search.result == UndoCopySearch::Result::Missing)
         return {};
-    TableEngine engine;
-    const std::optional<FieldValues> values = readUndoCopy(engine, path, 1);
-    if (!values || values->size() != ledger::kFieldCount)
+    if (search.result == UndoCopySearch::Result::Unreadable ||
+        search.copy.values.size() != ledger::kFieldCount)
         return QStringLiteral("torn");
     QString text;
-    for (const auto& [field, value] : *values)
+    for (const auto& [field, value] : search.copy.values)
         text += value.toString() + u'|';
     return text;
 }
@@ -241,8 +249,7 @@ TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
                                                  bool whole) {
         const QString record = ledgerRecordText(copied(ready), 4);
         ASSERT_FALSE(record.isEmpty());
-        const QString copy = paymentUndoCopyText(
-            folder, record.section(u'|', ledger::用户名称 - 1, ledger::用户名称 - 1));
+        const QString copy = paymentUndoCopyText(folder, 4);
         if (whole)
             EXPECT_NE(copy, QString()) << "no undo copy after the payment";
         if (!copy.isEmpty())

@@ -192,24 +192,31 @@ void printFigures(const LoopFigures& figures, qint64 seconds) {
               .arg(seconds));
 }
 
-// A customer's undo copy in `folder` ("抄表备份" or "交费备份"), found through the program's own
-// naming: absent, torn (nullopt) or the record it holds.
+// The undo copy in `folder` ("抄表备份" or "交费备份") of ledger record `record`, found as a
+// cancel finds it: absent, torn (nullopt) or the record it holds.
 void readUndoCopyOf(Session& session, const QString& folder, const CustomerState& customer,
                     int record, QHash<QString, std::optional<CustomerState>>& found) {
-    const QString path = undoCopyPath(session, folder, customer.name);
-    // Present as a cancel sees it: both files of the pair there.
-    if (!TableEngine::exists(path)) {
-        if (QFile::exists(path) || QFile::exists(TableEngine::companionPath(path)))
+    TableEngine& engine = session.engine;
+    engine.setCurrent(kLedgerAlias);
+    engine.goTo(record);
+    // A copy cut short, one file of its pair there without the other, counts as torn.
+    if (const qint64 identity = engine.identity()) {
+        const QString path = undoCopyPath(session, folder, identity);
+        if (!TableEngine::exists(path) &&
+            (QFile::exists(path) || QFile::exists(TableEngine::companionPath(path)))) {
             found.insert(customer.number, std::nullopt);
-        return;
+            return;
+        }
     }
-    const std::optional<FieldValues> values = readUndoCopy(session.engine, path, record);
-    if (!values) {
+    const UndoCopySearch search = findUndoCopy(session, folder);
+    if (search.result == UndoCopySearch::Result::Missing)
+        return;
+    if (search.result == UndoCopySearch::Result::Unreadable) {
         found.insert(customer.number, std::nullopt);
         return;
     }
     found.insert(customer.number, customerState([&](int field) {
-                     for (const auto& [position, value] : *values)
+                     for (const auto& [position, value] : search.copy.values)
                          if (position == field)
                              return value;
                      return QVariant();
