@@ -58,7 +58,8 @@ struct PairAdditions {
 // whatever else the pair holds shows when its objects are compared with what the engine makes.
 PairAdditions additionsOf(Connection& pair, const PairObjects& objects, qsizetype fieldCount) {
     PairAdditions additions;
-    Statement columns(pair.get(), "SELECT name FROM pragma_table_info('records', 'main') ORDER BY cid");
+    Statement columns(pair.get(),
+                      "SELECT name FROM pragma_table_info('records', 'main') ORDER BY cid");
     while (columns.isValid() && columns.step() == SQLITE_ROW) {
         const QByteArray name = columns.textAt(0).toLatin1();
         if ((name == "ord" && store::hasOrderKey(pair)) || name == store::kIdentityColumn)

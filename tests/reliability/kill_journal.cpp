@@ -491,9 +491,9 @@ void KillJournal::readLog(const QByteArray& logBytes, FolderView& found, LoopFig
             ++figures.torn;
             problems << QStringLiteral("torn log line: ") + line;
         }
-        found.logReadings +=
-            line.startsWith(QStringLiteral("对用户")) && line.contains(QStringLiteral("抄表")) &&
-            !line.contains(QStringLiteral("取消抄表"));
+        found.logReadings += line.startsWith(QStringLiteral("对用户")) &&
+                             line.contains(QStringLiteral("抄表")) &&
+                             !line.contains(QStringLiteral("取消抄表"));
         found.logPayments += line.contains(QStringLiteral("交纳气费"));
     }
 }
