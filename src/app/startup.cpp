@@ -59,8 +59,12 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
         return StartupResult::End;
     }
     // A restore that a crash cut short is finished (all nine files new, or all old) before any
-    // table is opened; one that cannot be finished now is tried again at the next start.
-    finishPendingRestore(session.programFolder);
+    // table is opened. One that cannot be finished now leaves old and new files side by side:
+    // nothing is opened, and the next start tries again.
+    if (!finishPendingRestore(session.programFolder) && restorePending(session.programFolder)) {
+        dialogs.warn(kRestoreUnfinishedAtStartMessage);
+        return StartupResult::End;
+    }
 
     // Every run ends by enciphering its data with the at-rest password: a peizi.ini that cannot
     // be read leaves it unknown, and guessing would lock the data away.

@@ -15,6 +15,9 @@ extern const QString kTermsText;
 inline const QString kFirstRunHint = QStringLiteral("第一次使用密码为空直接回车即可");
 inline const QString kFirstRunHintTitle = QStringLiteral("温馨提示：");
 inline const QString kAlreadyRunningMessage = QStringLiteral("该程序已经在运行");
+inline const QString kRestoreUnfinishedAtStartMessage =
+    QStringLiteral("上次的恢复数据没有完成,现在也无法把数据还原(磁盘可能已满),"
+                   "请腾出磁盘空间后重新启动程序");
 
 // The caption the login window is built with.
 inline const QString kStoredLoginCaption = QStringLiteral("Veltrane2008.9.8");

@@ -176,6 +176,12 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     TablesAside aside(session);
     session.engine.closeAll();
     if (!swapInMembers(session.programFolder, members)) {
+        // A swap that could go neither forward nor back leaves old and new files side by side
+        // until the next start puts the old ones back: nothing of it may be opened meanwhile.
+        if (restorePending(session.programFolder)) {
+            dialogs.warn(kRestoreUnfinishedMessage);
+            return RestoreResult::RestoreUnfinished;
+        }
         aside.restore();
         dialogs.warn(kRestoreFailedMessage);
         return RestoreResult::Refused;

@@ -29,6 +29,9 @@ inline const QString kForeignTablesMessage = QStringLiteral(
 inline const QString kRestoreSafetyFailedMessage = QStringLiteral(
     "当前数据未能先行备份(请检查磁盘空间),为了数据安全,恢复没有执行,当前数据未作任何改动");
 inline const QString kRestoreFailedMessage = QStringLiteral("恢复没有完成,当前数据未作任何改动");
+inline const QString kRestoreUnfinishedMessage =
+    QStringLiteral("恢复没有完成(磁盘可能已满),数据要到程序下次启动时才能回到恢复前的样子,"
+                   "请关闭程序,腾出磁盘空间后重新启动");
 inline const QString kRestoredNotOpenedMessage =
     QStringLiteral("已载入新数据,但用户数据未能打开,请关闭程序后重新启动");
 // Caption and filter of the open-file dialog of restore and view history.
@@ -74,7 +77,16 @@ bool ownTables(const QString& folder);
 // The warning for an archive that `check` refuses (not Sound, not Stopped).
 QString archiveRefusal(ArchiveCheck check);
 
-enum class RestoreResult { Declined, Cancelled, Refused, Restored, RestoredNotOpened };
+// RestoreUnfinished: the swap failed and could not be undone yet; the tables stay closed, and the
+// next start brings the data of before back.
+enum class RestoreResult {
+    Declined,
+    Cancelled,
+    Refused,
+    Restored,
+    RestoredNotOpened,
+    RestoreUnfinished
+};
 
 // 恢复数据: the question, the open-file dialog, then — only for a sound archive — a safety archive
 // of the current data ("恢复数据" in the month folder), all nine member files swapped in as one

@@ -6,12 +6,12 @@
 #include "store/record_table.h"
 
 #include <QCryptographicHash>
-#include <sodium.h>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <sodium.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +190,17 @@ bool allNewAtHand(const QList<MemberFiles>& files, const QList<IntentEntry>& ent
     return true;
 }
 
+// A rename of the swap failed at member `from`: the swap goes back, now or, when the disk lets
+// nothing move now, at the next start. The staged files of the members not moved yet go first
+// (removing needs no room), so that the next start cannot find every new member at hand and go
+// forward, and the clerk, told that nothing changed, is told the truth.
+void forgoForward(const QList<MemberFiles>& files, const QList<IntentEntry>& entries,
+                  qsizetype from) {
+    for (qsizetype i = from; i < files.size(); ++i)
+        if (hashOfFile(files[i].target) != entries[i].newHash)
+            removeFile(files[i].staged);
+}
+
 enum class Finished { NothingPending, Forward, Back, Failed };
 
 Finished finishSwap(const QString& folder) {
@@ -220,6 +231,10 @@ bool finishPendingRestore(const QString& folder) {
     if (folder.isEmpty() || tablesOpenIn(folder))
         return false;
     return finishSwap(folder) != Finished::Failed;
+}
+
+bool restorePending(const QString& folder) {
+    return !folder.isEmpty() && fileExists(intentPath(folder));
 }
 
 bool swapInMembers(const QString& folder, const QList<QByteArray>& members) {
@@ -275,8 +290,10 @@ bool swapInMembers(const QString& folder, const QList<QByteArray>& members) {
 
     // 4. The renames.
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!moveStagedIn(files[i]))
+        if (!moveStagedIn(files[i])) {
+            forgoForward(files, entries, i);
             return finishSwap(folder) == Finished::Forward;
+        }
         if (!carryOn(4 + int(i)))
             return false;
     }

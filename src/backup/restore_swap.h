@@ -34,6 +34,10 @@ bool swapInMembers(const QString& folder, const QList<QByteArray>& members);
 // while a table of the folder is open in this process.
 bool finishPendingRestore(const QString& folder);
 
+// True when a swap into `folder` is pending: it failed and could not be finished either way yet.
+// Its tables must not be opened until finishPendingRestore has finished it.
+bool restorePending(const QString& folder);
+
 // For tests: called after each step of swapInMembers (1 new members staged, 2 old members kept,
 // 3 intent written, 4 to 12 member 0 to 8 renamed into place, 13 intent removed, 14 kept old
 // files removed); returning false stops the swap there, as if the process had died. An empty

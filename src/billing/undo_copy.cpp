@@ -13,9 +13,13 @@ namespace vt {
 namespace {
 
 const QString kCopySuffix = QStringLiteral("xdgj.kvr");
-// The work pair a copy is built in before it replaces the record's copy. Its name has no
+// The work pair a record's copy is built in before it replaces the copy. Each record has its
+// own: a replacement that stopped halfway names its work pair until the copy's next open moves
+// it in, and another record's copy must not be built there meanwhile. The names have no
 // "xdgj.kvr" ending, so no copy is ever called so.
-const QString kWorkCopy = QStringLiteral("~work.kvr");
+QString workCopyFileName(qint64 identity) {
+    return QStringLiteral("~%1work.kvr").arg(quint64(identity), 16, 16, QChar(u'0'));
+}
 // The alias a copy is read under.
 const QString kCopyAlias = QStringLiteral("xdgja");
 // Room for the suffix, the companion's and the engine's journal endings within 255 bytes.
@@ -133,7 +137,7 @@ bool makeUndoCopy(Session& session, const QString& folder, const QString& note) 
     const qint64 identity = engine.giveIdentity();
     if (identity == 0)
         return false;
-    const QString work = QDir(folderPath).filePath(kWorkCopy);
+    const QString work = QDir(folderPath).filePath(workCopyFileName(identity));
     return engine.replaceWithCurrentRecord(undoCopyPath(session, folder, identity), work, note);
 }
 

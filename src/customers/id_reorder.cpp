@@ -18,6 +18,9 @@ const QString kSortAlias = QStringLiteral("idsort");
 const QString kListChanged =
     QStringLiteral("列表与数据库的用户数不一致，请关闭表格后重新执行“修改 ID”，数据库未作改动");
 const QString kSortFailed = QStringLiteral("排序失败，数据库中用户的顺序未变");
+const QString kSortedNotReopened =
+    QStringLiteral("数据库已按用户ID排序,但用户数据未能重新打开(磁盘可能已满),"
+                   "请退出程序,腾出磁盘空间后重新启动");
 
 QString notANumber(int row, const QString& text) {
     return QStringLiteral("第%1行的ID“%2”不是数字，ID只能是整数或小数，数据库未作改动")
@@ -123,14 +126,20 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
     // The caches name customers by position: gone before any position changes.
     dropPositionCaches(session);
     engine.close(kLedgerAlias);
-    const bool replaced = TableEngine::replacePair(session.file(kLedgerFile), sorted);
-    // Opening finishes a replacement that stopped after its intent was written.
+    const QString ledgerPath = session.file(kLedgerFile);
+    // Once the replacement's intent is on the disk the new order is decided, even when its
+    // last moves failed; opening the ledger finishes them.
+    const bool replaced =
+        TableEngine::replacePair(ledgerPath, sorted) || TableEngine::replacementPending(ledgerPath);
     const bool reopened = openLedger(engine, session.programFolder);
-    if (!replaced || !reopened) {
-        if (TableEngine::exists(sorted))
-            TableEngine::removePair(sorted);
+    if (!replaced) {
+        TableEngine::removePair(sorted);
         dialogs.warn(kSortFailed);
         return false;
+    }
+    if (!reopened) {
+        dialogs.warn(kSortedNotReopened);
+        return true;
     }
     engine.first();
     dialogs.inform(kIdsSorted);

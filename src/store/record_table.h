@@ -116,6 +116,10 @@ public:
     static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
     // Completes a replacement of `targetKvr` that a crash interrupted. Open calls it itself.
     static bool finishPendingReplace(const QString& targetKvr);
+    // True when a replacement of `targetKvr` is decided but not finished: its intent is on the
+    // disk, so the target is the new pair from its next open (or finishPendingReplace) on, even
+    // when replacePair stopped on a failing call after writing it.
+    static bool replacementPending(const QString& targetKvr);
     // True when a pair open in this process (by any engine, under any alias) uses either file of
     // the pair `kvrPath`. Such files must not be opened through another handle, not even to peek
     // or to decipher: on Linux closing any descriptor of a file drops the process's POSIX locks
@@ -200,9 +204,9 @@ public:
     // included. A walk over every field of many records reads them in one pass by row id
     // instead of a lookup per field and memo. `visit` returning false stops the walk. False when
     // stopped or when the table cannot be read. The current record stays where it was.
-    bool readRecords(int from, int to,
-                     const std::function<bool(int recordNumber, const RecordView& record)>& visit)
-        const;
+    bool
+    readRecords(int from, int to,
+                const std::function<bool(int recordNumber, const RecordView& record)>& visit) const;
 
     // Writes `changes` (no memo fields) into every record of the current table, marked records
     // included, in one pass through the file, chunk by chunk, `progress` told after each chunk.
@@ -226,8 +230,10 @@ public:
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
     // the current record alone, and its identity, as one change (replacePair): a crash leaves the
     // old table or the new one. The new table is built as the pair `workKvr` beside it first, and
-    // keeps `note` (tableNote). False when there is no current record or the table cannot be
-    // written; the target is then as it was.
+    // keeps `note` (tableNote); a work pair is used for one target only. False when there is no
+    // current record or the table cannot be written; the target is then as it was. True once
+    // the new table is decided, even when its last moves failed: the target's next open then
+    // finishes them.
     bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr,
                                   const QString& note = {});
     // The note the current table was made with by replaceWithCurrentRecord; empty when none.

@@ -40,6 +40,10 @@ TableAccess transformPair(const QString& kvrPath, const QString& programFolder,
     const std::optional<QString> password = atRestPassword(programFolder);
     if (!password)
         return TableAccess::NoPassword;
+    // A replacement that stopped halfway is finished first, so that both files are of one pair
+    // and none is left behind in another state.
+    if (!TableEngine::finishPendingReplace(kvrPath))
+        return TableAccess::WriteFailed;
     for (const QString& file : {kvrPath, TableEngine::companionPath(kvrPath)}) {
         const TableAccess access = accessOf(transform(file, *password));
         if (access != TableAccess::Done)

@@ -458,6 +458,10 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
     if (!source || !source->hasRecord() || !usableTarget(*source, targetKvr) ||
         !usableTarget(*source, workKvr))
         return false;
+    // A replacement of the target that stopped halfway is finished first: its work pair must
+    // not be built over before it has been moved in.
+    if (!finishPendingReplace(targetKvr))
+        return false;
     const QList<int> positions = positionsOf(*source, {});
     ScanPlan plan = fullPlan(*source);
     if (store::copiesIdentities(*source, positions))
@@ -484,6 +488,10 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
         store::BuildUse::SwapSource);
     if (built && replacePair(targetKvr, workKvr))
         return true;
+    // Once the replacement's intent is on the disk the new table is decided: what is left of
+    // the work pair is moved in by the target's next open, and must stay until then.
+    if (built && replacementPending(targetKvr))
+        return true;
     removePair(workKvr);
     return false;
 }
@@ -505,8 +513,8 @@ bool TableEngine::sortTo(const QString& kvrPath, const QStringList& keyFields,
     const QList<int> positions = positionsOf(*source, fieldNames);
     if (keys.isEmpty() || positions.isEmpty())
         return false;
-    if (const std::optional<bool> copied =
-            store::copyBySelect(*source, kvrPath, positions, {{}, std::nullopt, keys}, buildUse(use)))
+    if (const std::optional<bool> copied = store::copyBySelect(
+            *source, kvrPath, positions, {{}, std::nullopt, keys}, buildUse(use)))
         return *copied;
     source->resetCursor();
 

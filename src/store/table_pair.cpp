@@ -82,6 +82,10 @@ bool TableEngine::replacePair(const QString& targetKvr, const QString& sourceKvr
     return removeFile(intent) && carryOn(6);
 }
 
+bool TableEngine::replacementPending(const QString& targetKvr) {
+    return !targetKvr.isEmpty() && fileExists(store::intentOf(store::absolutePath(targetKvr)));
+}
+
 bool TableEngine::finishPendingReplace(const QString& targetKvr) {
     if (targetKvr.isEmpty())
         return false;

@@ -36,7 +36,8 @@ void MainWindow::registerBackupHandlers() {
             OperationProgress progress(this, QStringLiteral("恢复数据"));
             result = restoreFromBackup(session_, dialogs_, clock_, progress.callback());
         }
-        if (result != RestoreResult::Restored && result != RestoreResult::RestoredNotOpened)
+        if (result != RestoreResult::Restored && result != RestoreResult::RestoredNotOpened &&
+            result != RestoreResult::RestoreUnfinished)
             return;
         // The colours of the restored configuration; the tree and the search lists of the data
         // that is gone are built anew.

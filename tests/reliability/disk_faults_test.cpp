@@ -233,15 +233,6 @@ std::set<qint64> spreadPoints(qint64 total) {
     return points;
 }
 
-// The operations whose failing renames and creates still leave the data other than the clerk is
-// told: a reading or a payment whose undo copy's swap fails halfway leaves a copy that no longer
-// opens; a
-// restore told as not done ("恢复没有完成,当前数据未作任何改动") leaves the archived ledger and log
-// in place; "修改 ID" told as failed ("排序失败，数据库中用户的顺序未变") leaves the records
-// reordered. Their rows run in the disabled test below until those faults are mended.
-const QStringList kNameFaultsOpen = {QStringLiteral("reading"), QStringLiteral("payment"),
-                                     QStringLiteral("restore"), QStringLiteral("reorder")};
-
 std::vector<Operation> operations(const QString& village, float price);
 
 class DiskFaults : public ::testing::Test {
@@ -370,8 +361,10 @@ protected:
     void checkRun(const DriverRun& run, const FolderState& found, const FolderState& before,
                   const FolderState& after) {
         const QStringList problems = problemsOf(run, found, before, after);
-        EXPECT_TRUE(problems.isEmpty()) << run.report.toStdString() << "\n  "
-                                        << problems.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(problems.isEmpty())
+            << run.report.toStdString() << "\n  "
+            << problems.join(QStringLiteral("\n  ")).toStdString() << "\n"
+            << run.output.toStdString();
     }
 
     // A batch: every customer settled or counted as failed; the data that with the first S
@@ -468,13 +461,11 @@ protected:
         return problems;
     }
 
-    // The rows of `operations` (those of kNameFaultsOpen, or all the others) with only the calls
-    // that make a name failing.
-    void failNamesRows(bool faultsOpen) {
+    // Every row of `operations` with only the calls that make a name failing.
+    void failNamesRows() {
         const QString only = qEnvironmentVariable("VT_DISK_FAULTS_ONLY");
         for (const Operation& operation : operations(village_, price_)) {
-            const QString name = QString::fromLatin1(operation.name);
-            if (kNameFaultsOpen.contains(name) == faultsOpen && (only.isEmpty() || only == name))
+            if (only.isEmpty() || only == QLatin1String(operation.name))
                 EXPECT_GT(faultEverywhere(operation, QStringLiteral("names")), 1) << operation.name;
         }
     }
@@ -610,13 +601,7 @@ TEST_F(DiskFaults, FailingSyncsAloneAreReportedTruthfully) {
 TEST_F(DiskFaults, FailingCreatesRenamesFoldersAndLinksAreReportedTruthfully) {
     const QString refused = libraryRefused();
     ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
-    failNamesRows(false);
-}
-
-TEST_F(DiskFaults, DISABLED_FailingCreatesAndRenamesInReadingRestoreAndReorder) {
-    const QString refused = libraryRefused();
-    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
-    failNamesRows(true);
+    failNamesRows();
 }
 
 // The disk full from the very beginning of the process: the start deciphers the tables, makes and

@@ -19,6 +19,8 @@
 //   VT_FAIL_FROM=start|begin      count from the load of the library (default), or only once the
 //                           program calls vt_fail_writes_begin() (the driver does after its start)
 //   VT_FAIL_COUNT_FILE=PATH the number of counted calls is written there when the process ends
+//   VT_FAIL_TRACE=1         each counted call that makes a name is told on stderr, with its number,
+//                           kind, name and whether it failed (for finding which call a point is)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -224,13 +226,28 @@ int fdatasync(int fd) {
 
 // The calls that make a name. Opening with O_CREAT counts even when the file is there already:
 // the program cannot tell beforehand, and a full disk fails such an open only when it creates.
-#define FAIL_NAME_WITH_ENOSPC(kind)                                                                \
+#define FAIL_NAME_WITH_ENOSPC(kind, name)                                                          \
     do {                                                                                           \
-        if (failsNow(kind)) {                                                                      \
+        if (traceName(kind, name)) {                                                               \
             errno = ENOSPC;                                                                        \
             return -1;                                                                             \
         }                                                                                          \
     } while (0)
+
+// failsNow, and with VT_FAIL_TRACE set the call's number, kind, name and outcome on stderr.
+static int traceName(int kind, const char* path) {
+    const int failing = failsNow(kind);
+    const char* trace = getenv("VT_FAIL_TRACE");
+    if (trace && *trace && (kinds & kind) && atomic_load(&counting)) {
+        char line[600];
+        const int length = snprintf(line, sizeof line, "fail_writes: %ld %d %s%s\n",
+                                    atomic_load(&counted), kind, path, failing ? " FAILED" : "");
+        if (length > 0)
+            (void)REAL(write)(2, line,
+                              (size_t)(length < (int)sizeof line ? length : (int)sizeof line - 1));
+    }
+    return failing;
+}
 
 static int creates(int flags) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
@@ -246,7 +263,7 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (creates(flags))
-        FAIL_NAME_WITH_ENOSPC(kCreates);
+        FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(open)(path, flags, mode);
 }
 
@@ -256,7 +273,7 @@ int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (creates(flags))
-        FAIL_NAME_WITH_ENOSPC(kCreates);
+        FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(open64)(path, flags, mode);
 }
 
@@ -266,7 +283,7 @@ int openat(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (creates(flags))
-        FAIL_NAME_WITH_ENOSPC(kCreates);
+        FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(openat)(folder, path, flags, mode);
 }
 
@@ -276,56 +293,56 @@ int openat64(int folder, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (creates(flags))
-        FAIL_NAME_WITH_ENOSPC(kCreates);
+        FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(openat64)(folder, path, flags, mode);
 }
 
 int creat(const char* path, mode_t mode) {
-    FAIL_NAME_WITH_ENOSPC(kCreates);
+    FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(creat)(path, mode);
 }
 
 int creat64(const char* path, mode_t mode) {
-    FAIL_NAME_WITH_ENOSPC(kCreates);
+    FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(creat64)(path, mode);
 }
 
 int rename(const char* from, const char* to) {
-    FAIL_NAME_WITH_ENOSPC(kRenames);
+    FAIL_NAME_WITH_ENOSPC(kRenames, to);
     return REAL(rename)(from, to);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-    FAIL_NAME_WITH_ENOSPC(kRenames);
+    FAIL_NAME_WITH_ENOSPC(kRenames, to);
     return REAL(renameat)(fromFolder, from, toFolder, to);
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
-    FAIL_NAME_WITH_ENOSPC(kRenames);
+    FAIL_NAME_WITH_ENOSPC(kRenames, to);
     return REAL(renameat2)(fromFolder, from, toFolder, to, flags);
 }
 
 int mkdir(const char* path, mode_t mode) {
-    FAIL_NAME_WITH_ENOSPC(kFolders);
+    FAIL_NAME_WITH_ENOSPC(kFolders, path);
     return REAL(mkdir)(path, mode);
 }
 
 int mkdirat(int folder, const char* path, mode_t mode) {
-    FAIL_NAME_WITH_ENOSPC(kFolders);
+    FAIL_NAME_WITH_ENOSPC(kFolders, path);
     return REAL(mkdirat)(folder, path, mode);
 }
 
 int link(const char* from, const char* to) {
-    FAIL_NAME_WITH_ENOSPC(kLinks);
+    FAIL_NAME_WITH_ENOSPC(kLinks, to);
     return REAL(link)(from, to);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-    FAIL_NAME_WITH_ENOSPC(kLinks);
+    FAIL_NAME_WITH_ENOSPC(kLinks, to);
     return REAL(linkat)(fromFolder, from, toFolder, to, flags);
 }
 
 int symlink(const char* target, const char* path) {
-    FAIL_NAME_WITH_ENOSPC(kLinks);
+    FAIL_NAME_WITH_ENOSPC(kLinks, path);
     return REAL(symlink)(target, path);
 }
