@@ -183,10 +183,13 @@ void PaymentWindow::post(PaymentTrigger trigger) {
         accept();
         break;
     case PaymentOutcome::Result::Refused:
-        if (outcome.focus == PaymentOutcome::Focus::FeeBox)
-            feeBox_->setFocus();
-        else if (outcome.focus == PaymentOutcome::Focus::CashBox)
-            cashBox_->setFocus();
+        // Back on the box at fault, its text selected, so that typing replaces it.
+        if (QLineEdit* box = outcome.focus == PaymentOutcome::Focus::FeeBox    ? feeBox_
+                             : outcome.focus == PaymentOutcome::Focus::CashBox ? cashBox_
+                                                                               : nullptr) {
+            box->setFocus();
+            box->selectAll();
+        }
         break;
     case PaymentOutcome::Result::NothingDone:
     case PaymentOutcome::Result::Failed:

@@ -143,7 +143,11 @@ private Q_SLOTS:
             (test.feeBoxRefused ? w.cashBox() : w.feeBox())->setFocus();
             QTest::mouseClick(w.okButton(), Qt::LeftButton);
             QCOMPARE(c.dialogs.texts(Kind::Inform).size(), 1);
-            QCOMPARE(w.focusWidget(), test.feeBoxRefused ? w.feeBox() : w.cashBox());
+            QLineEdit* refused = test.feeBoxRefused ? w.feeBox() : w.cashBox();
+            QCOMPARE(w.focusWidget(), refused);
+            // Selected, so that what the clerk types next replaces it.
+            QCOMPARE(refused->selectedText(),
+                     QString::fromUtf8(test.feeBoxRefused ? test.fee : test.cash));
             QCOMPARE(w.result(), int(QDialog::Rejected));
             QVERIFY(!QFile::exists(c.folder.file(QStringLiteral("编号.txt"))));
         }
