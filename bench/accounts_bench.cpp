@@ -13,6 +13,8 @@
 #include "reports/daily_summary.h"
 #include "reports/general_ledger.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,6 +14,8 @@
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
 #include "store/users_table.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QElapsedTimer>

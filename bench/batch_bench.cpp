@@ -11,6 +11,7 @@
 #include "counter_folder.h"
 #include "platform/files.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -20,6 +20,8 @@
 #include "store/customer_ledger.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QHash>
@@ -249,8 +251,7 @@ void bareFailed(benchmark::State& state, BareCounter& bare) {
     state.SkipWithError(bare.error().toStdString().c_str());
 }
 
-template <Layout layout>
-void bareReading(benchmark::State& state, int customers) {
+template <Layout layout> void bareReading(benchmark::State& state, int customers) {
     BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 23);
     for (auto _ : state) {
@@ -262,8 +263,7 @@ void bareReading(benchmark::State& state, int customers) {
     }
 }
 
-template <Layout layout>
-void barePayment(benchmark::State& state, int customers) {
+template <Layout layout> void barePayment(benchmark::State& state, int customers) {
     BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 29);
     for (auto _ : state) {
@@ -275,8 +275,7 @@ void barePayment(benchmark::State& state, int customers) {
     }
 }
 
-template <Layout layout>
-void bareCancel(benchmark::State& state, int customers) {
+template <Layout layout> void bareCancel(benchmark::State& state, int customers) {
     BareSession open(state, customers, layout);
     const std::vector<int> numbers = randomRecordNumbers(customers, 31);
     std::size_t i = 0;

@@ -20,6 +20,8 @@
 #include "reports/grd_file.h"
 #include "reports/sheet_source.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QCryptographicHash>
 #include <QDir>

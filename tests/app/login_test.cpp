@@ -4,6 +4,8 @@
 #include "platform/dates.h"
 #include "platform/ini_file.h"
 #include "store/log_file.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

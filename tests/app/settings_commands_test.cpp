@@ -3,6 +3,7 @@
 #include "app/settings_commands.h"
 #include "app_test_support.h"
 #include "platform/ini_file.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

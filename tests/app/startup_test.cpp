@@ -6,7 +6,9 @@
 #include "backup/restore_swap.h"
 #include "platform/codec.h"
 #include "platform/ini_file.h"
+#include "support/fixed_clock.h"
 #include "support/lock_probe.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>

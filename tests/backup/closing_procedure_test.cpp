@@ -5,6 +5,8 @@
 #include "platform/files.h"
 #include "store/customer_ledger.h"
 #include "store/users_table.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QDir>

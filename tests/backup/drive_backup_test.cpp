@@ -2,6 +2,8 @@
 #include "backup/drive_backup.h"
 #include "billing/billing_test_support.h"
 #include "platform/files.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QDir>

@@ -15,6 +15,8 @@
 #include "store/receipt_number.h"
 #include "store/search_index.h"
 #include "store/users_table.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "backup/backup_archive.h"
 #include "backup/safety_archive.h"
 #include "billing/billing_test_support.h"
+#include "support/fixed_clock.h"
 
 #include <QDir>
 #include <QFileInfo>

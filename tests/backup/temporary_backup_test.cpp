@@ -3,6 +3,8 @@
 #include "billing/billing_test_support.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 

@@ -7,6 +7,8 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "store/table_test_support.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 

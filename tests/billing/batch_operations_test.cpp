@@ -1,5 +1,6 @@
 #include "billing/batch_test_support.h"
 #include "billing/step_hook.h"
+#include "support/scripted_dialogs.h"
 
 #include <cmath>
 #include <limits>

@@ -4,6 +4,8 @@
 #include "platform/money_numerals.h"
 #include "store/receipt_number.h"
 #include "support/failing_vfs.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

@@ -2,6 +2,8 @@
 
 #include "billing/batch_operations.h"
 #include "billing/billing_test_support.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 

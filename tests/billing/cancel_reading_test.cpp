@@ -3,6 +3,7 @@
 #include "billing/step_hook.h"
 #include "platform/numbers.h"
 #include "store/log_file.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

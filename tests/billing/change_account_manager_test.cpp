@@ -1,4 +1,5 @@
 #include "billing/batch_test_support.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

@@ -5,6 +5,8 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "store/log_file.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

@@ -1,6 +1,7 @@
 #include "billing/batch_test_support.h"
 #include "platform/codec.h"
 #include "store/log_file.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

@@ -2,6 +2,8 @@
 #include "billing/payment.h"
 #include "billing/undo_copy.h"
 #include "store/log_file.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 

@@ -1,5 +1,6 @@
 #include "billing/batch_test_support.h"
 #include "platform/dates.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

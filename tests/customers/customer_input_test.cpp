@@ -1,6 +1,8 @@
 #include "customers/customer_input.h"
 #include "customers/customer_test_support.h"
 #include "platform/dates.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 #include "customers/customer_test_support.h"
 #include "platform/dates.h"
 #include "store/search_index.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "customers/customer_records.h"
 #include "customers/customer_test_support.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

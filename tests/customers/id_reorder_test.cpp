@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "reports/sheet_source.h"
 #include "store/tree_cache.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 

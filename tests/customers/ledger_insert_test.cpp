@@ -1,5 +1,7 @@
 #include "customers/customer_test_support.h"
 #include "customers/ledger_insert.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <algorithm>

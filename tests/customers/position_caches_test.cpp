@@ -5,6 +5,8 @@
 #include "reports/sheet_source.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

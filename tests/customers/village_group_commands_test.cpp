@@ -3,6 +3,7 @@
 #include "customers/customer_records.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

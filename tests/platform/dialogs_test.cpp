@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "platform/dates.h"
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "reports/customer_lists.h"
 #include "reports/reports_test_support.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

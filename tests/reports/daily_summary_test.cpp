@@ -1,6 +1,8 @@
 #include "billing/billing_test_support.h"
 #include "billing/payment.h"
 #include "reports/daily_summary.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 namespace {

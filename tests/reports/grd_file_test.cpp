@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "reports/grd_file.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QtEndian>

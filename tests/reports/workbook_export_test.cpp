@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "reports/spreadsheet_export.h"
 #include "reports/workbook_export.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QDir>

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "support/watching_dialogs.h"
 
+#include "support/scripted_dialogs.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace vt::test {
 

@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
 #include "ui/customer_window.h"

@@ -18,6 +18,8 @@
 #include "store/customer_ledger.h"
 #include "store/users_table.h"
 #endif
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
 

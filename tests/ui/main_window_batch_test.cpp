@@ -15,6 +15,8 @@
 #ifndef Q_MOC_RUN
 #include "store/customer_ledger.h"
 #endif
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"

@@ -14,6 +14,8 @@
 #ifndef Q_MOC_RUN
 #include "store/customer_ledger.h"
 #endif
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "ui/customer_window.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
@@ -49,8 +51,7 @@ struct Run {
 };
 
 // Runs `act` on the modal window of type W as soon as the next command opens it.
-template <typename W>
-void whenOpen(const std::function<void(W&)>& act) {
+template <typename W> void whenOpen(const std::function<void(W&)>& act) {
     QTimer::singleShot(0, [act] {
         auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
         QVERIFY(window);

@@ -12,6 +12,8 @@
 #include "reports/record_reports.h"
 #include "store/customer_ledger.h"
 #endif
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
 #include "ui/report_text_box.h"

@@ -15,6 +15,8 @@
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/tree_cache.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
 #include "ui/grid/grid_view.h"

@@ -6,6 +6,8 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
 #include "ui/digit_keypad.h"

@@ -4,6 +4,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "store/customer_ledger.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/print_page_view.h"
 #include "ui/print_preview_window.h"

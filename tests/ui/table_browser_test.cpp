@@ -363,4 +363,5 @@ void TableBrowserTest::exportWritesTheFormatTheNameAsksFor() {
 }
 
 QTEST_MAIN(TableBrowserTest)
+#include "support/scripted_dialogs.h"
 #include "table_browser_test.moc"
