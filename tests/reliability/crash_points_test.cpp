@@ -14,6 +14,7 @@
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
+#include "support/temp_folder.h"
 #include "synthetic_ledger.h"
 
 #include <QDir>
@@ -28,19 +29,6 @@ namespace vt::test {
 namespace {
 
 constexpr int kCustomers = 12;
-
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
 
 struct DriverRun {
     bool killed = false; // ended by SIGKILL

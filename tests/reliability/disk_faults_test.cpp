@@ -18,6 +18,7 @@
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
+#include "support/temp_folder.h"
 #include "synthetic_ledger.h"
 
 #include <QDir>
@@ -47,19 +48,6 @@ QString scratchTemplate() {
     return shm.isDir() && shm.isWritable()
                ? QStringLiteral("/dev/shm/vt-disk-faults-XXXXXX")
                : QDir::tempPath() + QStringLiteral("/vt-disk-faults-XXXXXX");
-}
-
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
 }
 
 QByteArray fileBytes(const QString& path) {

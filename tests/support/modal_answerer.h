@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace vt::test {
 
@@ -26,5 +29,14 @@ private:
     QStringList unexpected_;
     QTimer timer_;
 };
+
+// Runs `act` on the modal window of type W as soon as the next command opens it.
+template <typename W> void whenOpen(const std::function<void(W&)>& act) {
+    QTimer::singleShot(0, [act] {
+        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        act(*window);
+    });
+}
 
 } // namespace vt::test

@@ -17,4 +17,8 @@ private:
     QTemporaryDir dir_;
 };
 
+// Copies every file and folder of `from`, hidden ones too, into `to` (made when missing); false
+// at the first one that cannot be copied.
+bool copyFolder(const QString& from, const QString& to);
+
 } // namespace vt::test

@@ -13,6 +13,7 @@
 #include "store/customer_ledger.h"
 #endif
 #include "support/fixed_clock.h"
+#include "support/modal_answerer.h"
 #include "support/scripted_dialogs.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"
@@ -29,6 +30,7 @@
 #include <QtTest>
 
 using namespace vt;
+using vt::test::whenOpen;
 
 namespace {
 
@@ -67,14 +69,6 @@ struct Run {
     ScriptedDialogs dialogs;
     FixedClock clock;
 };
-
-template <typename W> void whenOpen(const std::function<void(W&)>& act) {
-    QTimer::singleShot(0, [act] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        act(*window);
-    });
-}
 
 // Scripted answers, except that the settlement's confirmation is the real message box.
 class RealConfirmation : public ScriptedDialogs {

@@ -15,6 +15,7 @@
 #include "store/customer_ledger.h"
 #endif
 #include "support/fixed_clock.h"
+#include "support/modal_answerer.h"
 #include "support/scripted_dialogs.h"
 #include "ui/customer_window.h"
 #include "ui/grid/grid_view.h"
@@ -28,6 +29,7 @@
 #include <functional>
 
 using namespace vt;
+using vt::test::whenOpen;
 
 namespace {
 
@@ -49,15 +51,6 @@ struct Run {
     ScriptedDialogs dialogs;
     FixedClock clock;
 };
-
-// Runs `act` on the modal window of type W as soon as the next command opens it.
-template <typename W> void whenOpen(const std::function<void(W&)>& act) {
-    QTimer::singleShot(0, [act] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        act(*window);
-    });
-}
 
 struct NewCustomer {
     const char* name;
