@@ -1,9 +1,5 @@
-#include "app/session.h"
 #include "billing/batch_operations.h"
-#include "billing/step_hook.h"
-#include "billing/undo_copy.h"
-#include "platform/dates.h"
-#include "platform/files.h"
+#include "billing/undo_cancel.h"
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
 
@@ -26,42 +22,28 @@ QString cancelEvent(const TableEngine& engine, const UndoCopy& copy) {
 } // namespace
 
 BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& clock) {
-    TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
-        return BatchResult::Unchanged;
-    const int record = engine.recordNumber();
-    const QString name = engine.read(ledger::用户名称).toString();
-
-    // Only the copy taken from this record: a copy of another customer, of the same name or
-    // not, is no copy of this one.
-    const UndoCopySearch search = findUndoCopy(session, kReadingUndoFolder);
-    if (search.result == UndoCopySearch::Result::Missing) {
-        dialogs.inform(QStringLiteral("没有找到该用户的抄表备份数据,本功能仅在用户抄表后有效,"
-                                      "请确认该用户刚才是否已抄表"));
-        return BatchResult::Unchanged;
-    }
-    if (search.result == UndoCopySearch::Result::Unreadable) {
-        dialogs.warn(QStringLiteral("失败!抄表备份数据无法读取,用户数据未作改动"));
+    UndoCancelTexts texts;
+    texts.folder = kReadingUndoFolder;
+    texts.missing = QStringLiteral("没有找到该用户的抄表备份数据,本功能仅在用户抄表后有效,"
+                                   "请确认该用户刚才是否已抄表");
+    texts.unreadable = QStringLiteral("失败!抄表备份数据无法读取,用户数据未作改动");
+    texts.failed = QStringLiteral("失败!用户数据未能恢复,未作改动,请重试");
+    texts.failuresWarn = true;
+    texts.question = [](const QString& name, const QString& copiedAt) {
+        return QStringLiteral("注意:检测到备份文件的时间为") + copiedAt +
+               QStringLiteral(",您欲将用户 ") + name +
+               QStringLiteral(" 的数据恢复到本次抄表以前状态?别忘了重新抄表哦 ＾＿＾");
+    };
+    texts.logEvent = cancelEvent;
+    switch (cancelFromUndoCopy(session, dialogs, clock, texts)) {
+    case UndoCancelResult::Done:
+        return BatchResult::Done;
+    case UndoCancelResult::Failed:
         return BatchResult::Failed;
+    case UndoCancelResult::Unchanged:
+        break;
     }
-    const UndoCopy& copy = search.copy;
-    if (!dialogs.askYesNo(
-            QStringLiteral("注意:检测到备份文件的时间为") + longDateTime(fileModified(copy.path)) +
-                QStringLiteral(",您欲将用户 ") + name +
-                QStringLiteral(" 的数据恢复到本次抄表以前状态?别忘了重新抄表哦 ＾＿＾"),
-            QStringLiteral("提醒询问：")))
-        return BatchResult::Unchanged;
-
-    // The copy goes back into the record in place, in one step: the customer keeps its place in
-    // the order and the record is whole before or after, whatever happens.
-    const QString event = cancelEvent(engine, copy);
-    if (!putBackUndoCopy(engine, copy, record)) {
-        dialogs.warn(QStringLiteral("失败!用户数据未能恢复,未作改动,请重试"));
-        return BatchResult::Failed;
-    }
-    appendLog(session, event, clock.now());
-    billingStep(4);
-    return BatchResult::Done;
+    return BatchResult::Unchanged;
 }
 
 } // namespace vt
