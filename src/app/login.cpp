@@ -77,7 +77,7 @@ enum class ValueSaved { Saved, NotSaved, Refused };
 // Step 4: a value setting.
 ValueSaved saveValueSetting(Session& session, const QString& boxText, Dialogs& dialogs) {
     switch (session.windowMode) {
-    case loginmode::kGasLoss: {
+    case WindowMode::GasLoss: {
         // The whole text is the amount, as in the customer window's 月气损; empty is 0.
         const TypedNumber number = readTypedNumber(boxText, kReadingRule);
         if (!number.isNumber() && number.kind != TypedNumber::Kind::Empty) {
@@ -92,7 +92,7 @@ ValueSaved saveValueSetting(Session& session, const QString& boxText, Dialogs& d
                        QStringLiteral(" 方设置成功.请重新登录"));
         break;
     }
-    case loginmode::kDeadlineDay: {
+    case WindowMode::DeadlineDay: {
         QString day = boxText;
         if (amountGt(textToNumber(day), 28))
             day = QStringLiteral("28");
@@ -108,7 +108,7 @@ ValueSaved saveValueSetting(Session& session, const QString& boxText, Dialogs& d
             dialogs.inform(QStringLiteral("缴费结止日已取消.请重新登录"));
         break;
     }
-    case loginmode::kReminderAmount: {
+    case WindowMode::ReminderAmount: {
         // Whole yuan, as the 16-bit field stores it; empty is 0.
         const TypedNumber number = readTypedNumber(boxText, kCountRule);
         if (!number.isNumber() && number.kind != TypedNumber::Kind::Empty) {
@@ -123,7 +123,7 @@ ValueSaved saveValueSetting(Session& session, const QString& boxText, Dialogs& d
                        QStringLiteral(" 元设置成功.请重新登录"));
         break;
     }
-    case loginmode::kUnitName:
+    case WindowMode::UnitName:
         if (!modifyUsers(session, users::b, QVariant(cutToGbkWidth(boxText, 30))))
             return ValueSaved::NotSaved;
         dialogs.inform(QStringLiteral("个性化窗口设计成功.请重新登录"), QStringLiteral("好消息："));
@@ -197,15 +197,15 @@ LoginOutcome changePassword(Session& session, const LoginBoxes& boxes, Dialogs& 
     }
     TableEngine& engine = session.engine;
     const bool newTwice = boxes.password == boxes.confirm;
-    const qint16 mode = session.windowMode;
-    if (mode == loginmode::kAdministratorPassword && newTwice &&
+    const WindowMode mode = session.windowMode;
+    if (mode == WindowMode::AdministratorPassword && newTwice &&
         matches(storedPassword(engine, users::密码), boxes.oldPassword))
         return changeAdministratorPassword(session, boxes, dialogs, clock);
-    if (mode == loginmode::kOperatorOnePassword && newTwice &&
+    if (mode == WindowMode::OperatorOnePassword && newTwice &&
         matches(storedPassword(engine, users::操一), boxes.oldPassword))
         return changeOperatorPassword(session, users::操一, kOperatorOneRole, boxes, dialogs,
                                       clock);
-    if (mode == loginmode::kOperatorTwoPassword && newTwice &&
+    if (mode == WindowMode::OperatorTwoPassword && newTwice &&
         matches(storedPassword(engine, users::操二), boxes.oldPassword))
         return changeOperatorPassword(session, users::操二, kOperatorTwoRole, boxes, dialogs,
                                       clock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_mode.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -9,19 +10,6 @@
 namespace vt {
 
 struct Session;
-
-// The window modes of the login window: what its OK performs.
-namespace loginmode {
-inline constexpr qint16 kLogIn = 0;
-inline constexpr qint16 kUnitName = 789;
-inline constexpr qint16 kAdministratorPassword = 987;
-inline constexpr qint16 kOperatorOnePassword = 988;
-inline constexpr qint16 kOperatorTwoPassword = 989;
-inline constexpr qint16 kDeadlineDay = 1430;
-inline constexpr qint16 kReminderAmount = 1641;
-inline constexpr qint16 kGasLoss = 1677;
-inline constexpr qint16 kHelp = 54;
-} // namespace loginmode
 
 // The role names.
 inline const QString kAdministratorRole = QStringLiteral("管理员");

@@ -16,8 +16,6 @@ struct Session;
 // The reminders the main window shows when it opens. Both lists are "qd.kvr", shown in the table
 // browser with the window mode that names the list.
 inline const QString kReminderListFile = QStringLiteral("qd.kvr");
-inline constexpr qint16 kReadingReminderMode = 3815;
-inline constexpr qint16 kArrearsReminderMode = 3715;
 inline const QString kReadingReminderMessage = QStringLiteral("有用户需要抄表"); // default title
 inline const QString kArrearsReminderMessage = QStringLiteral("有人拖欠气费!");
 inline const QString kArrearsReminderTitle = QStringLiteral("温馨提示：");

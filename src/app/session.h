@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/print_settings.h"
+#include "app/window_mode.h"
 #include "platform/instance_lock.h"
 #include "store/record_table.h"
 
@@ -16,8 +17,8 @@ namespace vt {
 struct Session {
     QString programFolder;
 
-    // Tells a window which command opened it; in the login window what OK performs (0 = log in).
-    qint16 windowMode = 0;
+    // Tells a window which command opened it; in the login window what OK performs (None: log in).
+    WindowMode windowMode = WindowMode::None;
     // "管理员", "操作员一" or "操作员二" after a successful login.
     QString roleName;
 

@@ -59,9 +59,9 @@ LoginForm initialLoginForm() {
     return form;
 }
 
-LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs) {
+LoginForm valueSettingForm(Session& session, WindowMode mode, Dialogs& dialogs) {
     switch (mode) {
-    case loginmode::kUnitName: {
+    case WindowMode::UnitName: {
         session.windowMode = mode;
         const CurrentValues values = currentValues(session);
         const QString hint = values.unitName.isEmpty()
@@ -71,7 +71,7 @@ LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs) {
         return valueForm(QStringLiteral("请输入您的单位名称"), hint,
                          QStringLiteral("最多支持10个汉字超过无效"));
     }
-    case loginmode::kDeadlineDay: {
+    case WindowMode::DeadlineDay: {
         dialogs.inform(
             QStringLiteral("设置缴费结止日,本月气费超过下个月的这天将每天收取 1% 的滞纳金"));
         session.windowMode = mode;
@@ -84,7 +84,7 @@ LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs) {
                          QStringLiteral("如果您想设置缴费结止日请填上1--28中的任一数字\r\n"
                                         "如果您想取消已经设置的缴费结止日请填上0并确定"));
     }
-    case loginmode::kGasLoss: {
+    case WindowMode::GasLoss: {
         session.windowMode = mode;
         const CurrentValues values = currentValues(session);
         const QString hint = amountIsPositive(values.gasLoss)
@@ -96,7 +96,7 @@ LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs) {
                          QStringLiteral("只填数字就可以了不要填单位,如果您想\r\n"
                                         "取消已经设置的月气损数请填上0并确定"));
     }
-    case loginmode::kReminderAmount: {
+    case WindowMode::ReminderAmount: {
         session.windowMode = mode;
         const CurrentValues values = currentValues(session);
         const QString hint = amountGe(values.reminder, 1) ? QStringLiteral("您已经设置提醒额为") +
@@ -112,9 +112,9 @@ LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs) {
     }
 }
 
-LoginForm passwordChangeForm(Session& session, qint16 mode) {
-    if (mode != loginmode::kAdministratorPassword && mode != loginmode::kOperatorOnePassword &&
-        mode != loginmode::kOperatorTwoPassword)
+LoginForm passwordChangeForm(Session& session, WindowMode mode) {
+    if (mode != WindowMode::AdministratorPassword && mode != WindowMode::OperatorOnePassword &&
+        mode != WindowMode::OperatorTwoPassword)
         return initialLoginForm();
     session.windowMode = mode;
     LoginForm form;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_mode.h"
 #include "platform/dialogs.h"
 
 #include <QString>
@@ -31,11 +32,11 @@ LoginForm initialLoginForm();
 // reminder amount. Sets the window mode and shows the current value of the open users table
 // (not set when there is none). 1430 first informs about the late fee. Any other mode changes
 // nothing and gives the initial form.
-LoginForm valueSettingForm(Session& session, qint16 mode, Dialogs& dialogs);
+LoginForm valueSettingForm(Session& session, WindowMode mode, Dialogs& dialogs);
 
 // The entry form of a password change: 987 administrator, 988 operator one, 989 operator two.
 // Sets the window mode. Any other mode changes nothing and gives the initial form.
-LoginForm passwordChangeForm(Session& session, qint16 mode);
+LoginForm passwordChangeForm(Session& session, WindowMode mode);
 
 // The colour commands: selection 1 = background colour, 2 = text colour.
 inline constexpr int kBackgroundColourSelection = 1;

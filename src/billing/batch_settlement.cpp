@@ -181,7 +181,7 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
         outcome.result = Result::Declined;
         return outcome;
     }
-    session.windowMode = kBatchReceiptMode;
+    session.windowMode = WindowMode::BatchReceipt;
     outcome.firstName = firstName;
 
     // Nothing changes before the data are safe in an archive.

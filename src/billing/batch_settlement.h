@@ -14,7 +14,6 @@ namespace vt {
 struct Session;
 
 // The main window's mode while it shows the receipts of a batch settlement.
-inline constexpr qint16 kBatchReceiptMode = 717;
 // What the safety archive written before a batch settlement is for.
 inline const QString kBatchSettlementCaption = QStringLiteral("批量结算");
 

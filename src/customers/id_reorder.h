@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_mode.h"
 #include "platform/dialogs.h"
 #include "reports/sheet_source.h"
 
@@ -12,7 +13,6 @@ struct Session;
 
 // Reordering customers ("修改 ID" in the tree menu): the ledger listed with its `id`, the ids
 // edited in the table browser, then the ledger sorted by address and id.
-inline constexpr qint16 kIdReorderMode = 3581;
 inline const QString kIdSortFile = QStringLiteral("id.kvr");
 inline const QString kIdReorderInfo = QStringLiteral(
     "可以修改用户在数据库中所处的位置，即排列顺序.id可以是小数,从小到大排列.调整用户id的目的是"
@@ -23,7 +23,7 @@ inline const QString kIdsSorted = QStringLiteral("数据库已按用户ID排序�
 
 // `openIdReorder`: shows the explanation and copies every ledger record, in stored order, into
 // "qd.kvr" with the fields 用户编号, 用户名称, 用户地址 and id. The caller then sets the window
-// mode kIdReorderMode and opens the table browser. False when the list could not be made.
+// mode WindowMode::IdReorder and opens the table browser. False when the list could not be made.
 bool openIdReorder(Session& session, Dialogs& dialogs);
 
 // `updateLedgerIds`: row k of `grid` is ledger position k, its column 4 the new id. Every id must

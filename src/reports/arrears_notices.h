@@ -15,7 +15,6 @@ struct Session;
 // in the main window's report text box.
 
 // The window mode that makes "下 一 页" page on through the notices.
-inline constexpr qint16 kNoticePageMode = 713;
 inline constexpr int kNoticesPerPage = 20;
 
 struct NoticeValues {

@@ -16,10 +16,6 @@ struct Session;
 // browser. The ledger's current record stays where it was.
 
 // Window modes of the table browser for these lists.
-inline constexpr qint16 kCustomerInfoListMode = 11151; // all fields, no totals row
-inline constexpr qint16 kFullListMode = 3215;
-inline constexpr qint16 kArrearsListMode = 3216;
-inline constexpr qint16 kAddressListMode = 3296;
 
 inline const QString kArrearsThresholdPrompt =
     QStringLiteral("请输入欲显示的欠费起点,起点以下的欠费户将不会例出");

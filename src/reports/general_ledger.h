@@ -12,8 +12,6 @@ struct Session;
 // The lists the general ledger writes, opened by the main window's buttons "欠费户" and "预存户".
 inline const QString kOwingListFile = QStringLiteral("qd1.kvr");
 inline const QString kPrepaidListFile = QStringLiteral("qd2.kvr");
-inline constexpr qint16 kOwingListMode = 2403;
-inline constexpr qint16 kPrepaidListMode = 2404;
 
 // The fields of both lists, in order, with the ledger's names and types.
 QStringList accountListFields();

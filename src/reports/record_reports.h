@@ -18,8 +18,6 @@ struct Session;
 
 inline const QString kNoCustomerSelected = QStringLiteral("您没有选中用户");
 // Window modes of the table browser for the lists made here (plain lists with a totals row).
-inline constexpr qint16 kPaymentListMode = 3437;
-inline constexpr qint16 kYearPayersListMode = 3213;
 
 // The payment journal (备) of the ledger's current record under its heading line, or the
 // no-payments text; nullopt when the ledger has no current record.

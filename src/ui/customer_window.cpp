@@ -158,7 +158,7 @@ bool hasCurrentRecord(const TableEngine& engine) {
 
 } // namespace
 
-CustomerWindow::CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock, qint16 mode,
+CustomerWindow::CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock, WindowMode mode,
                                QWidget* parent)
     : QDialog(parent), session_(session), dialogs_(dialogs), clock_(clock), mode_(mode) {
     setModal(true);
@@ -169,20 +169,20 @@ CustomerWindow::CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock,
 
     // The mode's one action button.
     switch (mode_) {
-    case AddMode:
-    case InsertMode:
+    case WindowMode::Add:
+    case WindowMode::Insert:
         showOnlyActionButton(add_);
         break;
-    case ModifyMode:
+    case WindowMode::Modify:
         showOnlyActionButton(modify_);
         break;
-    case DeleteMode:
+    case WindowMode::Delete:
         showOnlyActionButton(delete_);
         break;
-    case SearchMode:
+    case WindowMode::Search:
         showOnlyActionButton(search_);
         break;
-    case ReadingMode:
+    case WindowMode::Reading:
         showOnlyActionButton(reading_);
         break;
     default:
@@ -330,7 +330,7 @@ void CustomerWindow::attachTooltips() {
     setBalloonTip(this, kWindowTip);
     for (int i = 0; i < BoxCount; ++i) {
         const BoxPlan& plan = kBoxPlans[i];
-        if (plan.always || mode_ != ReadingMode)
+        if (plan.always || mode_ != WindowMode::Reading)
             setBalloonTip(boxes_[i], QString::fromUtf8(plan.tip));
     }
     setBalloonTip(reminder_, kReminderTip);
@@ -372,9 +372,9 @@ void CustomerWindow::setUpMode() {
     const QString unitCaption = session_.unitName + kDesignCaption;
 
     switch (mode_) {
-    case AddMode:
-    case InsertMode:
-        if (mode_ == InsertMode) {
+    case WindowMode::Add:
+    case WindowMode::Insert:
+        if (mode_ == WindowMode::Insert) {
             removeCloseBox();
             boxes_[AddressBox]->setText(session_.insertionVillage);
             setWindowTitle(QStringLiteral("您选择将在用户 “") + name +
@@ -395,7 +395,7 @@ void CustomerWindow::setUpMode() {
         readingFrame_->hide();
         navigationFrame_->hide();
         break;
-    case ModifyMode:
+    case WindowMode::Modify:
         setWindowTitle(QStringLiteral("您将要修改的是“") + name + QStringLiteral("”的信息"));
         boxes_[NewReadingBox]->setEnabled(false);
         boxes_[PreviousReadingBox]->setEnabled(false);
@@ -405,7 +405,7 @@ void CustomerWindow::setUpMode() {
         previous_->show();
         next_->show();
         break;
-    case DeleteMode:
+    case WindowMode::Delete:
         fillBoxes();
         navigationFrame_->hide();
         setWindowTitle(QStringLiteral("您将要删除的是“") + name + QStringLiteral("”的信息"));
@@ -413,13 +413,13 @@ void CustomerWindow::setUpMode() {
         next_->show();
         setReminder(QString());
         break;
-    case SearchMode:
+    case WindowMode::Search:
         setReminder(kSearchReminder);
         for (Box b : {ShareBox, ResidentialPriceBox, CommercialPriceBox})
             units_[b]->clear();
         navigationFrame_->hide();
         break;
-    case ReadingMode: {
+    case WindowMode::Reading: {
         fillBoxes();
         previous_->show();
         next_->show();
@@ -453,7 +453,7 @@ void CustomerWindow::fillBoxes() {
         // No customer (past the last one of a reading walk): nothing to show; the reading date
         // stays for the next walk.
         for (int b = 0; b < BoxCount; ++b)
-            if (!(mode_ == ReadingMode && b == RecordDateBox))
+            if (!(mode_ == WindowMode::Reading && b == RecordDateBox))
                 boxes_[b]->clear();
         return;
     }
@@ -472,17 +472,17 @@ void CustomerWindow::fillBoxes() {
     set(BalanceBox, rounded(engine.read(ledger::用户欠费)));
 
     switch (mode_) {
-    case ReadingMode:
+    case WindowMode::Reading:
         set(PreviousReadingBox, numberText(engine.read(ledger::本次表数)));
         set(ReadingDateBox, dateText(engine.read(ledger::本次日)));
         break;
-    case DeleteMode:
+    case WindowMode::Delete:
         set(PreviousReadingBox, numberText(engine.read(ledger::上次数)));
         set(NewReadingBox, numberText(engine.read(ledger::本次表数)));
         set(ReadingDateBox, dateText(engine.read(ledger::上次抄表日)));
         set(RecordDateBox, dateText(engine.read(ledger::本次日)));
         break;
-    case ModifyMode:
+    case WindowMode::Modify:
         set(ReadingDateBox, dateText(engine.read(ledger::上次抄表日)));
         set(RecordDateBox, dateText(engine.read(ledger::本次日)));
         break;
@@ -514,7 +514,7 @@ void CustomerWindow::returnToMainWindow() {
     if (session_.customerListChange != Session::CustomerListChange::None) {
         removeFile(session_.file(QStringLiteral("zhk1")));
         removeFile(session_.file(QStringLiteral("zhk2")));
-        session_.windowMode = listRebuildMode;
+        session_.windowMode = WindowMode::ListRebuild;
     }
     finish(QDialog::Accepted);
     Q_EMIT backToMainWindow();
@@ -617,7 +617,7 @@ bool CustomerWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CustomerWindow::enterReleased(Box which) {
-    const bool adding = mode_ == AddMode || mode_ == InsertMode;
+    const bool adding = mode_ == WindowMode::Add || mode_ == WindowMode::Insert;
     switch (which) {
     case NameBox:
         if (!boxes_[NameBox]->text().isEmpty())
@@ -773,7 +773,7 @@ void CustomerWindow::apply(const CustomerOutcome& outcome) {
 
 void CustomerWindow::addCustomerClicked() {
     add_->setDefault(false);
-    apply(addCustomer(session_, typedBoxes(), mode_ == InsertMode, dialogs_, clock_));
+    apply(addCustomer(session_, typedBoxes(), mode_ == WindowMode::Insert, dialogs_, clock_));
 }
 
 void CustomerWindow::modifyCustomerClicked() {

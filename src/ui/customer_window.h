@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_mode.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "ui/proportional_layout.h"
@@ -27,18 +28,6 @@ struct CustomerOutcome;
 class CustomerWindow : public QDialog {
     Q_OBJECT
 public:
-    // The window modes of the commands that open the window.
-    enum Mode : qint16 {
-        AddMode = 6,
-        InsertMode = 347,
-        ModifyMode = 7,
-        DeleteMode = 8,
-        SearchMode = 9999,
-        ReadingMode = 61,
-    };
-    // The window mode that makes the main window rebuild its search lists.
-    static constexpr qint16 listRebuildMode = 11583;
-
     // The sixteen boxes, in the order of the keyboard flow of the basic data.
     enum Box {
         NameBox,            // 用户名称
@@ -72,13 +61,14 @@ public:
     static constexpr QRect backButtonRect{443, 426, 116, 34};
     static constexpr QRect calendarRect{310, 236, 249, 180};
 
-    // `mode` is one of Mode; the ledger's current record is the window's customer. Insert mode
-    // reads the village of the insertion from the session.
-    CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock, qint16 mode,
+    // `mode` is one of the customer window's (WindowMode::Add to WindowMode::Search); the ledger's
+    // current record is the window's customer. Insert mode reads the village of the insertion from
+    // the session.
+    CustomerWindow(Session& session, Dialogs& dialogs, Clock& clock, WindowMode mode,
                    QWidget* parent = nullptr);
     ~CustomerWindow() override;
 
-    qint16 mode() const { return mode_; }
+    WindowMode mode() const { return mode_; }
     QLineEdit* box(Box which) const { return boxes_[which]; }
     QLabel* boxLabel(Box which) const { return labels_[which]; }
     // The unit after a box ("%", "元", "元/方", "方"); nullptr for boxes without one.
@@ -156,7 +146,7 @@ private:
     Session& session_;
     Dialogs& dialogs_;
     Clock& clock_;
-    const qint16 mode_;
+    const WindowMode mode_;
 
     std::array<QLineEdit*, BoxCount> boxes_{};
     std::array<QLabel*, BoxCount> labels_{};

@@ -22,10 +22,10 @@ const QString userGuideFile = u"使用说明.txt"_s;
 
 } // namespace
 
-HelpWindow::HelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
-                       QWidget* parent)
+HelpWindow::HelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr,
+                       int textBgr, QWidget* parent)
     : QDialog(parent) {
-    const bool about = mode == aboutMode;
+    const bool about = mode == WindowMode::About;
     setWindowTitle(about ? u"关于软件"_s : u"软件说明"_s);
     setAccessibleName(windowTitle());
     setModal(true);
@@ -135,7 +135,7 @@ void HelpWindow::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, &HelpWindow::followHelpWindow);
 }
 
-void showHelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
+void showHelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr, int textBgr,
                     QWidget* parent) {
     HelpWindow window(mode, programFolder, backgroundBgr, textBgr, parent);
     window.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window_mode.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,12 +19,8 @@ class PictureWindow;
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int userGuideMode = 1;
-    static constexpr int loginUserGuideMode = 54;
-    static constexpr int aboutMode = 2;
-
     // Colours are 24-bit BGR values (blue * 65536 + green * 256 + red).
-    HelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
+    HelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr, int textBgr,
                QWidget* parent = nullptr);
 
     // The user guide of the program folder (GB18030); a missing file gives an empty text.
@@ -48,7 +46,7 @@ private:
 };
 
 // Fills the help window for the mode and shows it modally over the parent.
-void showHelpWindow(int mode, const QString& programFolder, int backgroundBgr, int textBgr,
+void showHelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr, int textBgr,
                     QWidget* parent);
 
 } // namespace vt

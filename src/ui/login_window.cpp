@@ -153,21 +153,21 @@ void LoginWindow::buildControls() {
 void LoginWindow::buildMenus() {
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
     settings->addAction(QStringLiteral("单位名称设置"), this,
-                        [this] { valueSetting(loginmode::kUnitName); });
+                        [this] { valueSetting(WindowMode::UnitName); });
     settings->addSeparator();
     settings->addAction(QStringLiteral("管理员密码"), this,
-                        [this] { passwordChange(loginmode::kAdministratorPassword); });
+                        [this] { passwordChange(WindowMode::AdministratorPassword); });
     settings->addAction(QStringLiteral("操作员一密码"), this,
-                        [this] { passwordChange(loginmode::kOperatorOnePassword); });
+                        [this] { passwordChange(WindowMode::OperatorOnePassword); });
     settings->addAction(QStringLiteral("操作员二密码"), this,
-                        [this] { passwordChange(loginmode::kOperatorTwoPassword); });
+                        [this] { passwordChange(WindowMode::OperatorTwoPassword); });
     settings->addSeparator();
     settings->addAction(QStringLiteral("缴费结止日"), this,
-                        [this] { valueSetting(loginmode::kDeadlineDay); });
+                        [this] { valueSetting(WindowMode::DeadlineDay); });
     settings->addAction(QStringLiteral("月气损度数"), this,
-                        [this] { valueSetting(loginmode::kGasLoss); });
+                        [this] { valueSetting(WindowMode::GasLoss); });
     settings->addAction(QStringLiteral("欠费提醒额度"), this,
-                        [this] { valueSetting(loginmode::kReminderAmount); });
+                        [this] { valueSetting(WindowMode::ReminderAmount); });
     settings->addSeparator();
     settings->addAction(QStringLiteral("背景颜色"), this,
                         [this] { pickColour(kBackgroundColourSelection); });
@@ -217,11 +217,11 @@ void LoginWindow::applyForm(const LoginForm& form) {
         oldPassword_->setFocus();
 }
 
-void LoginWindow::valueSetting(qint16 mode) {
+void LoginWindow::valueSetting(WindowMode mode) {
     applyForm(valueSettingForm(session_, mode, dialogs_));
 }
 
-void LoginWindow::passwordChange(qint16 mode) {
+void LoginWindow::passwordChange(WindowMode mode) {
     applyForm(passwordChangeForm(session_, mode));
 }
 
@@ -233,9 +233,9 @@ void LoginWindow::pickColour(int selection) {
 }
 
 void LoginWindow::showHelp() {
-    session_.windowMode = loginmode::kHelp;
-    showHelpWindow(HelpWindow::loginUserGuideMode, session_.programFolder,
-                   session_.backgroundColour, session_.textColour, this);
+    session_.windowMode = WindowMode::LoginHelp;
+    showHelpWindow(WindowMode::LoginHelp, session_.programFolder, session_.backgroundColour,
+                   session_.textColour, this);
 }
 
 void LoginWindow::pictureClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings_commands.h"
+#include "app/window_mode.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -75,8 +76,8 @@ private:
     void buildControls();
     void buildMenus();
     void setPasswordTooltip(const QString& text);
-    void valueSetting(qint16 mode);
-    void passwordChange(qint16 mode);
+    void valueSetting(WindowMode mode);
+    void passwordChange(WindowMode mode);
     void pickColour(int selection);
     void showHelp();
     void pictureClicked();

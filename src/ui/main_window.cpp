@@ -169,8 +169,10 @@ void MainWindow::buildControls() {
     owing_ = button(QStringLiteral("欠费户"), owingButtonRect);
     prepaid_ = button(QStringLiteral("预存户"), prepaidButtonRect);
     nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
-    connect(owing_, &QPushButton::clicked, this, [this] { showAccountsList(kOwingListMode); });
-    connect(prepaid_, &QPushButton::clicked, this, [this] { showAccountsList(kPrepaidListMode); });
+    connect(owing_, &QPushButton::clicked, this,
+            [this] { showAccountsList(WindowMode::OwingList); });
+    connect(prepaid_, &QPushButton::clicked, this,
+            [this] { showAccountsList(WindowMode::PrepaidList); });
 }
 
 QAction* MainWindow::addView(QAction* action, CommandId id, CommandPlace place) {
@@ -335,8 +337,8 @@ QAction* MainWindow::menuCommand(const QStringList& path) const {
 void MainWindow::registerOwnHandlers() {
     setCommandHandler(CommandId::CloseProgram, [this](CommandPlace) { closeProgram(); });
     setCommandHandler(CommandId::UserGuide,
-                      [this](CommandPlace) { showHelp(HelpWindow::userGuideMode); });
-    setCommandHandler(CommandId::About, [this](CommandPlace) { showHelp(HelpWindow::aboutMode); });
+                      [this](CommandPlace) { showHelp(WindowMode::UserGuide); });
+    setCommandHandler(CommandId::About, [this](CommandPlace) { showHelp(WindowMode::About); });
 }
 
 QList<QAction*> MainWindow::actionsFor(CommandId id) const {
@@ -490,9 +492,9 @@ void MainWindow::showReminders() {
     clearGrid();
     report_->hide();
     if (due > 0) {
-        session_.windowMode = kReadingReminderMode;
+        session_.windowMode = WindowMode::ReadingReminder;
         dialogs_.inform(kReadingReminderMessage);
-        openReminderList(kReadingReminderMode);
+        openReminderList(WindowMode::ReadingReminder);
     }
     // Arrears reminder.
     report_->clearReport();
@@ -501,8 +503,8 @@ void MainWindow::showReminders() {
     grid_->hide();
     if (owing > 0) {
         dialogs_.inform(kArrearsReminderMessage, kArrearsReminderTitle);
-        session_.windowMode = kArrearsReminderMode;
-        openReminderList(kArrearsReminderMode);
+        session_.windowMode = WindowMode::ArrearsReminder;
+        openReminderList(WindowMode::ArrearsReminder);
     }
 }
 
@@ -631,8 +633,8 @@ void MainWindow::onTreeRightClick(const QPoint& viewportPos, const QPoint& globa
     treeMenu_->popup(globalPos);
 }
 
-void MainWindow::showHelp(int mode) {
-    session_.windowMode = qint16(mode);
+void MainWindow::showHelp(WindowMode mode) {
+    session_.windowMode = mode;
     showHelpWindow(mode, session_.programFolder, session_.backgroundColour, session_.textColour,
                    this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands.h"
+#include "app/window_mode.h"
 #include "customers/village_tree.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -221,7 +222,7 @@ private:
     void generalLedgerCommand(const QString& groupName);
     void villageSummaryCommand();
     void batchSettlementCommand();
-    void showAccountsList(qint16 mode);
+    void showAccountsList(WindowMode mode);
     QPrinter& printer();
     // The table browser's commands (修改 ID) and the lists it shows (main_window_browser.cpp).
     void registerBrowserHandlers();
@@ -240,7 +241,7 @@ private:
     void showLateFee(const LateFee& fee);
     void showRemarks();
     void openPaymentWindow(CommandPlace place);
-    void openCustomerWindow(qint16 mode, QWidget* owner);
+    void openCustomerWindow(WindowMode mode, QWidget* owner);
     void monthReading(CommandPlace place);
     void modifyCommand(CommandPlace place);
     void deleteCommand();
@@ -268,8 +269,8 @@ private:
     // Opens the table browser modally on the list the window mode names (the reading and
     // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
     // session's window mode is `mode` while it is open and returns to what it was afterwards.
-    void openReminderList(qint16 mode);
-    void showHelp(int mode);
+    void openReminderList(WindowMode mode);
+    void showHelp(WindowMode mode);
     void runClosingProcedure(bool viaCloseCommand);
     void endProgram();
 

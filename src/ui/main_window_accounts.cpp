@@ -97,7 +97,7 @@ void MainWindow::villageSummaryCommand() {
     generalLedgerCommand(group.data().toString());
 }
 
-void MainWindow::showAccountsList(qint16 mode) {
+void MainWindow::showAccountsList(WindowMode mode) {
     openReminderList(mode);
 }
 

@@ -13,13 +13,13 @@ void MainWindow::registerBrowserHandlers() {
     setCommandHandler(CommandId::ModifyId, [this](CommandPlace) { modifyIdCommand(); });
 }
 
-void MainWindow::openReminderList(qint16 mode) {
-    const qint16 previous = session_.windowMode;
+void MainWindow::openReminderList(WindowMode mode) {
+    const WindowMode previous = session_.windowMode;
     session_.windowMode = mode;
     // The owing and prepaid lists hide the button that opened them.
-    if (mode == TableBrowser::OwingMode)
+    if (mode == WindowMode::OwingList)
         owing_->hide();
-    else if (mode == TableBrowser::PrepaidMode)
+    else if (mode == WindowMode::PrepaidList)
         prepaid_->hide();
     {
         TableBrowser browser(session_, dialogs_, this, banner_ ? banner_->height() : 0);
@@ -36,7 +36,7 @@ void MainWindow::modifyIdCommand() {
     if (!openIdReorder(session_, dialogs_))
         return;
     nextPage_->hide();
-    openReminderList(kIdReorderMode);
+    openReminderList(WindowMode::IdReorder);
 }
 
 } // namespace vt

@@ -40,7 +40,6 @@ const QString kNoDeleteCustomer = QStringLiteral("您还没有选中待删除的
 const QString kNoInsertCustomer = QStringLiteral("您还没有选中要在其前面插入新用户的用户");
 const QString kVillageHasCustomers = QStringLiteral("目前该村名下尚有用户,暂不能删除");
 
-constexpr int kPaymentWindowMode = 99;
 constexpr int kNameCellRow = 3;
 constexpr int kNumberCellRow = 4;
 constexpr int kSearchCellColumn = 2;
@@ -55,8 +54,7 @@ void MainWindow::registerCounterHandlers() {
     };
     on(CommandId::Refresh, [this](CommandPlace) { refreshMainWindow(); });
     on(CommandId::SetVillageGroup, [this](CommandPlace) { addVillageGroupCommand(); });
-    on(CommandId::AddCustomer,
-       [this](CommandPlace) { openCustomerWindow(CustomerWindow::AddMode, this); });
+    on(CommandId::AddCustomer, [this](CommandPlace) { openCustomerWindow(WindowMode::Add, this); });
     on(CommandId::ModifyCustomer, [this](CommandPlace place) { modifyCommand(place); });
     on(CommandId::DeleteCustomer, [this](CommandPlace) { deleteCommand(); });
     on(CommandId::MonthReading, [this](CommandPlace place) { monthReading(place); });
@@ -214,12 +212,12 @@ void MainWindow::refreshMainWindow() {
     // While a backup is viewed the viewed ledger in "temp" stays the one shown.
     openLedger(session_.engine, session_.showingBackup ? session_.file(QStringLiteral("temp"))
                                                        : session_.programFolder);
-    if (session_.windowMode == CustomerWindow::listRebuildMode) {
+    if (session_.windowMode == WindowMode::ListRebuild) {
         searchLists_.clear();
         loading_->show();
         loading_->raise();
         loading_->repaint();
-        session_.windowMode = 0;
+        session_.windowMode = WindowMode::None;
         setTreeItems(buildVillageTree(session_));
     }
     session_.engine.goTo(session_.returnPosition);
@@ -241,7 +239,7 @@ void MainWindow::openPaymentWindow(CommandPlace place) {
         dialogs_.inform(kNoPaymentCustomer);
         return;
     }
-    session_.windowMode = kPaymentWindowMode;
+    session_.windowMode = WindowMode::Payment;
     PaymentWindow window(session_, dialogs_, clock_, this);
     connect(&window, &PaymentWindow::paymentPosted, this,
             [this](const Sheet& receipt) { showSheet(receipt); });
@@ -261,7 +259,7 @@ void MainWindow::cancelPaymentCommand() {
 
 // ---- the customer window ----
 
-void MainWindow::openCustomerWindow(qint16 mode, QWidget* owner) {
+void MainWindow::openCustomerWindow(WindowMode mode, QWidget* owner) {
     session_.windowMode = mode;
     session_.customerListChange = Session::CustomerListChange::None;
     {
@@ -284,7 +282,7 @@ void MainWindow::monthReading(CommandPlace) {
         return;
     }
     session_.returnPosition = engine.recordNumber();
-    openCustomerWindow(CustomerWindow::ReadingMode, this);
+    openCustomerWindow(WindowMode::Reading, this);
 }
 
 void MainWindow::modifyCommand(CommandPlace place) {
@@ -295,7 +293,7 @@ void MainWindow::modifyCommand(CommandPlace place) {
     }
     if (place == CommandPlace::TreeMenu)
         session_.returnPosition = session_.engine.recordNumber();
-    openCustomerWindow(CustomerWindow::ModifyMode, this);
+    openCustomerWindow(WindowMode::Modify, this);
 }
 
 void MainWindow::deleteCommand() {
@@ -306,13 +304,13 @@ void MainWindow::deleteCommand() {
     }
     grid_->hide();
     lateFee_->hide();
-    openCustomerWindow(CustomerWindow::DeleteMode, this);
+    openCustomerWindow(WindowMode::Delete, this);
 }
 
 void MainWindow::findCommand() {
     grid_->hide();
     lateFee_->hide();
-    openCustomerWindow(CustomerWindow::SearchMode, this);
+    openCustomerWindow(WindowMode::Search, this);
 }
 
 void MainWindow::insertCommand() {
@@ -325,12 +323,12 @@ void MainWindow::insertCommand() {
     const QModelIndex parent = selected.isEmpty() ? QModelIndex() : selected.first().parent();
     session_.insertionVillage = parent.isValid() ? parent.data().toString() : QString();
     // The insert mode's window has no owner.
-    openCustomerWindow(CustomerWindow::InsertMode, nullptr);
+    openCustomerWindow(WindowMode::Insert, nullptr);
 }
 
 void MainWindow::showSearchList() {
     // The search results are a plain list of the table browser.
-    openReminderList(CustomerWindow::SearchMode);
+    openReminderList(WindowMode::Search);
 }
 
 // ---- village groups ----

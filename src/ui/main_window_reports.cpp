@@ -20,7 +20,7 @@ void MainWindow::registerReportsHandlers() {
         setCommandHandler(id, std::move(handler));
     };
     // Opens the table browser on "qd.kvr" in `mode`, which stays the window mode afterwards.
-    const auto browse = [this](qint16 mode) {
+    const auto browse = [this](WindowMode mode) {
         session_.windowMode = mode;
         openReminderList(mode);
     };
@@ -49,7 +49,7 @@ void MainWindow::registerReportsHandlers() {
 
     // ---- the payments of the day and of the month, this year's payers ----
     const auto paymentReport = [this, browse, listNotWritten](bool month) {
-        session_.windowMode = kPaymentListMode;
+        session_.windowMode = WindowMode::PaymentList;
         PaymentReport report;
         {
             WalkProgressDialog progress(
@@ -60,7 +60,7 @@ void MainWindow::registerReportsHandlers() {
         }
         showReport(report.text);
         listNotWritten(report.listWritten);
-        browse(kPaymentListMode);
+        browse(WindowMode::PaymentList);
         session_.engine.setCurrent(kLedgerAlias);
         session_.engine.goTo(session_.returnPosition);
     };
@@ -74,7 +74,7 @@ void MainWindow::registerReportsHandlers() {
             written = yearPayersList(session_, progress.callback());
         }
         listNotWritten(written);
-        browse(kYearPayersListMode);
+        browse(WindowMode::YearPayersList);
     });
 
     // ---- the customer lists ----
@@ -86,7 +86,7 @@ void MainWindow::registerReportsHandlers() {
         }
         listNotWritten(written);
         nextPage_->hide();
-        browse(kCustomerInfoListMode);
+        browse(WindowMode::CustomerInfoList);
     });
     on(CommandId::FullList, [this, browse, listNotWritten](CommandPlace) {
         bool written = false;
@@ -96,7 +96,7 @@ void MainWindow::registerReportsHandlers() {
         }
         listNotWritten(written);
         nextPage_->hide();
-        browse(kFullListMode);
+        browse(WindowMode::FullList);
     });
     on(CommandId::ArrearsList, [this, browse, listNotWritten](CommandPlace) {
         ArrearsListResult result;
@@ -108,12 +108,12 @@ void MainWindow::registerReportsHandlers() {
             return;
         listNotWritten(result == ArrearsListResult::Written);
         nextPage_->hide();
-        browse(kArrearsListMode);
+        browse(WindowMode::ArrearsList);
     });
     on(CommandId::AddressList, [this, browse, listNotWritten](CommandPlace) {
         listNotWritten(listByAddress(session_));
         nextPage_->hide();
-        browse(kAddressListMode);
+        browse(WindowMode::AddressList);
     });
 
     // ---- arrears notices ----
@@ -143,14 +143,14 @@ void MainWindow::registerReportsHandlers() {
         }
     };
     on(CommandId::NoticeMany, [this, lastShown, showNoticePage](CommandPlace) {
-        session_.windowMode = kNoticePageMode;
+        session_.windowMode = WindowMode::NoticePage;
         showReport(QString());
         *lastShown = 0;
         showNoticePage();
     });
     connect(nextPage_, &QPushButton::clicked, this, [this, showNoticePage] {
         report_->clearReport();
-        if (session_.windowMode == kNoticePageMode)
+        if (session_.windowMode == WindowMode::NoticePage)
             showNoticePage();
     });
 }

@@ -151,7 +151,7 @@ void PaymentWindow::setUp() {
                    QStringLiteral("开始付气费喽"));
     setAccessibleName(windowTitle());
 
-    if (session_.windowMode == paymentMode) {
+    if (session_.windowMode == WindowMode::Payment) {
         const QString fee = numberToText(lateFee);
         lateFeeLabel_->setText(fee);
         lateFeeLabel_->setAccessibleName(fee);

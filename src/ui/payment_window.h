@@ -25,7 +25,6 @@ class PaymentWindow : public QDialog {
     Q_OBJECT
 public:
     // The window mode of the command "交纳气费": only then the late fee and the instruction show.
-    static constexpr qint16 paymentMode = 99;
 
     // Design size and the controls' rectangles at that size.
     static constexpr QSize designSize{359, 270};

@@ -282,7 +282,7 @@ PrintPreviewWindow* buildPrintTable(TableBrowser& browser, Session& session, con
         window = new PrintPreviewWindow(session, &browser);
         QObject::connect(&browser, &QDialog::finished, window, &QWidget::close);
     }
-    const PrintTable::ListTotals totals = browser.mode() == TableBrowser::AllFieldsMode
+    const PrintTable::ListTotals totals = browser.mode() == WindowMode::CustomerInfoList
                                               ? PrintTable::ListTotals::None
                                               : PrintTable::ListTotals::LastRow;
     window->setTable(std::make_unique<PrintTable>(

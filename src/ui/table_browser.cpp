@@ -42,18 +42,18 @@ constexpr int kScrollPositions = 10000;
 
 const RememberedGeometry kBrowserGeometryKeys{QStringLiteral("窗口3"), QRect()};
 
-QString listFile(qint16 mode) {
+QString listFile(WindowMode mode) {
     switch (mode) {
-    case TableBrowser::OwingMode:
+    case WindowMode::OwingList:
         return QStringLiteral("qd1.kvr");
-    case TableBrowser::PrepaidMode:
+    case WindowMode::PrepaidList:
         return QStringLiteral("qd2.kvr");
     default:
         return QStringLiteral("qd.kvr");
     }
 }
 
-QString listAlias(qint16 mode) {
+QString listAlias(WindowMode mode) {
     return QFileInfo(listFile(mode)).completeBaseName();
 }
 
@@ -154,7 +154,7 @@ void TableBrowser::buildMenus() {
         for (QAction* a : menu->actions())
             a->setToolTip(a->text());
     }
-    const bool reorder = mode_ == ReorderMode;
+    const bool reorder = mode_ == WindowMode::IdReorder;
     fileMenu_->menuAction()->setVisible(!reorder);
     editMenu_->menuAction()->setVisible(!reorder);
     finishMenu_->menuAction()->setVisible(reorder);
@@ -206,7 +206,7 @@ void TableBrowser::bindListTable() {
     TableEngine& engine = session_.engine;
     applyListDisplayNames(engine, session_.programFolder);
     list_ = ListTableSource::open(engine, session_.file(listFile(mode_)), listAlias(mode_));
-    if (list_ && mode_ != AllFieldsMode && mode_ != ReorderMode)
+    if (list_ && mode_ != WindowMode::CustomerInfoList && mode_ != WindowMode::IdReorder)
         list_->appendTotalsRow();
     engine.setCurrent(kLedgerAlias);
     std::shared_ptr<SheetSource> shown = list_;
@@ -267,7 +267,7 @@ void TableBrowser::setZoom(int percent) {
 // ---- reordering ----
 
 void TableBrowser::updateLedgerIdsCommand() {
-    if (mode_ != ReorderMode)
+    if (mode_ != WindowMode::IdReorder)
         return;
     if (updateLedgerIds(session_, dialogs_, *content_))
         Q_EMIT ledgerReordered();

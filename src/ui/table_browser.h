@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_mode.h"
 #include "platform/dialogs.h"
 #include "reports/grd_file.h"
 #include "reports/sheet_source.h"
@@ -32,21 +33,13 @@ class ListTableSource;
 class TableBrowser : public QDialog {
     Q_OBJECT
 public:
-    // Window modes the browser tells apart.
-    static constexpr qint16 AllFieldsMode = 11151;
-    static constexpr qint16 OwingMode = 2403;
-    static constexpr qint16 PrepaidMode = 2404;
-    static constexpr qint16 ReorderMode = 3581;
-    static constexpr qint16 ReadingReminderMode = 3815;
-    static constexpr qint16 ArrearsReminderMode = 3715;
-
     // `mainWindow`: its left and top, with `bannerHeight` added to the top, place the window the
     // first time (later it returns where it was left).
     TableBrowser(Session& session, Dialogs& dialogs, QWidget* mainWindow = nullptr,
                  int bannerHeight = 0);
     ~TableBrowser() override;
 
-    qint16 mode() const { return mode_; }
+    WindowMode mode() const { return mode_; }
     GridView* grid() const { return grid_; }
     FrozenPanes* frozenPanes() const { return frozen_; }
     QScrollBar* positionBar() const { return positionBar_; }
@@ -115,7 +108,7 @@ private:
 
     Session& session_;
     Dialogs& dialogs_;
-    qint16 mode_ = 0;
+    WindowMode mode_ = WindowMode::None;
     GridView* grid_ = nullptr;
     FrozenPanes* frozen_ = nullptr;
     QScrollBar* positionBar_ = nullptr;

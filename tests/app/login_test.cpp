@@ -235,7 +235,7 @@ TEST(Login, ThePasswordDecidesTheRole) {
 // Mode, box text, the confirmation, its title, the field and the value stored.
 TEST(Login, ValueSettingsAreSavedAndEndTheProgram) {
     struct Case {
-        qint16 mode;
+        WindowMode mode;
         QString box;
         QString message;
         QString title;
@@ -243,53 +243,54 @@ TEST(Login, ValueSettingsAreSavedAndEndTheProgram) {
         QVariant stored;
     };
     const Case cases[] = {
-        {1677,
+        {WindowMode::GasLoss,
          QStringLiteral("2.5"),
          QStringLiteral("月气损额度 2.5 方设置成功.请重新登录"),
          {},
          users::气损,
          2.5f},
-        {1677,
+        {WindowMode::GasLoss,
          QStringLiteral("0"),
          QStringLiteral("月气损额度 0 方设置成功.请重新登录"),
          {},
          users::气损,
          0.0f},
-        {1430,
+        {WindowMode::DeadlineDay,
          QStringLiteral("35"),
          QStringLiteral("缴费结止日设置为每月的 28 号.请重新登录"),
          {},
          users::jfjzr,
          QStringLiteral("28")},
-        {1430,
+        {WindowMode::DeadlineDay,
          QStringLiteral("0"),
          QStringLiteral("缴费结止日已取消.请重新登录"),
          {},
          users::jfjzr,
          QString()},
-        {1430,
+        {WindowMode::DeadlineDay,
          QStringLiteral("5号"),
          QStringLiteral("缴费结止日设置为每月的 5号 号.请重新登录"),
          {},
          users::jfjzr,
          QStringLiteral("5号")},
-        {1641,
+        {WindowMode::ReminderAmount,
          QStringLiteral("100"),
          QStringLiteral("提醒额度 100 元设置成功.请重新登录"),
          {},
          users::提醒,
          100},
-        {1641,
+        {WindowMode::ReminderAmount,
          QStringLiteral("0"),
          QStringLiteral("提醒额度 0 元设置成功.请重新登录"),
          {},
          users::提醒,
          0},
-        {789, QStringLiteral("城关燃气站"), QStringLiteral("个性化窗口设计成功.请重新登录"),
-         QStringLiteral("好消息："), users::b, QStringLiteral("城关燃气站")},
+        {WindowMode::UnitName, QStringLiteral("城关燃气站"),
+         QStringLiteral("个性化窗口设计成功.请重新登录"), QStringLiteral("好消息："), users::b,
+         QStringLiteral("城关燃气站")},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.box.toStdString() + " in mode " + std::to_string(test.mode));
+        SCOPED_TRACE(test.box.toStdString() + " in mode " + std::to_string(int(test.mode)));
         ProgramFolder program;
         UsersValues values = test::withPasswords(QStringLiteral("甲"));
         values.deadlineDay = QStringLiteral("10");
@@ -318,7 +319,7 @@ TEST(Login, ValueSettingsAreSavedAndEndTheProgram) {
 TEST(Login, ASettingOnTheFirstRunCreatesTheUsersTableFirst) {
     ProgramFolder program;
     program.start();
-    program.session.windowMode = loginmode::kUnitName;
+    program.session.windowMode = WindowMode::UnitName;
     ScriptedDialogs dialogs;
 
     EXPECT_EQ(loginOk(program.session, typed(QStringLiteral("城关")), dialogs, FixedClock()),
@@ -331,7 +332,7 @@ TEST(Login, ASettingTheFieldCannotHoldGoesOnToTheLogin) {
     ProgramFolder program;
     program.writeUsersTable(test::withPasswords(QStringLiteral("甲")));
     program.start();
-    program.session.windowMode = loginmode::kReminderAmount;
+    program.session.windowMode = WindowMode::ReminderAmount;
     ScriptedDialogs dialogs;
 
     // 99999 does not fit the 16-bit field: nothing is saved and the text is taken as a password.
@@ -346,17 +347,23 @@ TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
     const QString gasLoss = QStringLiteral("月气损额度不正确,请只填数字(最多三位小数)");
     const QString reminder = QStringLiteral("提醒额度不正确,请只填整数元数");
     const struct {
-        qint16 mode;
+        WindowMode mode;
         const char* box;
         QString message;
     } cases[] = {
-        {1677, "1e2", gasLoss},    {1677, "2.5方", gasLoss}, {1677, "-1", gasLoss},
-        {1677, "1.2345", gasLoss}, {1677, "0x10", gasLoss},  {1641, "100.5", reminder},
-        {1641, "1,000", reminder}, {1641, "+5", reminder},   {1641, "12abc", reminder},
-        {1641, "-0", reminder},
+        {WindowMode::GasLoss, "1e2", gasLoss},
+        {WindowMode::GasLoss, "2.5方", gasLoss},
+        {WindowMode::GasLoss, "-1", gasLoss},
+        {WindowMode::GasLoss, "1.2345", gasLoss},
+        {WindowMode::GasLoss, "0x10", gasLoss},
+        {WindowMode::ReminderAmount, "100.5", reminder},
+        {WindowMode::ReminderAmount, "1,000", reminder},
+        {WindowMode::ReminderAmount, "+5", reminder},
+        {WindowMode::ReminderAmount, "12abc", reminder},
+        {WindowMode::ReminderAmount, "-0", reminder},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::string(test.box) + " in mode " + std::to_string(test.mode));
+        SCOPED_TRACE(std::string(test.box) + " in mode " + std::to_string(int(test.mode)));
         ProgramFolder program;
         UsersValues values = test::withPasswords(QStringLiteral("甲"));
         values.reminder = 30;
@@ -382,8 +389,10 @@ TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
 }
 
 TEST(Login, NoPasswordChangeBeforeTheLedgerExists) {
-    for (const qint16 mode : {qint16(987), qint16(988), qint16(989)}) {
-        SCOPED_TRACE(mode);
+    for (const WindowMode mode :
+         {WindowMode::AdministratorPassword, WindowMode::OperatorOnePassword,
+          WindowMode::OperatorTwoPassword}) {
+        SCOPED_TRACE(int(mode));
         ProgramFolder program;
         program.writeUsersTable({});
         program.start();
@@ -405,7 +414,7 @@ TEST(Login, AdministratorPasswordChangeWithAnEmptyLedgerResetsThePassword) {
     program.writeUsersTable(test::withPasswords(QStringLiteral("甲")));
     program.writeLedger(0, {});
     program.start();
-    program.session.windowMode = loginmode::kAdministratorPassword;
+    program.session.windowMode = WindowMode::AdministratorPassword;
     ScriptedDialogs dialogs;
 
     EXPECT_EQ(loginOk(program.session,
@@ -423,7 +432,7 @@ TEST(Login, AdministratorPasswordChangeUpdatesBothCopiesAndTheNextLoginUsesIt) {
     program.writeLedger(3, QStringLiteral("甲"));
     ASSERT_TRUE(saveLog(program.path(), QStringLiteral("旧的一行\r\n")));
     program.start();
-    program.session.windowMode = loginmode::kAdministratorPassword;
+    program.session.windowMode = WindowMode::AdministratorPassword;
     ScriptedDialogs dialogs;
 
     EXPECT_EQ(
@@ -455,17 +464,17 @@ TEST(Login, AdministratorPasswordChangeUpdatesBothCopiesAndTheNextLoginUsesIt) {
 
 TEST(Login, OperatorPasswordChangesStoreTheNewPassword) {
     struct Case {
-        qint16 mode;
+        WindowMode mode;
         int field;
         QString role;
         QString old;
     };
     const Case cases[] = {
-        {988, users::操一, kOperatorOneRole, QStringLiteral("乙")},
-        {989, users::操二, kOperatorTwoRole, QStringLiteral("丙")},
+        {WindowMode::OperatorOnePassword, users::操一, kOperatorOneRole, QStringLiteral("乙")},
+        {WindowMode::OperatorTwoPassword, users::操二, kOperatorTwoRole, QStringLiteral("丙")},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.mode);
+        SCOPED_TRACE(int(test.mode));
         ProgramFolder program;
         program.writeUsersTable(
             test::withPasswords(QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")));
@@ -494,18 +503,21 @@ TEST(Login, OperatorPasswordChangesStoreTheNewPassword) {
 TEST(Login, RefusedPasswordChangesChangeNothing) {
     struct Case {
         const char* what;
-        qint16 mode;
+        WindowMode mode;
         LoginBoxes boxes;
         QString ledgerCopy;
     };
     const QString a = QStringLiteral("甲"), b = QStringLiteral("乙"), n = QStringLiteral("新");
     const Case cases[] = {
-        {"administrator, wrong old password", 987, change(b, n, n), a},
-        {"administrator, new passwords differ", 987, change(a, n, n + QStringLiteral(" ")), a},
-        {"administrator, ledger copy differs", 987, change(a, n, n), QStringLiteral("别的")},
-        {"operator one, wrong old password", 988, change(a, n, n), a},
-        {"operator two, wrong old password", 989, change(b, n, n), a},
-        {"operator one, new passwords differ", 988, change(b, n, a), a},
+        {"administrator, wrong old password", WindowMode::AdministratorPassword, change(b, n, n),
+         a},
+        {"administrator, new passwords differ", WindowMode::AdministratorPassword,
+         change(a, n, n + QStringLiteral(" ")), a},
+        {"administrator, ledger copy differs", WindowMode::AdministratorPassword, change(a, n, n),
+         QStringLiteral("别的")},
+        {"operator one, wrong old password", WindowMode::OperatorOnePassword, change(a, n, n), a},
+        {"operator two, wrong old password", WindowMode::OperatorTwoPassword, change(b, n, n), a},
+        {"operator one, new passwords differ", WindowMode::OperatorOnePassword, change(b, n, a), a},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

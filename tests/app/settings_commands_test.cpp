@@ -27,7 +27,7 @@ TEST(LoginForm, InitialForm) {
 }
 
 struct FormCase {
-    qint16 mode;
+    WindowMode mode;
     QString prompt;
     QString hintSet;    // with the values below
     QString hintNotSet; // with no users table
@@ -48,19 +48,19 @@ const UsersValues& setValues() {
 
 const QList<FormCase>& formCases() {
     static const QList<FormCase> cases = {
-        {789, QStringLiteral("请输入您的单位名称"),
+        {WindowMode::UnitName, QStringLiteral("请输入您的单位名称"),
          QStringLiteral("贵单位是 \"城关燃气站\" 如需调整请重新设置"), QString(),
          QStringLiteral("最多支持10个汉字超过无效")},
-        {1430, QStringLiteral("年份和月分不要输"),
+        {WindowMode::DeadlineDay, QStringLiteral("年份和月分不要输"),
          QStringLiteral("您已设置缴费结止日为15如需调整请重新设置"),
          QString(20, u' ') + QStringLiteral("您尚未设置缴费结止日"),
          QStringLiteral("如果您想设置缴费结止日请填上1--28中的任一数字\r\n"
                         "如果您想取消已经设置的缴费结止日请填上0并确定")},
-        {1677, QStringLiteral("请输入月气损额度"),
+        {WindowMode::GasLoss, QStringLiteral("请输入月气损额度"),
          QStringLiteral("您已经设置月气损额为3.55如需调整请重新设置"), QString(),
          QStringLiteral("只填数字就可以了不要填单位,如果您想\r\n"
                         "取消已经设置的月气损数请填上0并确定")},
-        {1641, QStringLiteral("请输入欠费提醒额度"),
+        {WindowMode::ReminderAmount, QStringLiteral("请输入欠费提醒额度"),
          QStringLiteral("您已经设置提醒额为50如需调整请重新设置"), QString(),
          QStringLiteral("请填写欲提醒的数额,只填数字不填单位就行了\r\n"
                         "如果您想取消已经设置的提醒额请填上0并确定")},
@@ -83,7 +83,7 @@ void expectValueForm(const LoginForm& form, const FormCase& test, const QString&
 TEST(LoginForm, ValueSettingFormsShowTheCurrentValue) {
     for (const bool withTable : {true, false}) {
         for (const FormCase& test : formCases()) {
-            SCOPED_TRACE(std::to_string(test.mode) + (withTable ? " set" : " not set"));
+            SCOPED_TRACE(std::to_string(int(test.mode)) + (withTable ? " set" : " not set"));
             ProgramFolder program;
             if (withTable)
                 program.writeUsersTable(setValues());
@@ -93,7 +93,7 @@ TEST(LoginForm, ValueSettingFormsShowTheCurrentValue) {
             const LoginForm form = valueSettingForm(program.session, test.mode, dialogs);
             EXPECT_EQ(program.session.windowMode, test.mode);
             expectValueForm(form, test, withTable ? test.hintSet : test.hintNotSet);
-            if (test.mode == loginmode::kDeadlineDay)
+            if (test.mode == WindowMode::DeadlineDay)
                 EXPECT_EQ(dialogs.texts(Kind::Inform),
                           QStringList{QStringLiteral("设置缴费结止日,本月气费超过下个月的这天将每天"
                                                      "收取 1% 的滞纳金")});
@@ -113,15 +113,18 @@ TEST(LoginForm, ZeroGasLossAndReminderCountAsNotSet) {
     program.start();
     ScriptedDialogs dialogs;
 
-    EXPECT_TRUE(valueSettingForm(program.session, 1677, dialogs).hint.isEmpty());
-    EXPECT_TRUE(valueSettingForm(program.session, 1641, dialogs).hint.isEmpty());
-    EXPECT_EQ(valueSettingForm(program.session, 1430, dialogs).hint,
+    EXPECT_TRUE(valueSettingForm(program.session, WindowMode::GasLoss, dialogs).hint.isEmpty());
+    EXPECT_TRUE(
+        valueSettingForm(program.session, WindowMode::ReminderAmount, dialogs).hint.isEmpty());
+    EXPECT_EQ(valueSettingForm(program.session, WindowMode::DeadlineDay, dialogs).hint,
               QStringLiteral("您已设置缴费结止日为1如需调整请重新设置"));
 }
 
 TEST(LoginForm, PasswordChangeForm) {
-    for (const qint16 mode : {qint16(987), qint16(988), qint16(989)}) {
-        SCOPED_TRACE(mode);
+    for (const WindowMode mode :
+         {WindowMode::AdministratorPassword, WindowMode::OperatorOnePassword,
+          WindowMode::OperatorTwoPassword}) {
+        SCOPED_TRACE(int(mode));
         Session session;
         const LoginForm form = passwordChangeForm(session, mode);
         EXPECT_EQ(session.windowMode, mode);
@@ -143,9 +146,10 @@ TEST(LoginForm, PasswordChangeForm) {
 TEST(LoginForm, UnknownModesChangeNothing) {
     Session session;
     ScriptedDialogs dialogs;
-    EXPECT_EQ(valueSettingForm(session, 987, dialogs).prompt, initialLoginForm().prompt);
-    EXPECT_EQ(passwordChangeForm(session, 789).prompt, initialLoginForm().prompt);
-    EXPECT_EQ(session.windowMode, 0);
+    EXPECT_EQ(valueSettingForm(session, WindowMode::AdministratorPassword, dialogs).prompt,
+              initialLoginForm().prompt);
+    EXPECT_EQ(passwordChangeForm(session, WindowMode::UnitName).prompt, initialLoginForm().prompt);
+    EXPECT_EQ(session.windowMode, WindowMode::None);
 }
 
 TEST(Colours, PickerPresetsComeFromTheConfigurationWithDefaults) {

@@ -102,7 +102,7 @@ TEST(BatchSettlement, SettlesTheWholeYuanLikeACounterPayment) {
     // No receipt number is used, no log line written.
     EXPECT_FALSE(QFile::exists(batch.folder.file(kReceiptNumberFile)));
     EXPECT_TRUE(batch.folder.session.logText.isEmpty());
-    EXPECT_EQ(batch.folder.session.windowMode, kBatchReceiptMode);
+    EXPECT_EQ(batch.folder.session.windowMode, WindowMode::BatchReceipt);
 }
 
 TEST(BatchSettlement, LateFeeIsRecordedAndReceivedOnTop) {
@@ -185,7 +185,7 @@ TEST(BatchSettlement, NothingIsBookedUnlessTheClerkConfirmsWhomAndHowMuch) {
                        "(零头结转到下期),您确定要结算吗?");
     for (const bool yes : {false, true}) {
         Batch batch({35.6, 0.5, 12.2});
-        batch.folder.session.windowMode = 0;
+        batch.folder.session.windowMode = WindowMode::None;
         batch.folder.session.batchViewingStopped = true;
         const auto before = batch.all();
         batch.dialogs.answerInteger(3);
@@ -207,7 +207,7 @@ TEST(BatchSettlement, NothingIsBookedUnlessTheClerkConfirmsWhomAndHowMuch) {
         EXPECT_TRUE(batch.receipts.isEmpty());
         EXPECT_TRUE(batch.dialogs.texts(Kind::Inform).isEmpty());
         EXPECT_FALSE(QFile::exists(batch.folder.file(kReceiptNumberFile)));
-        EXPECT_EQ(batch.folder.session.windowMode, 0);
+        EXPECT_EQ(batch.folder.session.windowMode, WindowMode::None);
     }
 }
 

@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         Office o;
         o.session.unitName = unitName;
-        W w(o.session, o.dialogs, o.clock, qint16(mode));
+        W w(o.session, o.dialogs, o.clock, WindowMode(mode));
         QCOMPARE(w.windowTitle(), caption);
         QVERIFY(visibleAction(w));
         QCOMPARE(visibleAction(w)->text(), action);
@@ -219,7 +219,8 @@ private Q_SLOTS:
         // the fourteen box tips show outside reading mode only; 本期止码 and 抄录日期 always
         for (int b = 0; b < W::BoxCount; ++b) {
             const bool always = b == W::NewReadingBox || b == W::RecordDateBox;
-            QCOMPARE(w.box(W::Box(b))->toolTip().isEmpty(), !always && mode == W::ReadingMode);
+            QCOMPARE(w.box(W::Box(b))->toolTip().isEmpty(),
+                     !always && WindowMode(mode) == WindowMode::Reading);
         }
     }
 
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QStringList, readings);
         Office o;
-        W w(o.session, o.dialogs, o.clock, qint16(mode));
+        W w(o.session, o.dialogs, o.clock, WindowMode(mode));
         const QList<std::pair<W::Box, const char*>> common = {{W::NameBox, "李四"},
                                                               {W::AddressBox, "东村1号"},
                                                               {W::NumberBox, "A2"},
@@ -259,20 +260,20 @@ private Q_SLOTS:
     void addingPresetsShareGasLossAndTheInsertionVillage() {
         Office o;
         o.session.insertionVillage = QStringLiteral("西村");
-        W add(o.session, o.dialogs, o.clock, W::AddMode);
+        W add(o.session, o.dialogs, o.clock, WindowMode::Add);
         QCOMPARE(add.box(W::ShareBox)->text(), QStringLiteral("100"));
         QCOMPARE(add.box(W::GasLossBox)->text(), QStringLiteral("2.5"));
         QVERIFY(add.box(W::AddressBox)->text().isEmpty());
         QVERIFY(add.box(W::NameBox)->text().isEmpty());
         QCOMPARE(add.reminderLabel()->text(), kAddReminder);
         QCOMPARE(add.reminderLabel()->accessibleName(), kAddReminder);
-        W insert(o.session, o.dialogs, o.clock, W::InsertMode);
+        W insert(o.session, o.dialogs, o.clock, WindowMode::Insert);
         QCOMPARE(insert.box(W::AddressBox)->text(), QStringLiteral("西村"));
     }
 
     void searchEmptiesThePriceUnits() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::SearchMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Search);
         for (W::Box b : {W::ShareBox, W::ResidentialPriceBox, W::CommercialPriceBox})
             QVERIFY(w.unitLabel(b)->text().isEmpty());
         QCOMPARE(w.unitLabel(W::MinimumBox)->text(), QStringLiteral("元"));
@@ -283,7 +284,7 @@ private Q_SLOTS:
     void readingCaptionNamesTheLastReadCustomer() {
         Office o;
         o.session.lastReadCustomerName = QStringLiteral("张三");
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("用户 “张三”已抄表成功,您即将对第2号用户 “李四” 的气表进行抄录"));
         QCOMPARE(w.reminderLabel()->text(), kReadingReminder);
@@ -293,7 +294,7 @@ private Q_SLOTS:
     void navigationHidesAtTheFirstAndLastCustomer() {
         Office o(1);
         o.session.unitName = QStringLiteral("城关站");
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         QVERIFY(w.previousButton()->isHidden());
         QVERIFY(!w.nextButton()->isHidden());
         w.nextCustomer();
@@ -324,7 +325,7 @@ private Q_SLOTS:
 
     void stepBackAfterAModificationShowsTheSameCustomerFirst() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
         o.session.customerListChange = Session::CustomerListChange::Modified;
         w.previousCustomer();
         QCOMPARE(o.session.engine.recordNumber(), 2);
@@ -335,7 +336,7 @@ private Q_SLOTS:
 
     void enterMovesThroughTheBasicData() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
         const QList<std::pair<W::Box, W::Box>> flow = {
             {W::NameBox, W::AddressBox},
             {W::AddressBox, W::NumberBox},
@@ -370,7 +371,7 @@ private Q_SLOTS:
 
     void enterInAddModeWantsANameAndEndsOnTheAddButton() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::AddMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Add);
         QLineEdit* name = w.box(W::NameBox);
         name->setFocus();
         pressEnter(name);
@@ -391,7 +392,7 @@ private Q_SLOTS:
 
     void enterInTheReadingBoxesEndsOnTheOkButton() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         QLineEdit* reading = w.box(W::NewReadingBox);
         pressEnter(reading);
         QCOMPARE(w.focusWidget(), reading);
@@ -424,7 +425,7 @@ private Q_SLOTS:
         QFETCH(int, atFault);
         QFETCH(QString, correction);
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLineEdit* readingBox = w.box(W::NewReadingBox);
@@ -460,7 +461,7 @@ private Q_SLOTS:
     // Back in 本期止码 after the walk made "确  定" the default: Enter there moves on to the date.
     void enterInABoxNeverPressesTheDefaultButton() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLineEdit* readingBox = w.box(W::NewReadingBox);
@@ -481,7 +482,7 @@ private Q_SLOTS:
     void clicksIntoTheDateBoxToggleTheCalendar() {
         Office o;
         o.clock.set(QDateTime(QDate(2008, 10, 3), QTime(9, 0)));
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLineEdit* date = w.box(W::RecordDateBox);
@@ -505,7 +506,7 @@ private Q_SLOTS:
 
     void aRefusedNumberBoxGetsTheFocusBack() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
         w.box(W::ArrearsBox)->setText(QStringLiteral("12abc"));
         w.box(W::NameBox)->setFocus();
         w.modifyButton()->click();
@@ -516,7 +517,7 @@ private Q_SLOTS:
 
     void rightClickOnTheReadingBoxOpensTheKeypad() {
         Office o;
-        W w(o.session, o.dialogs, o.clock, W::ReadingMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mousePress(w.box(W::NewReadingBox), Qt::RightButton);
@@ -534,7 +535,7 @@ private Q_SLOTS:
     void geometryDefaultsScaleAndPersist() {
         Office o;
         {
-            W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+            W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
             QCOMPARE(w.pos(), QPoint(100, 100));
             QCOMPARE(w.size(), QSize(650, 500));
             QCOMPARE(w.box(W::NameBox)->geometry(),
@@ -556,7 +557,7 @@ private Q_SLOTS:
             QCOMPARE(w.size(), QSize(800, 600));
             QCOMPARE(w.backButton()->geometry(), scaled(W::backButtonRect, QSize(800, 600)));
         }
-        W again(o.session, o.dialogs, o.clock, W::SearchMode);
+        W again(o.session, o.dialogs, o.clock, WindowMode::Search);
         QCOMPARE(again.size(), QSize(800, 600));
         QCOMPARE(again.calendar()->geometry(), scaled(W::calendarRect, QSize(800, 600)));
     }
@@ -567,7 +568,7 @@ private Q_SLOTS:
         o.session.lastReadCustomerName = QStringLiteral("张三");
         for (const char* cache : {"zhk1", "zhk2"})
             writeFileAtomic(o.folder.file(QString::fromLatin1(cache)), QByteArray("x"));
-        W w(o.session, o.dialogs, o.clock, W::InsertMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Insert);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy back(&w, &W::backToMainWindow);
@@ -584,26 +585,26 @@ private Q_SLOTS:
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!fileExists(o.folder.file(QStringLiteral("zhk1"))));
         QVERIFY(!fileExists(o.folder.file(QStringLiteral("zhk2"))));
-        QCOMPARE(o.session.windowMode, qint16(W::listRebuildMode));
+        QCOMPARE(o.session.windowMode, WindowMode::ListRebuild);
         QVERIFY(o.session.lastReadCustomerName.isEmpty());
     }
 
     void backToTheMainWindowWithoutAChangeKeepsTheSearchLists() {
         Office o;
-        o.session.windowMode = W::ModifyMode;
+        o.session.windowMode = WindowMode::Modify;
         writeFileAtomic(o.folder.file(QStringLiteral("zhk1")), QByteArray("x"));
-        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
         QVERIFY(w.hasCloseBox());
         w.returnToMainWindow();
         QVERIFY(fileExists(o.folder.file(QStringLiteral("zhk1"))));
-        QCOMPARE(o.session.windowMode, qint16(W::ModifyMode));
+        QCOMPARE(o.session.windowMode, WindowMode::Modify);
     }
 
     void coloursGoOnFramesBoxesAndLabels() {
         Office o;
         o.session.backgroundColour = 0x00ff00;
         o.session.textColour = 0x0000ff;
-        W w(o.session, o.dialogs, o.clock, W::ModifyMode);
+        W w(o.session, o.dialogs, o.clock, WindowMode::Modify);
         for (QWidget* c : std::initializer_list<QWidget*>{w.box(W::NameBox), w.box(W::BalanceBox),
                                                           w.boxLabel(W::NameBox), w.basicFrame(),
                                                           w.reminderLabel()}) {

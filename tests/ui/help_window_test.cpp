@@ -15,8 +15,8 @@ class HelpWindowTest : public QObject {
 private Q_SLOTS:
     void userGuideIsReadAsGb18030_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("main window menu") << HelpWindow::userGuideMode;
-        QTest::newRow("login window menu") << HelpWindow::loginUserGuideMode;
+        QTest::newRow("main window menu") << int(WindowMode::UserGuide);
+        QTest::newRow("login window menu") << int(WindowMode::LoginHelp);
     }
 
     void userGuideIsReadAsGb18030() {
@@ -29,7 +29,7 @@ private Q_SLOTS:
         file.write(toGbk(guide));
         file.close();
 
-        HelpWindow window(mode, folder.path(), 0, 16777215);
+        HelpWindow window(WindowMode(mode), folder.path(), 0, 16777215);
         QCOMPARE(window.textBox()->toPlainText(),
                  QString(guide).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QVERIFY(window.textBox()->isReadOnly());
@@ -38,13 +38,13 @@ private Q_SLOTS:
 
     void missingGuideGivesAnEmptyText() {
         test::TempFolder folder;
-        HelpWindow window(HelpWindow::userGuideMode, folder.path(), 0, 16777215);
+        HelpWindow window(WindowMode::UserGuide, folder.path(), 0, 16777215);
         QCOMPARE(window.textBox()->toPlainText(), QString());
     }
 
     void aboutShowsTheTextWithThePictureBeside() {
         test::TempFolder folder;
-        HelpWindow window(HelpWindow::aboutMode, folder.path(), 0, 16777215);
+        HelpWindow window(WindowMode::About, folder.path(), 0, 16777215);
         QCOMPARE(window.textBox()->toPlainText(), HelpWindow::aboutText());
         QVERIFY(window.pictureLabel());
         QVERIFY(!window.pictureLabel()->pixmap().isNull());
@@ -53,14 +53,14 @@ private Q_SLOTS:
     void coloursAreBlueGreenRedIntegers() {
         test::TempFolder folder;
         // 255 is pure red, 16711680 (255 * 65536) pure blue
-        HelpWindow window(HelpWindow::userGuideMode, folder.path(), 255, 16711680);
+        HelpWindow window(WindowMode::UserGuide, folder.path(), 255, 16711680);
         QCOMPARE(window.textBox()->palette().color(QPalette::Base), QColor(255, 0, 0));
         QCOMPARE(window.textBox()->palette().color(QPalette::Text), QColor(0, 0, 255));
     }
 
     void pictureWindowIsShapedHalfTransparentAndOwned() {
         test::TempFolder folder;
-        HelpWindow window(HelpWindow::userGuideMode, folder.path(), 0, 16777215);
+        HelpWindow window(WindowMode::UserGuide, folder.path(), 0, 16777215);
         PictureWindow* picture = window.pictureWindow();
         QVERIFY(picture);
         QCOMPARE(picture->parentWidget(), &window);
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void pictureWindowFollowsEveryMove() {
         test::TempFolder folder;
-        HelpWindow window(HelpWindow::userGuideMode, folder.path(), 0, 16777215);
+        HelpWindow window(WindowMode::UserGuide, folder.path(), 0, 16777215);
         window.resize(781, 557); // odd sizes: both divisions have a fraction to drop
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -156,7 +156,7 @@ private Q_SLOTS:
 
         window.menuCommand(QStringLiteral("缴费结止日"))->trigger();
         QCOMPARE(run.dialogs.texts(Kind::Inform).size(), 1); // the late-fee notice first
-        QCOMPARE(run.session.windowMode, loginmode::kDeadlineDay);
+        QCOMPARE(run.session.windowMode, WindowMode::DeadlineDay);
         QCOMPARE(window.promptLabel()->text(), QStringLiteral("年份和月分不要输"));
         QCOMPARE(window.hintLabel()->text(),
                  QStringLiteral("                    您尚未设置缴费结止日"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::keyClicks(window.passwordBox(), QStringLiteral("abc"));
 
         window.menuCommand(QStringLiteral("操作员一密码"))->trigger();
-        QCOMPARE(run.session.windowMode, loginmode::kOperatorOnePassword);
+        QCOMPARE(run.session.windowMode, WindowMode::OperatorOnePassword);
         QVERIFY(!window.oldPasswordBox()->isHidden());
         QVERIFY(!window.confirmBox()->isHidden());
         QCOMPARE(window.oldPasswordBox()->echoMode(), QLineEdit::Password);

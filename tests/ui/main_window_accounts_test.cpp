@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!window.prepaidButton()->isHidden());
 
         int rows = 0;
-        qint16 mode = 0;
+        WindowMode mode = WindowMode::None;
         whenOpen<TableBrowser>([&](TableBrowser& list) {
             rows = list.content().rows();
             mode = run.session.windowMode;
@@ -133,7 +133,7 @@ private Q_SLOTS:
         });
         window.owingButton()->click();
         QCOMPARE(rows, 3); // the heading and two owing customers
-        QCOMPARE(mode, qint16(2403));
+        QCOMPARE(mode, WindowMode::OwingList);
         whenOpen<TableBrowser>([&](TableBrowser& list) {
             rows = list.content().rows();
             mode = run.session.windowMode;
@@ -141,7 +141,7 @@ private Q_SLOTS:
         });
         window.prepaidButton()->click();
         QCOMPARE(rows, 2);
-        QCOMPARE(mode, qint16(2404));
+        QCOMPARE(mode, WindowMode::PrepaidList);
     }
 
     void villageSummaryTakesTheClickedVillage() {
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(balance(run.session, 1) - 0.6) < 1e-9);
         QVERIFY(qAbs(balance(run.session, 2) - 0.2) < 1e-9);
         QCOMPARE(balance(run.session, 3), -8.0);
-        QCOMPARE(run.session.windowMode, kBatchReceiptMode);
+        QCOMPARE(run.session.windowMode, WindowMode::BatchReceipt);
     }
 
     // The clerk's habit of pressing Enter on the question books nothing: No is its default.

@@ -79,12 +79,12 @@ private Q_SLOTS:
             QVERIFY(e.append({{ledger::用户名称, QString::fromUtf8(name)},
                               {ledger::用户地址, QStringLiteral("东村")}}));
         QVERIFY(window.isCommandEnabled(CommandId::ModifyId));
-        run.session.windowMode = 77;
+        run.session.windowMode = WindowMode::GasLoss; // any other mode
 
         bool ran = false;
         whenBrowserOpens(
             [](TableBrowser& browser) {
-                QCOMPARE(browser.mode(), TableBrowser::ReorderMode);
+                QCOMPARE(browser.mode(), WindowMode::IdReorder);
                 QVERIFY(browser.finishMenu()->menuAction()->isVisible());
                 QCOMPARE(browser.content().rows(), 3);
                 auto* model = browser.grid()->model();
@@ -100,7 +100,7 @@ private Q_SLOTS:
                  (QStringList{kIdReorderInfo, QStringLiteral("数据库已按用户ID排序完毕")}));
         QCOMPARE(ledgerNames(e),
                  (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
-        QCOMPARE(run.session.windowMode, qint16(77));
+        QCOMPARE(run.session.windowMode, WindowMode::GasLoss);
         QVERIFY(!TableEngine::exists(run.folder.file(QStringLiteral("qd.kvr"))));
     }
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
         bool ran = false;
         whenBrowserOpens(
             [](TableBrowser& browser) {
-                QCOMPARE(browser.mode(), TableBrowser::OwingMode);
+                QCOMPARE(browser.mode(), WindowMode::OwingList);
                 QCOMPARE(browser.content().rows(), 3);
                 QCOMPARE(browser.content().text(3, 3), QStringLiteral("20"));
                 QCOMPARE(browser.content().heading(4), QStringLiteral("上次表数"));

@@ -99,7 +99,7 @@ private Q_SLOTS:
         // The reading walk starts at 张三 and goes on customer after customer.
         QVERIFY(window.selectTreeValue(1));
         whenOpen<CustomerWindow>([](CustomerWindow& w) {
-            QCOMPARE(w.mode(), qint16(CustomerWindow::ReadingMode));
+            QCOMPARE(w.mode(), WindowMode::Reading);
             w.box(CustomerWindow::RecordDateBox)->setText(QStringLiteral("2008年10月5日"));
             for (const char* reading : {"120", "130", "140"}) {
                 w.box(CustomerWindow::NewReadingBox)->setText(QString::fromLatin1(reading));

@@ -79,7 +79,7 @@ struct Run {
 
 struct Seen {
     bool opened = false;
-    qint16 mode = 0;
+    WindowMode mode = WindowMode::None;
     QStringList headings;
     int rows = 0;
     QStringList lastRow;
@@ -164,7 +164,7 @@ private Q_SLOTS:
         whenBrowserOpens(&seen);
         window.runCommand(CommandId::PaymentRecordDay, CommandPlace::Menu);
         QVERIFY(seen.opened);
-        QCOMPARE(seen.mode, kPaymentListMode);
+        QCOMPARE(seen.mode, WindowMode::PaymentList);
         QCOMPARE(seen.headings.mid(0, 4),
                  utf8List({"用户编号", "用户名称", "已交气费", "交滞纳金"}));
         QCOMPARE(seen.rows, 3); // two payers and the totals row
@@ -189,14 +189,16 @@ private Q_SLOTS:
         window.prepare();
         const struct {
             CommandId id;
-            qint16 mode;
+            WindowMode mode;
             int rows;
             QString third;
         } cases[] = {
-            {CommandId::PaymentRecordAll, 3213, 3, QStringLiteral("本年已交")},
-            {CommandId::FullList, 3215, 27, QStringLiteral("用户欠费")},
-            {CommandId::AddressList, 3296, 27, QStringLiteral("用户欠费")},
-            {CommandId::CustomerInfoList, 11151, 26, QStringLiteral("上次表数.")},
+            {CommandId::PaymentRecordAll, WindowMode::YearPayersList, 3,
+             QStringLiteral("本年已交")},
+            {CommandId::FullList, WindowMode::FullList, 27, QStringLiteral("用户欠费")},
+            {CommandId::AddressList, WindowMode::AddressList, 27, QStringLiteral("用户欠费")},
+            {CommandId::CustomerInfoList, WindowMode::CustomerInfoList, 26,
+             QStringLiteral("上次表数.")},
         };
         for (const auto& c : cases) {
             Seen seen;
@@ -218,7 +220,7 @@ private Q_SLOTS:
         Seen full;
         whenBrowserOpens(&full);
         window.toolbarButton(MainWindow::FullListButton)->trigger();
-        QCOMPARE(full.mode, kFullListMode);
+        QCOMPARE(full.mode, WindowMode::FullList);
         QVERIFY(run.dialogs.unexpected().isEmpty());
     }
 
@@ -230,7 +232,7 @@ private Q_SLOTS:
         run.dialogs.answerText(QStringLiteral("50"));
         whenBrowserOpens(&seen);
         window.runCommand(CommandId::ArrearsList, CommandPlace::Menu);
-        QCOMPARE(seen.mode, kArrearsListMode);
+        QCOMPARE(seen.mode, WindowMode::ArrearsList);
         QCOMPARE(seen.rows, 1); // nobody owes more than 50: the totals row alone
         QCOMPARE(run.dialogs.texts(Kind::InputText), QStringList(kArrearsThresholdPrompt));
 

@@ -35,7 +35,7 @@ struct Counter {
     Counter() {
         session.programFolder = folder.path();
         session.readingPauseMs = 0;
-        session.windowMode = PaymentWindow::paymentMode;
+        session.windowMode = WindowMode::Payment;
         createLedger(folder.file(kLedgerFile));
         session.engine.open(folder.file(kLedgerFile), kLedgerAlias);
         session.engine.append({{ledger::用户名称, QStringLiteral("张三")}});
@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void withoutLateFeeOrOutsideThePaymentModeNothingIsFilled() {
         Counter c;
-        c.session.windowMode = 7;
+        c.session.windowMode = WindowMode::Modify;
         PaymentWindow w(c.session, c.dialogs, c.clock);
         QVERIFY(w.lateFeeLabel()->text().isEmpty());
         QVERIFY(w.noteLabel()->text().isEmpty());

@@ -47,7 +47,7 @@ struct Office {
         session.engine.commitStep();
         session.engine.close(QStringLiteral("fill"));
         session.engine.setCurrent(kLedgerAlias);
-        session.windowMode = 3215;
+        session.windowMode = WindowMode::FullList;
     }
 
     // Opens the browser with the handler the main window gives it and builds the print table.

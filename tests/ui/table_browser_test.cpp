@@ -98,7 +98,7 @@ private Q_SLOTS:
 
 void TableBrowserTest::menusAndNamesOfAPlainList() {
     Office office;
-    office.session.windowMode = 3437;
+    office.session.windowMode = WindowMode::PaymentList;
     TableBrowser browser(office.session, office.dialogs);
     QCOMPARE(browser.windowTitle(), QStringLiteral("表格"));
     QCOMPARE(browser.accessibleName(), QStringLiteral("表格"));
@@ -135,7 +135,7 @@ void TableBrowserTest::menusAndNamesOfAPlainList() {
 
 void TableBrowserTest::reorderModeShowsOnlyTheFinishMenu() {
     Office office;
-    office.session.windowMode = TableBrowser::ReorderMode;
+    office.session.windowMode = WindowMode::IdReorder;
     TableBrowser browser(office.session, office.dialogs);
     QVERIFY(!browser.fileMenu()->menuAction()->isVisible());
     QVERIFY(!browser.editMenu()->menuAction()->isVisible());
@@ -146,7 +146,7 @@ void TableBrowserTest::reorderModeShowsOnlyTheFinishMenu() {
 
 void TableBrowserTest::totalsRowAndWriteThroughEdits() {
     Office office;
-    office.session.windowMode = 3213;
+    office.session.windowMode = WindowMode::YearPayersList;
     {
         TableBrowser browser(office.session, office.dialogs);
         QCOMPARE(browser.content().rows(), 4);
@@ -169,7 +169,7 @@ void TableBrowserTest::totalsRowAndWriteThroughEdits() {
 
     // The all-fields list has no totals row.
     Office plain;
-    plain.session.windowMode = TableBrowser::AllFieldsMode;
+    plain.session.windowMode = WindowMode::CustomerInfoList;
     TableBrowser all(plain.session, plain.dialogs);
     QCOMPARE(all.content().rows(), 3);
 }
@@ -177,7 +177,7 @@ void TableBrowserTest::totalsRowAndWriteThroughEdits() {
 void TableBrowserTest::selectionTooltipAndScrollBar() {
     QList<double> amounts(300, 1.0);
     Office office(amounts);
-    office.session.windowMode = 3215;
+    office.session.windowMode = WindowMode::FullList;
     TableBrowser browser(office.session, office.dialogs);
     GridView* grid = browser.grid();
     grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("1"));
@@ -199,7 +199,7 @@ void TableBrowserTest::selectionTooltipAndScrollBar() {
 
 void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
     Office office;
-    office.session.windowMode = 3216;
+    office.session.windowMode = WindowMode::ArrearsList;
     const QString saved = office.folder.file(QStringLiteral("清单.grd"));
     TableBrowser browser(office.session, office.dialogs);
     office.dialogs.answerFile(saved);
@@ -256,7 +256,7 @@ void TableBrowserTest::gridFilesAndTheQuestionOnClosing() {
 
 void TableBrowserTest::headerRowsAndZoom() {
     Office office(QList<double>(100, 1.0));
-    office.session.windowMode = 3296;
+    office.session.windowMode = WindowMode::AddressList;
     TableBrowser browser(office.session, office.dialogs);
     browser.resize(900, 600);
     browser.show();
@@ -296,7 +296,7 @@ void TableBrowserTest::headerRowsAndZoom() {
 
 void TableBrowserTest::rememberedGeometry() {
     Office office;
-    office.session.windowMode = 3437;
+    office.session.windowMode = WindowMode::PaymentList;
     {
         TableBrowser browser(office.session, office.dialogs);
         browser.show();
@@ -309,7 +309,7 @@ void TableBrowserTest::rememberedGeometry() {
     Office again;
     again.session.programFolder = office.folder.path();
     again.session.engine.closeAll();
-    again.session.windowMode = 3437;
+    again.session.windowMode = WindowMode::PaymentList;
     TableBrowser reopened(again.session, again.dialogs);
     QCOMPARE(reopened.size(), QSize(640, 420));
 }
@@ -322,7 +322,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
         e.append({{ledger::用户名称, QString::fromUtf8(name)},
                   {ledger::用户地址, QStringLiteral("东风村")}});
     QVERIFY(openIdReorder(office.session, office.dialogs));
-    office.session.windowMode = TableBrowser::ReorderMode;
+    office.session.windowMode = WindowMode::IdReorder;
     TableBrowser browser(office.session, office.dialogs);
     QSignalSpy reordered(&browser, &TableBrowser::ledgerReordered);
     auto* model = browser.grid()->model();
@@ -342,7 +342,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
 
 void TableBrowserTest::exportWritesTheFormatTheNameAsksFor() {
     Office office;
-    office.session.windowMode = 3437;
+    office.session.windowMode = WindowMode::PaymentList;
     TableBrowser browser(office.session, office.dialogs);
     const QString name = office.folder.file(QStringLiteral("电子表格1"));
     office.dialogs.answerText(name).answerText(name + QStringLiteral(".xlsx"));
