@@ -3,6 +3,7 @@
 #include "billing/step_hook.h"
 #include "platform/dates.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 namespace vt {
 
@@ -18,19 +19,20 @@ BatchResult replaceMeter(Session& session, Dialogs& dialogs, const Clock& clock)
     const QDate today = clock.now().date();
     const QDateTime day(today, QTime(0, 0));
     billingStep(1);
-    bool written =
-        engine.beginStep() &&
-        engine.modify({{ledger::上次数, 0.0},
-                       {ledger::上次抄表日, day},
-                       {ledger::本次表数, 0.0},
-                       {ledger::本次日, day},
-                       {ledger::上次表数, 0.0}}) &&
-        engine.appendMemo(ledger::分月止码, {longDate(today) + QStringLiteral("更换新气表\r\n")});
-    if (written) {
-        billingStep(2);
-        written = engine.commitStep();
-    } else {
-        engine.rollbackStep();
+    bool written = false;
+    {
+        EngineStep step(engine);
+        if (step.begun() &&
+            engine.modify({{ledger::上次数, 0.0},
+                           {ledger::上次抄表日, day},
+                           {ledger::本次表数, 0.0},
+                           {ledger::本次日, day},
+                           {ledger::上次表数, 0.0}}) &&
+            engine.appendMemo(ledger::分月止码,
+                              {longDate(today) + QStringLiteral("更换新气表\r\n")})) {
+            billingStep(2);
+            written = step.commit();
+        }
     }
     if (!written) {
         dialogs.warn(QStringLiteral("更换新表没有完成,用户数据未作改动,请重试"));

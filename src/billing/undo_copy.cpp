@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "billing/step_hook.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -173,12 +174,13 @@ bool putBackUndoCopy(TableEngine& engine, const UndoCopy& copy, int record) {
     engine.setCurrent(kLedgerAlias);
     engine.goTo(record);
     billingStep(1);
-    bool restored = engine.beginStep() && engine.modify(copy.values);
-    if (restored) {
-        billingStep(2);
-        restored = engine.commitStep();
-    } else {
-        engine.rollbackStep();
+    bool restored = false;
+    {
+        EngineStep step(engine);
+        if (step.begun() && engine.modify(copy.values)) {
+            billingStep(2);
+            restored = step.commit();
+        }
     }
     engine.goTo(record);
     if (restored)

@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "platform/numbers.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 namespace vt {
 
@@ -79,16 +80,18 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
     TableEngine& engine = session.engine;
     if (!engine.open(session.file(kListFile), kRenameAlias))
         return false;
-    bool renamed = engine.beginStep();
-    for (const auto& [name, shown] : customerInfoDisplayNames()) {
-        const int position = engine.fieldPosition(name);
-        if (renamed && position != 0)
-            renamed = engine.renameField(position, shown);
+    bool renamed = false;
+    {
+        EngineStep step(engine);
+        renamed = step.begun();
+        for (const auto& [name, shown] : customerInfoDisplayNames()) {
+            const int position = engine.fieldPosition(name);
+            if (renamed && position != 0)
+                renamed = engine.renameField(position, shown);
+        }
+        if (renamed)
+            renamed = step.commit();
     }
-    if (renamed)
-        renamed = engine.commitStep();
-    else
-        engine.rollbackStep();
     engine.close(kRenameAlias);
     engine.setCurrent(kLedgerAlias);
     return renamed;
