@@ -163,13 +163,23 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
 
     // The undo copies and the search lists belong to the data about to go. They go first, so
     // that a crash once the new data is in never finds them beside it: an undo copy of the old
-    // data put back over the restored record would mix the two. (A swap that fails costs the
+    // data put back over the restored record would mix the two. Each undo folder is moved aside
+    // in one step (a crash leaves no part of a copy) and comes back when the swap fails; the
+    // search lists are built again when missing. (A crash before the swap is decided costs the
     // undo of the last reading and payment, never data.)
-    removeTree(session.file(kReadingUndoFolder));
-    removeTree(session.file(kPaymentUndoFolder));
-    removeFile(session.file(kNameIndexFile));
-    removeFile(session.file(kNumberIndexFile));
-    syncFolder(session.programFolder);
+    const QStringList undoFolders{session.file(kReadingUndoFolder),
+                                  session.file(kPaymentUndoFolder)};
+    const auto putUndoCopiesBack = [&] {
+        for (const QString& folder : undoFolders)
+            putTreeBack(folder);
+    };
+    if (!moveTreeAside(undoFolders.at(0)) || !moveTreeAside(undoFolders.at(1)) ||
+        !removeFile(session.file(kNameIndexFile)) || !removeFile(session.file(kNumberIndexFile)) ||
+        !syncFolder(session.programFolder)) {
+        putUndoCopiesBack();
+        dialogs.warn(kRestoreFailedMessage);
+        return RestoreResult::Refused;
+    }
 
     QList<QByteArray> members = checked.members;
     keepReceiptNumber(members, session.programFolder);
@@ -177,15 +187,19 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
     session.engine.closeAll();
     if (!swapInMembers(session.programFolder, members)) {
         // A swap that could go neither forward nor back leaves old and new files side by side
-        // until the next start puts the old ones back: nothing of it may be opened meanwhile.
+        // until the next start finishes it: nothing of it may be opened meanwhile, and the undo
+        // copies stay aside, since the start may yet finish it forward.
         if (restorePending(session.programFolder)) {
             dialogs.warn(kRestoreUnfinishedMessage);
             return RestoreResult::RestoreUnfinished;
         }
+        putUndoCopiesBack();
         aside.restore();
         dialogs.warn(kRestoreFailedMessage);
         return RestoreResult::Refused;
     }
+    for (const QString& folder : undoFolders)
+        removeTree(asideName(folder));
     reloadRestoredState(session, checked.settings);
 
     // The restored data is the program folder's own: a backup viewed before is no longer shown.

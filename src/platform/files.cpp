@@ -206,6 +206,30 @@ bool removeTree(const QString& folder) {
     return !QFileInfo::exists(folder);
 }
 
+QString asideName(const QString& folder) {
+    return folder + QStringLiteral(".vt-gone");
+}
+
+bool moveTreeAside(const QString& folder) {
+    if (folder.isEmpty() || !removeTree(asideName(folder)))
+        return false;
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return ::rename(nativePath(folder).constData(), nativePath(asideName(folder)).constData()) ==
+               0 &&
+           syncFolder(folderOf(folder));
+}
+
+bool putTreeBack(const QString& folder) {
+    const QString aside = asideName(folder);
+    const QFileInfo info(aside);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return ::rename(nativePath(aside).constData(), nativePath(folder).constData()) == 0 &&
+           syncFolder(folderOf(folder));
+}
+
 bool syncFolder(const QString& folder) {
     const int fd =
         openRetrying(nativePath(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),

@@ -25,6 +25,13 @@ bool moveReplacing(const QString& from, const QString& to); // rename, replacing
 bool renameReplacing(const QString& from, const QString& to);
 bool removeFile(const QString& path);           // true when the file is gone afterwards
 bool removeTree(const QString& folder);         // true when the folder is gone afterwards
+// Moving a folder out of the way as one step, so that a crash leaves it whole, never with part
+// of its files: moveTreeAside renames `folder` to asideName(folder), durably, after deleting what
+// an earlier move left there; true when `folder` is no longer there (or never was). putTreeBack
+// renames it back; true when nothing is left aside. What stays aside is deleted with removeTree.
+bool moveTreeAside(const QString& folder);
+bool putTreeBack(const QString& folder);
+QString asideName(const QString& folder);
 bool syncFolder(const QString& folder);         // makes renames inside the folder durable
 bool syncFile(const QString& path);             // makes a file's bytes durable
 

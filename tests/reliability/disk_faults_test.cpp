@@ -592,6 +592,42 @@ TEST_F(DiskFaults, FailingCreatesRenamesFoldersAndLinksAreReportedTruthfully) {
     failNamesRows();
 }
 
+// A restore removes the undo copies of the data it replaces before the new data goes in. Deletes
+// that fail on the way (a damaged disk, a file another program holds) never leave part of a copy,
+// nor an old copy beside the restored data: each undo folder is whole or gone, and gone once
+// restored.
+TEST_F(DiskFaults, ARestoreWhoseDeletesFailLeavesNoPartOfAnOldUndoCopy) {
+    const QString refused = libraryRefused();
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    const QString ready = copied(base_->path());
+    ASSERT_TRUE(runDriver(ready, QStringLiteral("backup\npayment #5 40\nreading #3 99999\n"))
+                    .report.startsWith(QStringLiteral("committed")));
+    const QString unlink = QStringLiteral("unlink");
+    const QString step = QStringLiteral("restore 临时备份.bf\n");
+    const DriverRun whole = runDriver(copied(ready), step, -1, unlink);
+    ASSERT_TRUE(whole.report.startsWith(QStringLiteral("committed"))) << whole.output.toStdString();
+    ASSERT_GT(whole.counted, 0);
+    QString outcomes;
+    for (qint64 n = 0; n < whole.counted; ++n) {
+        SCOPED_TRACE("deletes allowed: " + std::to_string(n) + " of " +
+                     std::to_string(whole.counted));
+        const QString folder = copied(ready);
+        const DriverRun run = runDriver(folder, step, n, unlink);
+        const bool restored = run.report.startsWith(QStringLiteral("committed"));
+        outcomes += QStringLiteral(" %1:%2").arg(n).arg(run.report.section(u' ', 0, 0));
+        for (const QString& undo : {kPaymentUndoFolder, kReadingUndoFolder}) {
+            const QStringList files = QDir(QDir(folder).filePath(undo)).entryList(QDir::Files);
+            if (restored) {
+                EXPECT_EQ(files, QStringList()) << "an old undo copy beside the restored data";
+            } else {
+                EXPECT_TRUE(files.size() == 2 || files.isEmpty())
+                    << "part of an undo copy: " << files.join(u' ').toStdString();
+            }
+        }
+    }
+    std::printf("restore: %lld deletes;%s\n", qint64(whole.counted), qPrintable(outcomes));
+}
+
 // The disk full from the very beginning of the process: the start deciphers the tables, makes and
 // seals the users table and writes the log, and every call that writes, syncs or makes a name
 // fails from a point on. The driver either starts or says that it did not, and a start with room

@@ -9,12 +9,14 @@
 // Further kinds, counted only when named, fail the calls that make a name on the disk: an open
 // that may create a file (O_CREAT, O_TMPFILE; open, openat, creat and their 64-bit forms), a
 // rename (rename, renameat, renameat2), a new folder (mkdir, mkdirat) and a new link (link,
-// linkat, symlink).
+// linkat, symlink). One more kind, never part of "names" or "every", fails the calls that remove
+// a name (unlink, unlinkat, rmdir) with EIO, as a damaged disk or a file held by another program
+// may.
 //
 // Environment:
 //   VT_FAIL_AFTER=N         fail every counted call after the first N (unset: never fail, count)
 //   VT_FAIL_KIND=KIND[,KIND...]   which calls count and fail: write, sync, create, rename, mkdir,
-//                           link; "all" is write and sync (the default), "names" is create,
+//                           link, unlink; "all" is write and sync (the default), "names" is create,
 //                           rename, mkdir and link, "every" is all of them
 //   VT_FAIL_FROM=start|begin      count from the load of the library (default), or only once the
 //                           program calls vt_fail_writes_begin() (the driver does after its start)
@@ -36,7 +38,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum { kWrites = 1, kSyncs = 2, kCreates = 4, kRenames = 8, kFolders = 16, kLinks = 32 };
+enum { kWrites = 1, kSyncs = 2, kCreates = 4, kRenames = 8, kFolders = 16, kLinks = 32,
+       kUnlinks = 64 };
 enum { kNames = kCreates | kRenames | kFolders | kLinks };
 
 static atomic_long counted;
@@ -55,7 +58,7 @@ __attribute__((constructor)) static void setUp(void) {
             int kinds;
         } names[] = {
             {"write", kWrites},        {"sync", kSyncs},    {"create", kCreates},
-            {"rename", kRenames},      {"mkdir", kFolders}, {"link", kLinks},
+            {"rename", kRenames},      {"mkdir", kFolders}, {"link", kLinks}, {"unlink", kUnlinks},
             {"all", kWrites | kSyncs}, {"names", kNames},   {"every", kWrites | kSyncs | kNames}};
         kinds = 0;
         for (const char* at = kind; *at;) {
@@ -226,13 +229,14 @@ int fdatasync(int fd) {
 
 // The calls that make a name. Opening with O_CREAT counts even when the file is there already:
 // the program cannot tell beforehand, and a full disk fails such an open only when it creates.
-#define FAIL_NAME_WITH_ENOSPC(kind, name)                                                          \
+#define FAIL_NAME_WITH(error, kind, name)                                                          \
     do {                                                                                           \
         if (traceName(kind, name)) {                                                               \
-            errno = ENOSPC;                                                                        \
+            errno = error;                                                                         \
             return -1;                                                                             \
         }                                                                                          \
     } while (0)
+#define FAIL_NAME_WITH_ENOSPC(kind, name) FAIL_NAME_WITH(ENOSPC, kind, name)
 
 // failsNow, and with VT_FAIL_TRACE set the call's number, kind, name and outcome on stderr.
 static int traceName(int kind, const char* path) {
@@ -345,4 +349,19 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 int symlink(const char* target, const char* path) {
     FAIL_NAME_WITH_ENOSPC(kLinks, path);
     return REAL(symlink)(target, path);
+}
+
+int unlink(const char* path) {
+    FAIL_NAME_WITH(EIO, kUnlinks, path);
+    return REAL(unlink)(path);
+}
+
+int unlinkat(int folder, const char* path, int flags) {
+    FAIL_NAME_WITH(EIO, kUnlinks, path);
+    return REAL(unlinkat)(folder, path, flags);
+}
+
+int rmdir(const char* path) {
+    FAIL_NAME_WITH(EIO, kUnlinks, path);
+    return REAL(rmdir)(path);
 }
