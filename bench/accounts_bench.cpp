@@ -3,7 +3,6 @@
 // settlement of 1,000 customers against 1,000 bare durable commits of the same rows. See
 // README.md ("Accounts figures").
 
-#include "app/session.h"
 #include "bare_counter.h"
 #include "bare_ledger.h"
 #include "bench_report.h"
@@ -12,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "reports/daily_summary.h"
 #include "reports/general_ledger.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"

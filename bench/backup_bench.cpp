@@ -2,7 +2,6 @@
 // window runs it, on a program folder made from the counter folder's ledger. See README.md
 // ("Backup figures").
 
-#include "app/session.h"
 #include "backup/backup_archive.h"
 #include "backup/restore_data.h"
 #include "bench_report.h"
@@ -11,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
 #include "store/users_table.h"

@@ -2,7 +2,6 @@
 // counter folder's ledger against one bare SQLite UPDATE of the same columns over all rows, and
 // the safety archive against zlib on the same nine files. See README.md ("Batch figures").
 
-#include "app/session.h"
 #include "backup/backup_archive.h"
 #include "backup/safety_archive.h"
 #include "bare_ledger.h"
@@ -10,6 +9,7 @@
 #include "billing/batch_operations.h"
 #include "counter_folder.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 

@@ -3,7 +3,6 @@
 // insert-before, the main window's start, the customer search and the resident memory against
 // absolute targets. See README.md for what each benchmark measures.
 
-#include "app/session.h"
 #include "bare_counter.h"
 #include "bench_report.h"
 #include "billing/bill_sheet.h"
@@ -16,6 +15,7 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "splitmix64.h"
 #include "store/customer_ledger.h"
 #include "store/search_index.h"

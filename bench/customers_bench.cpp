@@ -1,12 +1,12 @@
 // The main window's village tree and search lists on the generated ledgers: built from the
 // ledger (one pass reading two or three fields) and the lookup of a search.
 
-#include "app/session.h"
-#include "app/village_groups.h"
 #include "bench_ledgers.h"
 #include "customers/village_tree.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
+#include "session/village_groups.h"
 #include "store/customer_ledger.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"

@@ -2,12 +2,12 @@
 // lists of 列出清单 and the year payers' list, each against a bare SQLite scan and copy of the
 // same fields into a new database, durably, in one transaction. See README.md ("Lists figures").
 
-#include "app/session.h"
 #include "bare_ledger.h"
 #include "bench_ledgers.h"
 #include "bench_report.h"
 #include "reports/customer_lists.h"
 #include "reports/record_reports.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 // print table out (one pass over the list for the column widths, pages counted, not built), and
 // the print preview showing its first page (the layout, the window, the first page drawn).
 
-#include "app/session.h"
 #include "bench_ledgers.h"
 #include "bench_report.h"
 #include "reports/list_table_source.h"
 #include "reports/print_table.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
 #include "ui/print_page_view.h"

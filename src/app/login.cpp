@@ -1,11 +1,11 @@
 #include "app/login.h"
 
-#include "app/session.h"
-#include "app/users_settings.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/typed_number.h"
+#include "session/session.h"
+#include "session/users_settings.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/passwords.h"

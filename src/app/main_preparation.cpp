@@ -1,9 +1,9 @@
 #include "app/main_preparation.h"
 
 #include "app/login.h"
-#include "app/session.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 
 #include <QDir>
 #include <QVariant>
@@ -56,7 +56,7 @@ int makeReminderList(Session& session, const RecordCondition& condition,
             ++count;
     }
     if (count > 0)
-        engine.copyMatching(session.file(kReminderListFile), condition, fields);
+        engine.copyMatching(session.file(kListFile), condition, fields);
     engine.setCurrent(kLedgerAlias);
     engine.first();
     return count;

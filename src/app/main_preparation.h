@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "store/customer_ledger.h"
+#include "store/program_files.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,7 +16,6 @@ struct Session;
 
 // The reminders the main window shows when it opens. Both lists are "qd.kvr", shown in the table
 // browser with the window mode that names the list.
-inline const QString kReminderListFile = QStringLiteral("qd.kvr");
 inline const QString kReadingReminderMessage = QStringLiteral("有用户需要抄表"); // default title
 inline const QString kArrearsReminderMessage = QStringLiteral("有人拖欠气费!");
 inline const QString kArrearsReminderTitle = QStringLiteral("温馨提示：");

@@ -1,10 +1,11 @@
 #include "app/settings_commands.h"
 
 #include "app/login.h"
-#include "app/session.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "platform/setting_numbers.h"
+#include "session/session.h"
+#include "store/program_files.h"
 #include "store/users_table.h"
 
 #include <QVariant>
@@ -12,8 +13,6 @@
 namespace vt {
 
 namespace {
-
-const QString kConfigFile = QStringLiteral("peizi.ini");
 
 // The current values of the users table; all "not set" when it is not open.
 struct CurrentValues {
@@ -132,7 +131,7 @@ LoginForm passwordChangeForm(Session& session, WindowMode mode) {
 }
 
 int colourPickerPreset(const Session& session, int selection) {
-    const QString ini = session.file(kConfigFile);
+    const QString ini = session.file(kSettingsFile);
     return selection == kBackgroundColourSelection
                ? iniReadNumber(ini, QStringLiteral("ys1"), QStringLiteral("ys1"), {0, kColourRange})
                : iniReadNumber(ini, QStringLiteral("ys2"), QStringLiteral("ys2"),
@@ -142,7 +141,7 @@ int colourPickerPreset(const Session& session, int selection) {
 void colourChosen(Session& session, int selection, int colour) {
     if (colour == -1)
         return;
-    const QString ini = session.file(kConfigFile);
+    const QString ini = session.file(kSettingsFile);
     if (selection == kBackgroundColourSelection) {
         session.backgroundColour = colour;
         iniWrite(ini, QStringLiteral("ys1"), QStringLiteral("ys1"), QString::number(colour));

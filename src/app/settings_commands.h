@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/window_mode.h"
 #include "platform/dialogs.h"
+#include "session/window_mode.h"
 
 #include <QString>
 #include <QtGlobal>

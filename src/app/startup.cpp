@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
-#include "app/session.h"
 #include "backup/restore_swap.h"
-#include "platform/at_rest_password.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/setting_numbers.h"
+#include "session/program_settings.h"
+#include "session/session.h"
+#include "store/at_rest_password.h"
+#include "store/program_files.h"
 #include "store/users_table.h"
 
 #include <QDir>
@@ -16,25 +18,6 @@ const QString kTermsText = QStringLiteral("本软件可以免费使用、复制�
                                           "作者对因使用本软件而造成的任何损失不承担任何责任。\r\n"
                                           "只有在您同意以上条款的前提下才可以继续使用本软件。\r\n"
                                           "您同意以上条款吗？");
-
-namespace {
-
-const QString kConfigFile = QStringLiteral("peizi.ini");
-
-QString configPath(const QString& programFolder) {
-    return QDir(programFolder).filePath(kConfigFile);
-}
-
-int readNumber(const QString& programFolder, const QString& section, const QString& key,
-               const NumberSetting& setting) {
-    return iniReadNumber(configPath(programFolder), section, key, setting);
-}
-
-void writeInt(const QString& programFolder, const QString& section, const QString& key, int value) {
-    iniWrite(configPath(programFolder), section, key, QString::number(value));
-}
-
-} // namespace
 
 StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialogs) {
     // A machine-wide lock that cannot be made at all leaves the run unguarded: acquire() is true
@@ -98,13 +81,6 @@ QString folderLockFailedMessage(const QString& lockPath) {
                "程序不能启动");
 }
 
-void loadColours(Session& session) {
-    session.backgroundColour = readNumber(session.programFolder, QStringLiteral("ys1"),
-                                          QStringLiteral("ys1"), {0, kColourRange});
-    session.textColour = readNumber(session.programFolder, QStringLiteral("ys2"),
-                                    QStringLiteral("ys2"), {16777215, kColourRange});
-}
-
 QString loginCaption(Session& session) {
     TableEngine& engine = session.engine;
     if (engine.isOpen(kUsersAlias)) {
@@ -121,44 +97,6 @@ QString loginCaption(Session& session) {
             return unitName + QStringLiteral("Veltrane");
     }
     return kStoredLoginCaption;
-}
-
-WindowGeometry loginGeometry(const QString& programFolder) {
-    WindowGeometry g;
-    g.left = readNumber(programFolder, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"),
-                        {100, kWindowPlaceRange});
-    g.top = readNumber(programFolder, QStringLiteral("q窗口d"), QStringLiteral("q窗口.d"),
-                       {100, kWindowPlaceRange});
-    g.width = readNumber(programFolder, QStringLiteral("q窗口k"), QStringLiteral("q窗口.k"),
-                         {454, kWindowSizeRange});
-    g.height = readNumber(programFolder, QStringLiteral("q窗口g"), QStringLiteral("q窗口.g"),
-                          {404, kWindowSizeRange});
-    return g;
-}
-
-void saveLoginPosition(const QString& programFolder, int left, int top) {
-    writeInt(programFolder, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"), left);
-    writeInt(programFolder, QStringLiteral("q窗口d"), QStringLiteral("q窗口.d"), top);
-}
-
-void saveLoginGeometry(const QString& programFolder, const WindowGeometry& geometry) {
-    writeInt(programFolder, QStringLiteral("q窗口k"), QStringLiteral("q窗口.k"), geometry.width);
-    writeInt(programFolder, QStringLiteral("q窗口g"), QStringLiteral("q窗口.g"), geometry.height);
-    saveLoginPosition(programFolder, geometry.left, geometry.top);
-}
-
-WindowGeometry mainWindowPosition(const QString& programFolder) {
-    WindowGeometry g;
-    g.left = readNumber(programFolder, QStringLiteral("窗口z"), QStringLiteral("窗口.z"),
-                        {0, kWindowPlaceRange});
-    g.top = readNumber(programFolder, QStringLiteral("窗口d"), QStringLiteral("窗口.d"),
-                       {0, kWindowPlaceRange});
-    return g;
-}
-
-void saveMainWindowPosition(const QString& programFolder, int left, int top) {
-    writeInt(programFolder, QStringLiteral("窗口z"), QStringLiteral("窗口.z"), left);
-    writeInt(programFolder, QStringLiteral("窗口d"), QStringLiteral("窗口.d"), top);
 }
 
 } // namespace vt

@@ -42,31 +42,8 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
 // The warning when the program folder's lock file cannot be opened or locked.
 QString folderLockFailedMessage(const QString& lockPath);
 
-// The window colours of peizi.ini ("ys1" background, "ys2" text) into the session.
-void loadColours(Session& session);
-
 // The login window's caption: the unit name of the open users table followed by "Veltrane", or
 // "Veltrane2008.9.8" when there is no unit name (or no users table yet).
 QString loginCaption(Session& session); // switches tables back as they were
-
-struct WindowGeometry {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The login window's remembered place and size in peizi.ini of `programFolder`; defaults
-// 100, 100, 454, 404.
-WindowGeometry loginGeometry(const QString& programFolder);
-// After a move: left and top.
-void saveLoginPosition(const QString& programFolder, int left, int top);
-// After a resize: width, height, then left and top.
-void saveLoginGeometry(const QString& programFolder, const WindowGeometry& geometry);
-
-// The main window's remembered left and top (0 when not saved); width and height are 0, the
-// window sizes itself from the screen.
-WindowGeometry mainWindowPosition(const QString& programFolder);
-void saveMainWindowPosition(const QString& programFolder, int left, int top);
 
 } // namespace vt

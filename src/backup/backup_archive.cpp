@@ -4,6 +4,7 @@
 #include "platform/compression.h"
 #include "platform/files.h"
 #include "platform/parallel_tasks.h"
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QDir>
@@ -264,8 +265,8 @@ bool writeBackupArchive(const QString& programFolder, const QString& targetPath,
     // Reading an open table's files through another descriptor would drop its locks.
     const QDir dir(programFolder);
     if (programFolder.isEmpty() || targetPath.isEmpty() ||
-        TableEngine::isPairOpen(dir.filePath(QStringLiteral("daik.kvr"))) ||
-        TableEngine::isPairOpen(dir.filePath(QStringLiteral("xdgj.kvr"))))
+        TableEngine::isPairOpen(dir.filePath(kUsersFile)) ||
+        TableEngine::isPairOpen(dir.filePath(kLedgerFile)))
         return false;
     const std::optional<QList<QByteArray>> members = readMemberFiles(programFolder);
     if (!members)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QByteArray>
@@ -12,9 +13,11 @@ namespace vt {
 
 // The nine files of the program folder a backup archive holds, always in this order.
 inline const QStringList kArchiveMembers = {
-    QStringLiteral("daik.kvr"), QStringLiteral("daik.edt"), QStringLiteral("xdgj.kvr"),
-    QStringLiteral("xdgj.edt"), QStringLiteral("pz.ini"),   QStringLiteral("peizi.ini"),
-    QStringLiteral("编号.txt"), QStringLiteral("日志.txt"), QStringLiteral("sxk"),
+    kUsersFile,         QStringLiteral("daik.edt"),
+    kLedgerFile,        QStringLiteral("xdgj.edt"),
+    kVillageGroupFile,  kSettingsFile,
+    kReceiptNumberFile, kLogFile,
+    kTreeCacheFile,
 };
 
 // The six bytes that follow every member, the last one included.

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
+#include "store/program_files.h"
 #include "store/table_cipher.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
@@ -17,8 +18,7 @@ namespace vt {
 namespace {
 
 const QString kExitEvent = QStringLiteral("退出系统");
-const QStringList kListTables = {QStringLiteral("qd.kvr"), QStringLiteral("qd1.kvr"),
-                                 QStringLiteral("qd2.kvr")};
+const QStringList kListTables = {kListFile, kOwingListFile, kPrepaidListFile};
 
 // Writes today's archive into the folder of the month and notes it. False when no archive was
 // written.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
+#include "store/program_files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,6 @@ inline const QString kDailyArchiveQuestion = QStringLiteral(
 inline const QString kFarewellMessage = QStringLiteral("为了数据安全请别忘了用U盘做好备份,再见");
 inline const QString kDailyArchiveFailedMessage =
     QStringLiteral("今天的数据没能备份到压缩文件中,请用临时备份或U盘备份保存数据");
-inline const QString kLastBackupNoteFile = QStringLiteral("您最后一次备份数据时间.txt");
-inline const QString kScratchFolder = QStringLiteral("temp");
 // Followed by what could not be enciphered, and why (one line per table).
 inline const QString kNotSealedMessage =
     QStringLiteral("数据未能加密,以下文件仍以明文留在磁盘上,请排除问题后再启动并退出一次程序:\r\n");

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 
 namespace vt {
 
-inline const QString kDriveBackupFile = QStringLiteral("U盘备份.bf");
-inline const QString kAnyTimeBackupFolder = QStringLiteral("随时备份");
 inline const QString kDriveBackupMovedMessage = QStringLiteral(
     "刚才的时点数据已备份到您的移动存储设备,您也可以通过 恢复数据 菜单从移动存储设备中导入");
 inline const QString kDriveBackupNotMovedMessage = QStringLiteral(

@@ -1,7 +1,5 @@
 #include "backup/restore_data.h"
 
-#include "app/print_settings.h"
-#include "app/startup.h"
 #include "backup/backup_archive.h"
 #include "backup/progress_stop.h"
 #include "backup/restore_swap.h"
@@ -9,6 +7,8 @@
 #include "backup/tables_aside.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
+#include "session/print_settings.h"
+#include "session/program_settings.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/session.h"
-#include "app/users_settings.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
+#include "session/users_settings.h"
+#include "store/program_files.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,10 +39,7 @@ inline const QString kRestoredNotOpenedMessage =
 inline const QString kBackupOpenCaption = QStringLiteral("请选择备份数据包：");
 inline const QString kBackupFilter = QStringLiteral("*bf|*.bf|");
 // Where the archive's tables are tried before a restore (a folder of the program folder).
-inline const QString kRestoreCheckFolder = QStringLiteral("vt-restore-check");
 // The folders of per-customer undo copies, and the search-index files, that a restore removes.
-inline const QString kReadingUndoFolder = QStringLiteral("抄表备份");
-inline const QString kPaymentUndoFolder = QStringLiteral("交费备份");
 
 enum class ArchiveCheck {
     Sound,         // nine members, the users table and the ledger open

@@ -3,6 +3,7 @@
 #include "backup/backup_archive.h"
 #include "platform/files.h"
 #include "platform/parallel_tasks.h"
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QCryptographicHash>
@@ -88,8 +89,8 @@ QString intentPath(const QString& folder) {
 // the old file.
 bool tablesOpenIn(const QString& folder) {
     const QDir dir(folder);
-    return TableEngine::isPairOpen(dir.filePath(QStringLiteral("daik.kvr"))) ||
-           TableEngine::isPairOpen(dir.filePath(QStringLiteral("xdgj.kvr")));
+    return TableEngine::isPairOpen(dir.filePath(kUsersFile)) ||
+           TableEngine::isPairOpen(dir.filePath(kLedgerFile));
 }
 
 // A second name for `from` (a hard link, else a durable copy), so that it outlives a rename over

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,8 +22,6 @@ namespace vt {
 // An intent found later (finishPendingRestore) is finished: forward when the new content of every
 // member is at hand (its staged file or the target itself, checked against the intent), else
 // back to the kept old files.
-
-inline const QString kRestoreIntentFile = QStringLiteral("vt-restore.swap");
 
 // Swaps `members` (nine contents in archive member order) into `folder`. An earlier interrupted
 // swap is finished first. True when the folder holds the new members; false when it holds the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
+#include "session/session.h"
 
 #include <QString>
 #include <optional>
@@ -23,8 +23,7 @@ inline constexpr int kSafetyArchivesKept = 20;
 //
 // `progress` is told the kilobytes compressed so far (see writeBackupArchive); a false answer
 // stops the archive, and nothing is written.
-std::optional<QString> writeSafetyArchive(Session& session, const QString& what,
-                                          const Clock& clock,
+std::optional<QString> writeSafetyArchive(Session& session, const QString& what, const Clock& clock,
                                           const ProgressCallback& progress = {});
 
 // Where a safety archive of that name lies, as the clerk is told: its month folder, a backslash

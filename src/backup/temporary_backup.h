@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QByteArray>
@@ -11,9 +12,6 @@
 
 namespace vt {
 
-inline const QString kNewestBackupFile = QStringLiteral("临时备份.bf");
-inline const QString kPreviousBackupFile = QStringLiteral("上次备份.bf");
-inline const QString kTemporaryBackupNoteFile = QStringLiteral("随时备份说明.txt");
 inline const QString kTemporaryBackupDoneMessage =
     QStringLiteral("本次备份成功,上次备份的数据包已更名");
 inline const QString kTemporaryBackupFailedMessage =

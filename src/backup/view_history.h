@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
 #include "store/record_table.h"
 #include "store/tree_cache.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "billing/bill_sheet.h"
-#include "reports/sheet.h"
+#include "sheet/sheet.h"
 
 #include <QDate>
 

@@ -1,6 +1,5 @@
 #include "billing/batch_settlement.h"
 
-#include "app/session.h"
 #include "backup/safety_archive.h"
 #include "billing/batch_receipt.h"
 #include "billing/late_fee.h"
@@ -8,6 +7,7 @@
 #include "billing/step_hook.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "reports/sheet.h"
-#include "reports/walk_progress.h"
+#include "sheet/sheet.h"
+#include "sheet/walk_progress.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
 #include "store/record_table.h"
 
 #include <QString>

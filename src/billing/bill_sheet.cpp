@@ -1,10 +1,10 @@
 #include "billing/bill_sheet.h"
 
-#include "app/session.h"
 #include "billing/late_fee.h"
 #include "platform/dates.h"
 #include "platform/money_numerals.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
 

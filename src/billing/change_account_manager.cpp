@@ -1,7 +1,7 @@
-#include "app/session.h"
 #include "billing/batch_operations.h"
 #include "billing/batch_step.h"
 #include "platform/codec.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

@@ -1,8 +1,8 @@
 #include "billing/late_fee.h"
 
-#include "app/session.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "billing/meter_reading.h"
 
-#include "app/session.h"
 #include "billing/input_checks.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

@@ -1,16 +1,15 @@
-#include "app/session.h"
 #include "billing/batch_operations.h"
 #include "billing/batch_step.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
+#include "store/program_files.h"
 
 namespace vt {
 
 namespace {
-
-const QString kOldLogFile = QStringLiteral("旧日志.txt");
 
 // The year's log becomes "旧日志.txt" (replacing last year's) and the new log holds one line.
 void closeYearLog(Session& session, const QDateTime& now) {

@@ -1,6 +1,5 @@
 #include "billing/payment.h"
 
-#include "app/session.h"
 #include "billing/bill_sheet.h"
 #include "billing/input_checks.h"
 #include "billing/payment_booking.h"
@@ -8,6 +7,7 @@
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
 

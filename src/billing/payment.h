@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "reports/sheet.h"
+#include "sheet/sheet.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "app/session.h"
 #include "billing/batch_operations.h"
 #include "billing/step_hook.h"
 #include "platform/dates.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
 

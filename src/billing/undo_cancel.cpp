@@ -1,11 +1,11 @@
 #include "billing/undo_cancel.h"
 
-#include "app/session.h"
 #include "billing/step_hook.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #include "billing/undo_copy.h"
 
-#include "app/session.h"
 #include "billing/step_hook.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/program_files.h"
 #include "store/record_table.h"
 
 #include <QString>
@@ -13,8 +14,6 @@ struct Session;
 // counter payment. Each ledger record has its own copy in each folder, named after the record's
 // identity (TableEngine::identity), which the copy holds too: a cancel puts a copy back only
 // into the record it was taken from, whatever the records' names and numbers.
-inline const QString kReadingUndoFolder = QStringLiteral("抄表备份");
-inline const QString kPaymentUndoFolder = QStringLiteral("交费备份");
 
 // The file name of the copy of the record with `identity`: "~", 16 hexadecimal digits,
 // "xdgj.kvr".

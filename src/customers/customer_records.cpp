@@ -1,11 +1,11 @@
 #include "customers/customer_records.h"
 
-#include "app/session.h"
 #include "customers/customer_input.h"
 #include "customers/ledger_insert.h"
 #include "customers/position_caches.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/search_index.h"
 #include "store/users_table.h"

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "store/program_files.h"
 
 #include <QString>
 #include <optional>
@@ -32,9 +33,9 @@ struct CustomerBoxes {
 
 // What the customer window does after an action button.
 struct CustomerOutcome {
-    bool changed = false;  // the ledger was changed
-    QString reminderText;  // the reminder label's new text; empty = leave it
-    QString caption;       // the window's new caption; empty = leave it
+    bool changed = false; // the ledger was changed
+    QString reminderText; // the reminder label's new text; empty = leave it
+    QString caption;      // the window's new caption; empty = leave it
     bool removeCloseBox = false;
     bool showNavigation = false;  // show "上一户" and "下一户"
     bool clearAddedBoxes = false; // empty 用户名称, 当前止码, 上期欠费 and 其他备注
@@ -60,7 +61,6 @@ CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& 
 // False when nothing was searched ("一次只能查一项" was shown, or every box was empty and the
 // list keeps its previous content). The window then shows the list.
 bool searchCustomers(Session& session, const CustomerBoxes& boxes, Dialogs& dialogs);
-inline const QString kCustomerListFile = QStringLiteral("qd.kvr");
 
 // --- village groups of "pz.ini" ---
 // True when the address contains the name of some village group.

@@ -1,5 +1,5 @@
-#include "app/session.h"
 #include "customers/customer_records.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 #include <array>
@@ -44,7 +44,7 @@ bool searchCustomers(Session& session, const CustomerBoxes& boxes, Dialogs& dial
     const QString text = *chosen->text;
     const int field = chosen->field;
     return engine.copyMatching(
-        session.file(kCustomerListFile),
+        session.file(kListFile),
         [&](const RecordView& record) { return record.value(field).toString().contains(text); },
         {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("已缴气费"),
          QStringLiteral("缴滞纳金"), QStringLiteral("上次交费日"), QStringLiteral("上次数"),

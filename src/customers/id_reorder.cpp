@@ -1,9 +1,9 @@
 #include "customers/id_reorder.h"
 
-#include "app/session.h"
 #include "customers/customer_records.h"
 #include "customers/position_caches.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 #include <QRegularExpression>
@@ -85,7 +85,7 @@ bool openIdReorder(Session& session, Dialogs& dialogs) {
     if (!engine.setCurrent(kLedgerAlias))
         return false;
     const int position = engine.recordNumber();
-    const bool made = engine.copyMatching(session.file(kCustomerListFile), {},
+    const bool made = engine.copyMatching(session.file(kListFile), {},
                                           {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
                                            QStringLiteral("用户地址"), QStringLiteral("id")});
     engine.goTo(position);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/window_mode.h"
 #include "platform/dialogs.h"
-#include "reports/sheet_source.h"
+#include "session/window_mode.h"
+#include "sheet/sheet_source.h"
+#include "store/program_files.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -13,7 +14,6 @@ struct Session;
 
 // Reordering customers ("修改 ID" in the tree menu): the ledger listed with its `id`, the ids
 // edited in the table browser, then the ledger sorted by address and id.
-inline const QString kIdSortFile = QStringLiteral("id.kvr");
 inline const QString kIdReorderInfo = QStringLiteral(
     "可以修改用户在数据库中所处的位置，即排列顺序.id可以是小数,从小到大排列.调整用户id的目的是"
     "为了达到抄表员抄表顺序和抄表录入顺序的一致性.比如抄表员抄同一村组下的用户顺序是甲乙丙丁,"

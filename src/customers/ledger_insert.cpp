@@ -1,6 +1,6 @@
 #include "customers/ledger_insert.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #include "customers/position_caches.h"
 
-#include "app/session.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 

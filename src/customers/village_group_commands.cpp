@@ -1,8 +1,8 @@
-#include "app/session.h"
-#include "app/village_groups.h"
 #include "customers/customer_input.h"
 #include "customers/customer_records.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
+#include "session/village_groups.h"
 
 namespace vt {
 

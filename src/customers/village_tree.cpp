@@ -1,9 +1,9 @@
 #include "customers/village_tree.h"
 
-#include "app/session.h"
-#include "app/village_groups.h"
 #include "customers/village_matcher.h"
 #include "platform/files.h"
+#include "session/session.h"
+#include "session/village_groups.h"
 #include "store/customer_ledger.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "reports/arrears_notices.h"
 
-#include "app/session.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

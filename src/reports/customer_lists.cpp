@@ -1,15 +1,15 @@
 #include "reports/customer_lists.h"
 
-#include "app/session.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
+#include "store/program_files.h"
 
 namespace vt {
 
 namespace {
 
-const QString kListFile = QStringLiteral("qd.kvr");
 // The alias the display names are given under; the browser opens the list as "qd" later.
 const QString kRenameAlias = QStringLiteral("qdnames");
 

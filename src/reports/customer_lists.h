@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "reports/walk_progress.h"
+#include "sheet/walk_progress.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/walk_progress.h"
+#include "sheet/walk_progress.h"
 
 #include <QDate>
 #include <QString>

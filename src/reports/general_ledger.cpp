@@ -1,7 +1,7 @@
 #include "reports/general_ledger.h"
 
-#include "app/session.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 
 namespace vt {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reports/walk_progress.h"
+#include "sheet/walk_progress.h"
+#include "store/program_files.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +11,6 @@ namespace vt {
 struct Session;
 
 // The lists the general ledger writes, opened by the main window's buttons "欠费户" and "预存户".
-inline const QString kOwingListFile = QStringLiteral("qd1.kvr");
-inline const QString kPrepaidListFile = QStringLiteral("qd2.kvr");
 
 // The fields of both lists, in order, with the ledger's names and types.
 QStringList accountListFields();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 
 #include <QList>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "platform/dates.h"
 #include "platform/numbers.h"
 #include "reports/list_sheet.h"
+#include "store/program_files.h"
 
 #include <QDir>
 
@@ -296,10 +297,10 @@ void applyListDisplayNames(TableEngine& engine, const QString& programFolder) {
         QString shown;
     };
     const QList<Rename> renames = {
-        {QStringLiteral("qd.kvr"), QStringLiteral("上次数"), QStringLiteral("上次表数")},
-        {QStringLiteral("qd.kvr"), QStringLiteral("备2"), QStringLiteral("备   注")},
-        {QStringLiteral("qd1.kvr"), QStringLiteral("上次数"), QStringLiteral("上次表数")},
-        {QStringLiteral("qd2.kvr"), QStringLiteral("上次数"), QStringLiteral("上次表数")},
+        {kListFile, QStringLiteral("上次数"), QStringLiteral("上次表数")},
+        {kListFile, QStringLiteral("备2"), QStringLiteral("备   注")},
+        {kOwingListFile, QStringLiteral("上次数"), QStringLiteral("上次表数")},
+        {kPrepaidListFile, QStringLiteral("上次数"), QStringLiteral("上次表数")},
     };
     const QString previous = engine.currentAlias();
     const QDir folder(programFolder);

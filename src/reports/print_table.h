@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/print_settings.h"
-#include "reports/sheet.h"
-#include "reports/sheet_source.h"
+#include "session/print_settings.h"
+#include "sheet/sheet.h"
+#include "sheet/sheet_source.h"
 
 #include <QList>
 #include <QRect>

@@ -1,9 +1,10 @@
 #include "reports/record_reports.h"
 
-#include "app/session.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/program_files.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -11,8 +12,6 @@
 namespace vt {
 
 namespace {
-
-const QString kListFile = QStringLiteral("qd.kvr");
 
 bool hasCurrentRecord(const TableEngine& engine) {
     return engine.currentAlias() == kLedgerAlias && engine.recordNumber() >= 1 &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "reports/export_cells.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 
 #include <QList>
 #include <QString>

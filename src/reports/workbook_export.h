@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/export_cells.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 
 #include <QList>
 #include <QString>

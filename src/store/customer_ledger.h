@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/program_files.h"
 #include "store/record_table.h"
 #include "store/table_cipher.h"
 
@@ -62,10 +63,8 @@ inline constexpr int kFieldCount = 45;
 
 } // namespace ledger
 
-inline const QString kLedgerFile = QStringLiteral("xdgj.kvr");
 inline const QString kLedgerAlias = QStringLiteral("xdgj");
 // Work table of the upgrade (and of record-order operations); same layout as the ledger.
-inline const QString kLedgerWorkFile = QStringLiteral("xdgj2.kvr");
 inline const QString kLedgerWorkAlias = QStringLiteral("xdgj2");
 inline const QString kLedgerCreateFailedMessage = QStringLiteral("创建数据库失败，请重试");
 

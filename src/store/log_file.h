@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -7,7 +9,6 @@ namespace vt {
 
 // The log "日志.txt" of the program folder: GB18030 text, one line per event, each line ending
 // with "\r\n".
-inline const QString kLogFile = QStringLiteral("日志.txt");
 
 // The whole log text; a missing or unreadable file gives the empty text.
 QString loadLog(const QString& programFolder);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QString>
 
 namespace vt {
 
 // "编号.txt" of the program folder: the decimal text of the number the next receipt will carry,
 // without a line end. Empty or missing means 0.
-inline const QString kReceiptNumberFile = QStringLiteral("编号.txt");
 
 // The text of the file as it stands; empty when missing.
 QString readReceiptNumberText(const QString& programFolder);

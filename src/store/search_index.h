@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -8,8 +10,6 @@ namespace vt {
 
 // The search-index caches of the main window's two search lists: "zhk1" (customer names) and
 // "zhk2" (customer numbers), one entry per ledger record in record order.
-inline const QString kNameIndexFile = QStringLiteral("zhk1");
-inline const QString kNumberIndexFile = QStringLiteral("zhk2");
 
 struct SearchEntry {
     QString text;

@@ -1,8 +1,8 @@
 #include "store/table_cipher.h"
 
-#include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
+#include "store/at_rest_password.h"
 #include "store/record_table.h"
 
 #include <QDir>

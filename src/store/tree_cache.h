@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,7 +11,6 @@ namespace vt {
 
 // The village-tree cache "sxk": the whole content of the main window's village tree, so that the
 // tree need not be rebuilt from the ledger at every start.
-inline const QString kTreeCacheFile = QStringLiteral("sxk");
 
 struct TreeCacheItem {
     QString text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/program_files.h"
 #include "store/record_table.h"
 #include "store/table_cipher.h"
 
@@ -24,7 +25,6 @@ inline constexpr int kFieldCount = 7;
 
 } // namespace users
 
-inline const QString kUsersFile = QStringLiteral("daik.kvr");
 inline const QString kUsersAlias = QStringLiteral("daik");
 inline const QString kUsersCreateFailedMessage = QStringLiteral("创建数据库失败,请重试");
 

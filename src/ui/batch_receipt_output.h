@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/print_settings.h"
 #include "platform/dialogs.h"
-#include "reports/sheet.h"
+#include "session/print_settings.h"
+#include "sheet/sheet.h"
 
 #include <QString>
 

@@ -1,11 +1,12 @@
 #include "ui/customer_window.h"
 
-#include "app/session.h"
 #include "billing/meter_reading.h"
 #include "customers/customer_records.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "session/program_settings.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/balloon_tips.h"
 #include "ui/digit_keypad.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/window_mode.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/window_mode.h"
 #include "ui/proportional_layout.h"
 
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_mode.h"
+#include "session/window_mode.h"
 
 #include <QDialog>
 #include <QLabel>

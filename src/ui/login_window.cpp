@@ -1,9 +1,10 @@
 #include "ui/login_window.h"
 
 #include "app/login.h"
-#include "app/session.h"
 #include "app/startup.h"
 #include "platform/codec.h"
+#include "session/program_settings.h"
+#include "session/session.h"
 #include "ui/balloon_tips.h"
 #include "ui/colour_picker.h"
 #include "ui/fitted_text.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/settings_commands.h"
-#include "app/window_mode.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/window_mode.h"
 
 #include <QFrame>
 #include <QLabel>

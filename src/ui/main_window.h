@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/commands.h"
-#include "app/window_mode.h"
 #include "customers/village_tree.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/window_mode.h"
 #include "store/tree_cache.h"
 
 #include <QByteArray>

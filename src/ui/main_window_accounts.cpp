@@ -1,11 +1,11 @@
 // The day's accounts in the main window: the daily summary and the general ledger (whole, or of
 // one village group) in the report text box, the owing and prepaid lists they write, and the
 // batch settlement with its receipts. Also the report text box taking the grid's place.
-#include "app/session.h"
 #include "billing/batch_settlement.h"
 #include "reports/daily_summary.h"
 #include "reports/general_ledger.h"
 #include "reports/list_sheet.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/batch_receipt_output.h"
 #include "ui/grid/grid_view.h"

@@ -2,12 +2,12 @@
 // archive read-only (history mode), and the restore of an archive over the current data. Each
 // shows a progress dialog with "取消" once its archive work has taken a second.
 #include "app/main_preparation.h"
-#include "app/session.h"
 #include "backup/drive_backup.h"
 #include "backup/restore_data.h"
 #include "backup/temporary_backup.h"
 #include "backup/view_history.h"
 #include "customers/village_tree.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/main_window.h"
 #include "ui/operation_progress.h"

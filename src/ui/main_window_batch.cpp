@@ -1,9 +1,9 @@
 // The main window's batch commands: the price adjustment, the account-manager change and the
 // new-year carry-over over the whole ledger, and replacing a meter and cancelling a reading on
 // the customer chosen in the tree.
-#include "app/session.h"
 #include "billing/batch_operations.h"
 #include "billing/late_fee.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/grid/grid_view.h"
 #include "ui/main_window.h"

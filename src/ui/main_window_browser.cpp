@@ -1,7 +1,7 @@
 // The main window's side of the table browser: the lists it opens the browser on and the
 // reordering of customers (修改 ID).
-#include "app/session.h"
 #include "customers/id_reorder.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/main_window.h"
 #include "ui/print_preview_window.h"

@@ -1,7 +1,6 @@
 // The counter's side of the main window: selecting a customer in the tree, the fee preview and
 // its two search cells, the refresh, and the commands that open the customer and payment
 // windows, cancel a payment, set up village groups and print the page shown.
-#include "app/session.h"
 #include "billing/bill_sheet.h"
 #include "billing/late_fee.h"
 #include "billing/payment.h"
@@ -9,6 +8,7 @@
 #include "customers/village_tree.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/tree_cache.h"
 #include "ui/balloon_tips.h"

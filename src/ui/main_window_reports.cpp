@@ -2,10 +2,10 @@
 // selected customer, the payments of the day and of the month, this year's payers, the four
 // customer lists, and the arrears notices page by page with "下 一 页". Printing the page shown
 // is 打印开始 (main_window_counter.cpp).
-#include "app/session.h"
 #include "reports/arrears_notices.h"
 #include "reports/customer_lists.h"
 #include "reports/record_reports.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/main_window.h"
 #include "ui/report_text_box.h"

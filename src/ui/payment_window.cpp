@@ -1,7 +1,8 @@
 #include "ui/payment_window.h"
 
-#include "app/session.h"
 #include "platform/numbers.h"
+#include "session/program_settings.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "ui/balloon_tips.h"
 #include "ui/digit_keypad.h"

@@ -3,7 +3,7 @@
 #include "billing/payment.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "reports/sheet.h"
+#include "sheet/sheet.h"
 #include "ui/proportional_layout.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "ui/print_preview_window.h"
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/session.h"
 #include "ui/print_page_view.h"
 #include "ui/print_support.h"
 #include "ui/print_table_painter.h"

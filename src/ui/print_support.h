@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/print_settings.h"
+#include "session/print_settings.h"
 #include "ui/grid/sheet_printing.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/print_settings.h"
 #include "reports/print_table.h"
+#include "session/print_settings.h"
 
 #include <QRectF>
 

@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/setting_numbers.h"
+#include "store/program_files.h"
 
 #include <QDir>
 
@@ -10,7 +11,7 @@ namespace vt {
 namespace {
 
 QString configPath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("peizi.ini"));
+    return QDir(programFolder).filePath(kSettingsFile);
 }
 
 int scaledLength(int length, int to, int from) {

@@ -1,10 +1,11 @@
 #include "ui/table_browser.h"
 
-#include "app/session.h"
 #include "customers/id_reorder.h"
 #include "platform/numbers.h"
 #include "reports/list_table_source.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/program_files.h"
 #include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
@@ -49,7 +50,7 @@ QString listFile(WindowMode mode) {
     case WindowMode::PrepaidList:
         return QStringLiteral("qd2.kvr");
     default:
-        return QStringLiteral("qd.kvr");
+        return kListFile;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/window_mode.h"
 #include "platform/dialogs.h"
 #include "reports/grd_file.h"
-#include "reports/sheet_source.h"
+#include "session/window_mode.h"
+#include "sheet/sheet_source.h"
 
 #include <QDialog>
 #include <QRect>

@@ -1,9 +1,10 @@
 // The table browser's files: grid files opened and saved, the spreadsheet export, and the
 // closing steps with their question about unsaved changes.
-#include "app/session.h"
 #include "reports/list_table_source.h"
 #include "reports/spreadsheet_export.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/program_files.h"
 #include "ui/grid/grid_view.h"
 #include "ui/operation_progress.h"
 #include "ui/table_browser.h"
@@ -121,7 +122,7 @@ bool TableBrowser::closeBrowser() {
         list_.reset();
     }
     session_.engine.setCurrent(kLedgerAlias);
-    TableEngine::removePair(session_.file(QStringLiteral("qd.kvr")));
+    TableEngine::removePair(session_.file(kListFile));
     return true;
 }
 

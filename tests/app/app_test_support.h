@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/passwords.h"
 #include "store/table_test_support.h"

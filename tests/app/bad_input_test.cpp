@@ -4,7 +4,6 @@
 
 #include "app/app_test_support.h"
 #include "app/startup.h"
-#include "app/village_groups.h"
 #include "backup/backup_archive.h"
 #include "backup/restore_data.h"
 #include "backup/view_history.h"
@@ -18,7 +17,9 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "reports/grd_file.h"
-#include "reports/sheet_source.h"
+#include "session/program_settings.h"
+#include "session/village_groups.h"
+#include "sheet/sheet_source.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"

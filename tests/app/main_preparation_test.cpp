@@ -1,8 +1,8 @@
 #include "app/login.h"
 #include "app/main_preparation.h"
-#include "app/session.h"
 #include "app_test_support.h"
 #include "platform/dates.h"
+#include "session/session.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

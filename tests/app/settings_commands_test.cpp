@@ -1,8 +1,8 @@
 #include "app/login.h"
-#include "app/session.h"
 #include "app/settings_commands.h"
 #include "app_test_support.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>

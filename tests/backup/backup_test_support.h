@@ -1,9 +1,9 @@
 #pragma once
 
 #include "backup/restore_data.h"
-#include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
+#include "store/at_rest_password.h"
 #include "store/sqlite_handle.h"
 #include "store/table_file.h"
 #include "support/temp_folder.h"

@@ -37,7 +37,7 @@ struct List {
 List readList(const CustomerFolder& program) {
     TableEngine engine;
     List list;
-    if (!engine.open(program.file(kCustomerListFile), QStringLiteral("qd")))
+    if (!engine.open(program.file(kListFile), QStringLiteral("qd")))
         return list;
     for (const FieldDef& field : engine.fields())
         list.fields << field.name;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/app_test_support.h"
-#include "app/village_groups.h"
 #include "customers/customer_records.h"
 #include "platform/ini_file.h"
+#include "session/village_groups.h"
 #include "store/customer_ledger.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "customers/customer_test_support.h"
 #include "customers/id_reorder.h"
 #include "platform/files.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 #include "store/tree_cache.h"
 #include "support/scripted_dialogs.h"
 
@@ -48,7 +48,7 @@ TEST_F(IdReorderTest, ListHoldsEveryCustomerWithItsId) {
     ASSERT_TRUE(openIdReorder(folder.session, dialogs));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Inform), QStringList{kIdReorderInfo});
     TableEngine& e = folder.engine();
-    ASSERT_TRUE(e.open(folder.file(kCustomerListFile), QStringLiteral("check")));
+    ASSERT_TRUE(e.open(folder.file(kListFile), QStringLiteral("check")));
     EXPECT_EQ(e.recordCount(), 4);
     EXPECT_EQ(e.fieldCount(), 4);
     EXPECT_EQ(e.fieldName(4), QStringLiteral("id"));

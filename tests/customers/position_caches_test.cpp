@@ -2,7 +2,7 @@
 #include "customers/id_reorder.h"
 #include "customers/position_caches.h"
 #include "platform/files.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "support/fixed_clock.h"

@@ -3,13 +3,14 @@
 // interrupted change, and the ledger holds the data of before the operation or of after it, whole.
 
 #include "app/startup.h"
-#include "app/village_groups.h"
 #include "backup/restore_swap.h"
 #include "billing/undo_copy.h"
-#include "platform/at_rest_password.h"
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
 #include "reliability/driver.h"
+#include "session/program_settings.h"
+#include "session/village_groups.h"
+#include "store/at_rest_password.h"
 #include "store/customer_ledger.h"
 #include "store/search_index.h"
 #include "store/tree_cache.h"

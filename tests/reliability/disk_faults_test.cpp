@@ -5,13 +5,13 @@
 // on a disk with room again, must open the folder and find the data exactly as before the
 // operation or, when it was reported committed, exactly as after it.
 
-#include "app/village_groups.h"
 #include "backup/backup_archive.h"
 #include "backup/temporary_backup.h"
 #include "billing/undo_copy.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "reliability/driver.h"
+#include "session/village_groups.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"

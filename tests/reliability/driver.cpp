@@ -18,6 +18,7 @@
 #include "customers/village_tree.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "session/program_settings.h"
 #include "store/customer_ledger.h"
 #include "support/scripted_dialogs.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "session/session.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
 

@@ -12,7 +12,6 @@
 // receipt number was handed out twice and every start opened the folder, 1 otherwise (the
 // folder is then kept and named).
 
-#include "app/village_groups.h"
 #include "backup/backup_archive.h"
 #include "backup/temporary_backup.h"
 #include "billing/undo_copy.h"
@@ -20,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "reliability/driver.h"
 #include "reliability/kill_journal.h"
+#include "session/village_groups.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"

@@ -10,10 +10,10 @@
 //       another user would): 0 when it reaches the login, 1 when it is refused with "该程序已经在
 //       运行", 3 when it is refused because the folder's lock cannot be taken, 2 otherwise.
 
-#include "app/session.h"
 #include "app/startup.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "session/session.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,12 @@
 // moc reads no further than the test class; the core headers name fields in Chinese.
 #ifndef Q_MOC_RUN
 #include "app/login.h"
-#include "app/session.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "session/program_settings.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/users_table.h"
 #include "support/fixed_clock.h"

@@ -2,11 +2,11 @@
 // report text box, the owing and prepaid lists, the village summary and the batch settlement
 // with its receipts.
 #include "app/login.h"
-#include "app/session.h"
 #include "billing/batch_settlement.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN

@@ -3,7 +3,6 @@
 // the current data, the role rule that keeps operators away from the restore, and every command
 // left enabled while a backup is viewed, none of which may write the program folder's data.
 #include "app/login.h"
-#include "app/session.h"
 #include "backup/drive_backup.h"
 #include "backup/restore_data.h"
 #include "backup/temporary_backup.h"
@@ -11,6 +10,7 @@
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "session/session.h"
 #include "store/log_file.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.

@@ -3,11 +3,11 @@
 // the real dialogs, in the running program), and the role rule that keeps operators away from
 // them.
 #include "app/login.h"
-#include "app/session.h"
 #include "backup/closing_procedure.h"
 #include "billing/meter_reading.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "session/session.h"
 #include "support/modal_answerer.h"
 #include "support/temp_folder.h"
 #include "support/watching_dialogs.h"

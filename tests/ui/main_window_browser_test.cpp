@@ -1,10 +1,10 @@
 // The lists the main window opens in the table browser, and reordering customers by id.
 #include "app/login.h"
-#include "app/session.h"
 #include "customers/id_reorder.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN

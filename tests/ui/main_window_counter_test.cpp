@@ -2,12 +2,12 @@
 // added in the customer window, meters read village by village, the fee preview, a payment with
 // its receipt, the payment cancelled, and the two search cells.
 #include "app/login.h"
-#include "app/session.h"
 #include "billing/undo_copy.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "store/receipt_number.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.

@@ -1,10 +1,10 @@
 // The payment and reading records, the customer lists and the arrears notices through the main
 // window: the report text box, the lists in the table browser and the notice pages.
 #include "app/login.h"
-#include "app/session.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN

@@ -1,10 +1,10 @@
 // moc reads no further than the test class; the core headers name fields in Chinese.
 #ifndef Q_MOC_RUN
-#include "app/session.h"
 #include "billing/payment.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"

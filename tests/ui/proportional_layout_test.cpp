@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "session/program_settings.h"
 #include "support/temp_folder.h"
 #include "ui/proportional_layout.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/sheet.h"
-#include "reports/sheet_source.h"
+#include "sheet/sheet.h"
+#include "sheet/sheet_source.h"
 
 #include <QAbstractTableModel>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/sheet.h"
+#include "sheet/sheet.h"
 
 #include <QRectF>
 

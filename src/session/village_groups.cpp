@@ -1,4 +1,4 @@
-#include "app/village_groups.h"
+#include "session/village_groups.h"
 
 #include "platform/ini_file.h"
 

@@ -1,5 +1,5 @@
-#include "app/print_settings.h"
 #include "platform/ini_file.h"
+#include "session/print_settings.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,6 @@ namespace vt {
 
 // The village groups' file: one section per group, named by the group, whose key "yy" holds the
 // name again.
-inline const QString kVillageGroupFile = QStringLiteral("pz.ini");
 inline const QString kVillageGroupKey = QStringLiteral("yy");
 
 // The village groups of "pz.ini" in file order: the "yy" value of every section (sections

@@ -1,4 +1,4 @@
-#include "reports/sheet.h"
+#include "sheet/sheet.h"
 
 namespace vt {
 

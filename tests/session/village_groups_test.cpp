@@ -1,6 +1,6 @@
-#include "app/village_groups.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "session/village_groups.h"
 #include "support/temp_folder.h"
 
 #include <QDateTime>
@@ -44,8 +44,8 @@ TEST(VillageGroupsTest, EveryChangeOfTheFileIsSeen) {
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const QByteArray text = file.readAll();
         ASSERT_TRUE(file.seek(0));
-        file.write(QByteArray(text).replace(toGbk(QStringLiteral("南村")),
-                                            toGbk(QStringLiteral("北村"))));
+        file.write(
+            QByteArray(text).replace(toGbk(QStringLiteral("南村")), toGbk(QStringLiteral("北村"))));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(2),
                                      QFileDevice::FileModificationTime));
     }

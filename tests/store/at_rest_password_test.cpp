@@ -1,7 +1,7 @@
-#include "platform/at_rest_password.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "store/at_rest_password.h"
 #include "support/temp_folder.h"
 
 #include <QDir>

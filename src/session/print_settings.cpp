@@ -1,13 +1,14 @@
-#include "app/print_settings.h"
+#include "session/print_settings.h"
 
 #include "platform/setting_numbers.h"
+#include "store/program_files.h"
 
 #include <QDir>
 
 namespace vt {
 
 PrintSettings readPrintSettings(const QString& programFolder) {
-    const QString ini = QDir(programFolder).filePath(QStringLiteral("peizi.ini"));
+    const QString ini = QDir(programFolder).filePath(kSettingsFile);
     // Each value has a section of its own, named like its key.
     const auto read = [&ini](const char16_t* key, int defaultValue, NumberRange range) {
         const QString name = QString::fromUtf16(key);

@@ -1,6 +1,6 @@
-#include "app/users_settings.h"
+#include "session/users_settings.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "store/users_table.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
-#include "app/session.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
+#include "session/session.h"
 #include "ui/fonts.h"
 #include "ui/login_window.h"
 #include "ui/pictures.h"

@@ -1,4 +1,4 @@
-#include "reports/sheet_source.h"
+#include "sheet/sheet_source.h"
 
 #include "platform/numbers.h"
 

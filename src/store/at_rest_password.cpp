@@ -1,13 +1,14 @@
-#include "platform/at_rest_password.h"
+#include "store/at_rest_password.h"
 
 #include "platform/ini_file.h"
+#include "store/program_files.h"
 
 #include <QDir>
 
 namespace vt {
 
 QString atRestPasswordFile(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("peizi.ini"));
+    return QDir(programFolder).filePath(kSettingsFile);
 }
 
 std::optional<QString> atRestPassword(const QString& programFolder) {

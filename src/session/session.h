@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/print_settings.h"
-#include "app/window_mode.h"
 #include "platform/instance_lock.h"
+#include "session/print_settings.h"
+#include "session/window_mode.h"
 #include "store/record_table.h"
 
 #include <QDateTime>
