@@ -3,11 +3,12 @@
 # whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (folder build-asan),
 # where any report fails the run, and fuzzes every reader for about 30 seconds each
 # (scripts/fuzz.sh). VELTRANE_QUICK=1 stops after the first run, for a quick check while working.
+# The first build holds the program's own code to its warnings (-Werror).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 build=${VELTRANE_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 [ "${VELTRANE_QUICK:-0}" = 1 ] && exit 0

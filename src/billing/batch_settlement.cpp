@@ -9,8 +9,10 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace vt {
@@ -104,14 +106,17 @@ public:
 
     void settle(const QDateTime& now) {
         TableEngine& engine = session_.engine;
-        if (!open_ && !(open_ = engine.beginStep())) {
-            ++outcome_.failed;
-            return;
+        if (!step_) {
+            step_.emplace(engine);
+            if (!step_->begun()) {
+                step_.reset();
+                ++outcome_.failed;
+                return;
+            }
         }
         std::optional<Sheet> receipt = settleCustomer(session_, now);
         if (!receipt) {
-            engine.rollbackStep();
-            open_ = false;
+            step_.reset(); // rolled back
             outcome_.failed += int(pending_.size()) + 1;
             pending_.clear();
             return;
@@ -124,10 +129,11 @@ public:
     }
 
     void commit() {
-        if (!open_)
+        if (!step_)
             return;
-        open_ = false;
-        if (!session_.engine.commitStep()) {
+        const bool committed = step_->commit();
+        step_.reset();
+        if (!committed) {
             outcome_.failed += int(pending_.size());
             pending_.clear();
             return;
@@ -149,7 +155,7 @@ private:
     Dialogs& dialogs_;
     const BatchReceiptReady& receiptReady_;
     BatchSettlementOutcome& outcome_;
-    bool open_ = false;
+    std::optional<EngineStep> step_; // the open step of pending_, if any
     QList<Sheet> pending_;
 };
 

@@ -4,6 +4,7 @@
 #include "billing/step_hook.h"
 #include "platform/dates.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 namespace vt {
 
@@ -23,22 +24,23 @@ std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const 
     };
     const std::optional<QString> archive = writeSafetyArchive(session, what, clock, tell);
     if (!archive) {
-        dialogs.warn(stopped ? what + QStringLiteral("已中止,用户数据未作任何改动")
-                             : QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,") +
-                                   what + QStringLiteral("没有执行,用户数据未作任何改动"));
+        dialogs.warn(stopped
+                         ? what + QStringLiteral("已中止,用户数据未作任何改动")
+                         : QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,") +
+                               what + QStringLiteral("没有执行,用户数据未作任何改动"));
         return std::nullopt;
     }
     billingStep(1);
 
     engine.setCurrent(kLedgerAlias);
     const int record = engine.recordNumber();
-    bool written = engine.beginStep() && change(tell);
-    if (written) {
+    const bool written = [&] {
+        EngineStep step(engine);
+        if (!step.begun() || !change(tell))
+            return false;
         billingStep(2);
-        written = engine.commitStep();
-    } else {
-        engine.rollbackStep();
-    }
+        return step.commit();
+    }();
     engine.goTo(record);
     if (!written) {
         dialogs.warn(what + (stopped ? QStringLiteral("已中止") : QStringLiteral("没有完成")) +

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 namespace vt {
 
@@ -206,15 +207,15 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     const QDateTime now = clock.now();
     const QString today = longDate(now.date());
     const bool late = boxes.date != today;
-    bool written = engine.beginStep();
-    written = written && writeReading(engine, before, newReading, *date, months,
-                                      deadlineDay(session.deadlineDayText), boxes, late, today);
-    if (written) {
+    const bool written = [&] {
+        EngineStep step(engine);
+        if (!step.begun() ||
+            !writeReading(engine, before, newReading, *date, months,
+                          deadlineDay(session.deadlineDayText), boxes, late, today))
+            return false;
         billingStep(2);
-        written = engine.commitStep();
-    } else {
-        engine.rollbackStep();
-    }
+        return step.commit();
+    }();
 
     // 14.
     ReadingOutcome outcome;

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 #include "store/receipt_number.h"
 
 namespace vt {
@@ -91,30 +92,30 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // a booked payment's number is never handed out again.
     const QDateTime now = clock.now();
     ReceiptValues receipt;
-    bool booked =
-        engine.beginStep() &&
-        bookPayment(engine, session.roleName, fee,
-                    round2(engine.read(ledger::用户欠费).toDouble() - fee), lateFee, now) &&
-        engine.appendMemo(ledger::备,
-                          {journalEntry(engine, session, feeText, lateFee, now.date())});
-    if (booked) {
+    enum class Booking { Done, NotBooked, NumberNotWritten };
+    // The step is over (committed or rolled back) before the clerk reads any message.
+    const Booking booking = [&] {
+        EngineStep step(engine);
+        if (!step.begun() ||
+            !bookPayment(engine, session.roleName, fee,
+                         round2(engine.read(ledger::用户欠费).toDouble() - fee), lateFee, now) ||
+            !engine.appendMemo(ledger::备,
+                               {journalEntry(engine, session, feeText, lateFee, now.date())}))
+            return Booking::NotBooked;
         receipt = receiptValues(engine);
-        booked = clearCharges(engine, lateFee, trigger == PaymentTrigger::EnterInCashBox);
-    }
-    if (!booked) {
-        engine.rollbackStep();
-        dialogs.inform(QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"));
-        return outcomeOf(Result::Failed);
-    }
-    billingStep(2);
-    if (!writeReceiptNumber(session.programFolder, receiptNumber + 1)) {
-        engine.rollbackStep();
-        dialogs.inform(QStringLiteral("收据编号文件编号.txt无法写入,本次交费无效,请检查后重试"));
-        return outcomeOf(Result::Failed);
-    }
-    billingStep(3);
-    if (!engine.commitStep()) {
-        dialogs.inform(QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"));
+        if (!clearCharges(engine, lateFee, trigger == PaymentTrigger::EnterInCashBox))
+            return Booking::NotBooked;
+        billingStep(2);
+        if (!writeReceiptNumber(session.programFolder, receiptNumber + 1))
+            return Booking::NumberNotWritten;
+        billingStep(3);
+        return step.commit() ? Booking::Done : Booking::NotBooked;
+    }();
+    if (booking != Booking::Done) {
+        dialogs.inform(
+            booking == Booking::NumberNotWritten
+                ? QStringLiteral("收据编号文件编号.txt无法写入,本次交费无效,请检查后重试")
+                : QStringLiteral("交费未能记入用户数据,本次交费无效,请重试"));
         return outcomeOf(Result::Failed);
     }
     billingStep(4);

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 #include "store/search_index.h"
 #include "store/users_table.h"
 
@@ -130,23 +131,20 @@ bool resetAdministratorPassword(Session& session) {
 // Deletes the current record and packs the ledger as one step; when it was the first record,
 // its `hd` goes to the new first record in the same step.
 bool deleteCurrentRecord(TableEngine& engine, int place, const QByteArray& administratorCopy) {
-    if (!engine.beginStep())
-        return false;
-    bool ok = engine.markDeleted() && engine.pack();
-    if (ok && place == 1 && engine.recordCount() > 0) {
-        engine.goTo(1);
-        ok = engine.write(ledger::hd, administratorCopy);
-    }
-    if (!ok) {
-        engine.rollbackStep();
+    const bool deleted = [&] {
+        EngineStep step(engine);
+        if (!step.begun() || !engine.markDeleted() || !engine.pack())
+            return false;
+        if (place == 1 && engine.recordCount() > 0) {
+            engine.goTo(1);
+            if (!engine.write(ledger::hd, administratorCopy))
+                return false;
+        }
+        return step.commit();
+    }();
+    if (!deleted)
         engine.goTo(place);
-        return false;
-    }
-    if (!engine.commitStep()) {
-        engine.goTo(place);
-        return false;
-    }
-    return true;
+    return deleted;
 }
 
 } // namespace
@@ -238,7 +236,8 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
             keptDate(input.readingDate, engine.read(ledger::上次抄表日).toDateTime());
         const QDateTime recordDate =
             keptDate(input.recordDate, engine.read(ledger::本次日).toDateTime());
-        if (engine.beginStep()) {
+        EngineStep step(engine);
+        if (step.begun()) {
             const bool ok = engine.modify({
                                 {ledger::用户名称, input.name},
                                 {ledger::用户编号, input.number},
@@ -257,10 +256,7 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
                                 {ledger::月最低消费, input.monthlyMinimum},
                                 {ledger::月气损, input.monthlyGasLoss},
                             });
-            if (ok)
-                modified = engine.commitStep();
-            else
-                engine.rollbackStep();
+            modified = ok && step.commit();
         }
     }
 

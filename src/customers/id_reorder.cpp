@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -45,34 +46,31 @@ std::optional<float> readId(const QString& text) {
 // step that is taken back once the sorted copy is built: they reach the ledger only with the
 // sorted copy that replaces it, so a crash never leaves new ids in the old order.
 bool sortWithIds(TableEngine& engine, const QList<float>& ids, const QString& sortedKvr) {
-    if (!engine.beginStep())
-        return false;
-    bool ok = true;
+    const EngineStep step(engine); // never committed
+    bool ok = step.begun();
     for (int k = 1; ok && k <= ids.size(); ++k) {
         engine.goTo(k);
         ok = engine.write(ledger::id, ids.at(k - 1));
     }
-    ok = ok && engine.sortTo(sortedKvr, {QStringLiteral("用户地址"), QStringLiteral("id")});
-    engine.rollbackStep();
-    return ok;
+    return ok && engine.sortTo(sortedKvr, {QStringLiteral("用户地址"), QStringLiteral("id")});
 }
 
 // In the sorted copy the password copy belongs to the first record alone.
 bool moveAdministratorCopy(TableEngine& engine, const QString& sortedKvr, const QVariant& kept) {
     if (!engine.open(sortedKvr, kSortAlias))
         return false;
-    bool ok = engine.beginStep();
-    for (int k = 1; ok && k <= engine.recordCount(); ++k) {
-        engine.goTo(k);
-        if (k == 1)
-            ok = engine.write(ledger::hd, kept);
-        else if (!engine.read(ledger::hd).toByteArray().isEmpty())
-            ok = engine.write(ledger::hd, QByteArray());
-    }
-    if (ok)
-        ok = engine.commitStep();
-    else
-        engine.rollbackStep();
+    const bool ok = [&] {
+        EngineStep step(engine);
+        bool written = step.begun();
+        for (int k = 1; written && k <= engine.recordCount(); ++k) {
+            engine.goTo(k);
+            if (k == 1)
+                written = engine.write(ledger::hd, kept);
+            else if (!engine.read(ledger::hd).toByteArray().isEmpty())
+                written = engine.write(ledger::hd, QByteArray());
+        }
+        return written && step.commit();
+    }();
     engine.close(kSortAlias);
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/engine_step.h"
 
 namespace vt {
 
@@ -51,14 +52,9 @@ bool insertInStep(TableEngine& engine, int newPlace, const CustomerInput& input)
 } // namespace
 
 bool appendCustomerRecord(TableEngine& engine, const CustomerInput& input) {
-    if (!engine.beginStep())
-        return false;
-    if (!engine.append(addedRecordValues(input)) ||
-        !engine.modify(followUpValues(input, engine.recordNumber()))) {
-        engine.rollbackStep();
-        return false;
-    }
-    return engine.commitStep();
+    EngineStep step(engine);
+    return step.begun() && engine.append(addedRecordValues(input)) &&
+           engine.modify(followUpValues(input, engine.recordNumber())) && step.commit();
 }
 
 std::optional<int> insertCustomerBefore(Session& session, int place, const CustomerInput& input) {
@@ -72,12 +68,10 @@ std::optional<int> insertCustomerBefore(Session& session, int place, const Custo
         engine.goTo(i);
         ahead += engine.isDeleted() ? 0 : 1;
     }
-    bool ok = engine.beginStep();
-    if (ok && !insertInStep(engine, ahead + 1, input)) {
-        engine.rollbackStep();
-        ok = false;
-    }
-    ok = ok && engine.commitStep();
+    const bool ok = [&] {
+        EngineStep step(engine);
+        return step.begun() && insertInStep(engine, ahead + 1, input) && step.commit();
+    }();
     engine.goTo(ok ? place + 1 : place);
     return ok ? std::optional(place + 1) : std::nullopt;
 }

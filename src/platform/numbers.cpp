@@ -187,8 +187,9 @@ NumberText scanNumber(const QString& text, double& value) {
     // Out of range: too large when the number has digits before the point beyond what the
     // exponent takes away, too small (as good as 0) otherwise.
     const auto firstSignificant = whole.find_first_not_of('0');
-    const long long wholeDigits =
-        firstSignificant == std::string::npos ? 0 : (long long)(whole.size() - firstSignificant);
+    const long long wholeDigits = firstSignificant == std::string::npos
+                                      ? 0
+                                      : static_cast<long long>(whole.size() - firstSignificant);
     return wholeDigits + exponentValue > 0 ? NumberText::TooLarge : NumberText::Number;
 }
 

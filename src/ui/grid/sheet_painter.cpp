@@ -34,9 +34,9 @@ public:
     // The top of a row; rows outside the range lie above or below it.
     double y(int row) const {
         if (row < firstRow_)
-            return ys_.front() - sheetHeight(sheet_, row, firstRow_ - 1) * unitY_;
+            return ys_.front() - double(sheetHeight(sheet_, row, firstRow_ - 1)) * unitY_;
         if (row > lastRow_ + 1)
-            return ys_.back() + sheetHeight(sheet_, lastRow_ + 1, row - 1) * unitY_;
+            return ys_.back() + double(sheetHeight(sheet_, lastRow_ + 1, row - 1)) * unitY_;
         return ys_.at(row - firstRow_);
     }
     QRectF rect(const SheetSpan& a) const {

@@ -31,7 +31,7 @@ void drawPageNumber(QPainter& painter, int position, int number, const QRectF& b
 QList<SheetPage> paginateSheet(const Sheet& sheet, double scale, double pageHeight) {
     QList<SheetPage> pages;
     const int headers = qBound(0, sheet.headerRows, sheet.rows());
-    const double headerHeight = sheetHeight(sheet, 1, headers) * scale;
+    const double headerHeight = double(sheetHeight(sheet, 1, headers)) * scale;
     int row = 1;
     while (row <= sheet.rows()) {
         SheetPage page{row, row};
@@ -91,16 +91,17 @@ bool printSheet(QPrinter& printer, const Sheet& sheet, const SheetPrintOptions& 
     const double top = position >= 1 && position <= 3 ? band : 0;
     const QList<SheetPage> pages = paginateSheet(sheet, scale, page.height() - band - rule);
     const int headers = qBound(0, sheet.headerRows, sheet.rows());
-    const double width = totalWidth * scale + rule;
+    const double width = double(totalWidth) * scale + rule;
 
     forEachPrintedPage(printer, int(pages.size()), [&](int i) {
         double y = top;
         if (pages[i].firstRow > 1 && headers > 0) {
-            const double height = sheetHeight(sheet, 1, headers) * scale;
+            const double height = double(sheetHeight(sheet, 1, headers)) * scale;
             paintSheetRows(painter, sheet, 1, headers, QRectF(0, y, width, height + rule));
             y += height;
         }
-        const double height = sheetHeight(sheet, pages[i].firstRow, pages[i].lastRow) * scale;
+        const double height =
+            double(sheetHeight(sheet, pages[i].firstRow, pages[i].lastRow)) * scale;
         paintSheetRows(painter, sheet, pages[i].firstRow, pages[i].lastRow,
                        QRectF(0, y, width, height + rule));
         if (position > 0) {
