@@ -10,6 +10,7 @@
 #include "store/customer_ledger.h"
 #include "store/users_table.h"
 #include "support/fixed_clock.h"
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colour_picker.h"
@@ -31,14 +32,7 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    Run() { session.programFolder = folder.path(); }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
-};
+using Run = test::ProgramRun;
 
 } // namespace
 

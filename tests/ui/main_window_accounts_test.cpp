@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "session/session.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
@@ -36,38 +37,26 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
-        session.readingPauseMs = 0;
+struct Run : test::ProgramRun {
+    Run() : test::ProgramRun(kAdministratorRole) {
         clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        for (const QString& name : {QStringLiteral("东村"), QStringLiteral("西村")})
-            iniWrite(folder.file(QStringLiteral("pz.ini")), name, QStringLiteral("yy"), name);
+        test::writeVillageGroups(folder.path(), {QStringLiteral("东村"), QStringLiteral("西村")});
         // 张三 paid today and owes 35.6; 李四 owes 12.2; 王五 has paid in advance.
-        TableEngine engine;
-        createLedger(folder.file(kLedgerFile));
-        engine.open(folder.file(kLedgerFile), kLedgerAlias);
         const QDateTime today(QDate(2008, 10, 25), QTime());
-        engine.append({{ledger::用户名称, QStringLiteral("张三")},
+        test::LedgerBuilder(folder.path())
+            .customer({{ledger::用户名称, QStringLiteral("张三")},
                        {ledger::用户地址, QStringLiteral("东村1号")},
                        {ledger::用户欠费, 35.6},
                        {ledger::上次交费日, today},
                        {ledger::已交气费, 20.0},
-                       {ledger::经办员, kAdministratorRole}});
-        engine.append({{ledger::用户名称, QStringLiteral("李四")},
+                       {ledger::经办员, kAdministratorRole}})
+            .customer({{ledger::用户名称, QStringLiteral("李四")},
                        {ledger::用户地址, QStringLiteral("东村2号")},
-                       {ledger::用户欠费, 12.2}});
-        engine.append({{ledger::用户名称, QStringLiteral("王五")},
+                       {ledger::用户欠费, 12.2}})
+            .customer({{ledger::用户名称, QStringLiteral("王五")},
                        {ledger::用户地址, QStringLiteral("西村1号")},
                        {ledger::用户欠费, -8.0}});
-        engine.closeAll();
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 // Scripted answers, except that the settlement's confirmation is the real message box.

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "session/session.h"
 #include "store/log_file.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
@@ -34,16 +35,11 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
-        session.readingPauseMs = 0;
+struct Run : test::ProgramRun {
+    Run() : test::ProgramRun(kAdministratorRole) {
         clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
         // A program folder always has its users table; an archive without one is refused.
-        TableEngine users;
-        if (!createUsersTable(users, folder.path()) || !sealUsersTable(users, folder.path()))
-            qFatal("users table not made");
+        test::writeBlankUsersTable(folder.path());
     }
     void addCustomer(int i) {
         TableEngine& engine = session.engine;
@@ -55,11 +51,6 @@ struct Run {
         session.engine.setCurrent(kLedgerAlias);
         return session.engine.recordCount();
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 // Says Yes to every question and types "1" into every box, so that a command which could write

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "session/session.h"
 #include "support/modal_answerer.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "support/watching_dialogs.h"
 // moc cannot read the ledger's field names; the compiler can.
@@ -34,11 +35,8 @@ using Kind = ScriptedDialogs::Kind;
 
 using test::WatchingDialogs;
 
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
-        session.readingPauseMs = 0;
+struct Run : test::ProgramRunOf<WatchingDialogs> {
+    Run() : ProgramRunOf(kAdministratorRole) {
         clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
     }
     // Three customers at 0.95 yuan, appended once the window has opened the ledger.
@@ -58,11 +56,6 @@ struct Run {
         session.engine.goTo(record);
         return session.engine.read(field);
     }
-
-    test::TempFolder folder;
-    Session session;
-    WatchingDialogs dialogs;
-    FixedClock clock;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "session/session.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
@@ -29,20 +30,11 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
-        session.readingPauseMs = 0;
+struct Run : test::ProgramRun {
+    Run() : test::ProgramRun(kAdministratorRole) {
         clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        iniWrite(folder.file(QStringLiteral("pz.ini")), QStringLiteral("东村"),
-                 QStringLiteral("yy"), QStringLiteral("东村"));
+        test::writeVillageGroups(folder.path(), {QStringLiteral("东村")});
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 // Runs `act` on the table browser as soon as the next command opens it, then closes it.

@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "session/session.h"
 #include "store/receipt_number.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
@@ -35,21 +36,12 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
+struct Run : test::ProgramRun {
+    Run() : test::ProgramRun(kAdministratorRole) {
         session.deadlineDayText = QStringLiteral("15");
-        session.readingPauseMs = 0;
         clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        for (const QString& name : {QStringLiteral("东村"), QStringLiteral("西村")})
-            iniWrite(folder.file(QStringLiteral("pz.ini")), name, QStringLiteral("yy"), name);
+        test::writeVillageGroups(folder.path(), {QStringLiteral("东村"), QStringLiteral("西村")});
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 struct NewCustomer {

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "session/session.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
@@ -38,18 +39,12 @@ const QDate kToday(2008, 10, 25);
 
 // 25 customers of 东村: C1 paid today (administrator) with a journal and a reading record; C2
 // paid today too (operator one). Every customer but C3 owes 50.
-struct Run {
-    Run() {
-        session.programFolder = folder.path();
-        session.roleName = kAdministratorRole;
-        session.readingPauseMs = 0;
+struct Run : test::ProgramRun {
+    Run() : test::ProgramRun(kAdministratorRole) {
         session.unitName = QStringLiteral("城关燃气站");
         clock.set(QDateTime(kToday, QTime(10, 0)));
-        iniWrite(folder.file(QStringLiteral("pz.ini")), QStringLiteral("东村"),
-                 QStringLiteral("yy"), QStringLiteral("东村"));
-        TableEngine engine;
-        createLedger(folder.file(kLedgerFile));
-        engine.open(folder.file(kLedgerFile), kLedgerAlias);
+        test::writeVillageGroups(folder.path(), {QStringLiteral("东村")});
+        test::LedgerBuilder builder(folder.path());
         for (int i = 1; i <= 26; ++i) {
             FieldValues values{{ledger::用户名称, QStringLiteral("C%1").arg(i)},
                                {ledger::用户编号, QString::number(i)},
@@ -62,19 +57,12 @@ struct Run {
                        << std::pair{ledger::本年已交, QVariant(120.0)}
                        << std::pair{ledger::经办员,
                                     QVariant(i == 1 ? kAdministratorRole : kOperatorOneRole)};
-            engine.append(values);
-            if (i == 1) {
-                engine.appendMemo(ledger::备, {QStringLiteral("2008年10月25日交费20元\r\n")});
-                engine.appendMemo(ledger::分月止码, {QStringLiteral("10月止码120\r\n")});
-            }
+            builder.customer(values);
+            if (i == 1)
+                builder.memo(ledger::备, QStringLiteral("2008年10月25日交费20元\r\n"))
+                    .memo(ledger::分月止码, QStringLiteral("10月止码120\r\n"));
         }
-        engine.closeAll();
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 struct Seen {

@@ -17,6 +17,7 @@
 #include "store/log_file.h"
 #include "store/tree_cache.h"
 #include "support/fixed_clock.h"
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
@@ -39,16 +40,8 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-struct Run {
-    explicit Run(const QString& role = kAdministratorRole) {
-        session.programFolder = folder.path();
-        session.roleName = role;
-    }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
+struct Run : test::ProgramRun {
+    explicit Run(const QString& role = kAdministratorRole) : test::ProgramRun(role) {}
 };
 
 // A menu's items in order: separators as "-", submenus as "name>" followed by their items
