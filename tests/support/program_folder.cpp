@@ -1,12 +1,16 @@
 #include "support/program_folder.h"
 
+#include "platform/cipher.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "session/village_groups.h"
 #include "store/customer_ledger.h"
+#include "store/passwords.h"
 #include "store/program_files.h"
 #include "store/users_table.h"
 
 #include <QDir>
+#include <QHash>
 #include <QtGlobal>
 
 namespace vt::test {
@@ -20,6 +24,99 @@ void require(bool done, const char* what) {
 }
 
 } // namespace
+
+UsersValues withPasswords(const QString& administrator, const QString& operatorOne,
+                          const QString& operatorTwo) {
+    UsersValues values;
+    values.administrator = administrator;
+    values.operatorOne = operatorOne;
+    values.operatorTwo = operatorTwo;
+    return values;
+}
+
+QByteArray cachedHash(const QString& password) {
+    static QHash<QString, QByteArray> hashes;
+    auto it = hashes.find(password);
+    if (it == hashes.end())
+        it = hashes.insert(password, hashPassword(password));
+    return *it;
+}
+
+ProgramFolder::ProgramFolder() {
+    session.programFolder = folder.path();
+    session.readingPauseMs = 0;
+}
+
+void ProgramFolder::writeUsersTable(const UsersValues& values) const {
+    TableEngine engine;
+    require(createUsersTable(engine, path()), "users table not made");
+    require(engine.modify({
+                {users::密码, cachedHash(values.administrator)},
+                {users::b, values.unitName},
+                {users::操一, cachedHash(values.operatorOne)},
+                {users::操二, cachedHash(values.operatorTwo)},
+                {users::提醒, values.reminder},
+                {users::jfjzr, values.deadlineDay},
+                {users::气损, values.gasLoss},
+            }),
+            "users table not written");
+    require(sealUsersTable(engine, path()), "users table not sealed");
+}
+
+void ProgramFolder::writeLedger(int records, const QString& administratorCopy) const {
+    require(createLedger(file(kLedgerFile)), "ledger not made");
+    TableEngine engine;
+    require(engine.open(file(kLedgerFile), kLedgerAlias), "ledger not opened");
+    for (int i = 1; i <= records; ++i)
+        require(engine.append({{ledger::用户名称, QStringLiteral("用户%1").arg(i)}}),
+                "customer not appended");
+    if (records > 0) {
+        engine.goTo(1);
+        require(engine.modify({{ledger::hd, cachedHash(administratorCopy)}}),
+                "administrator copy not written");
+    }
+    engine.closeAll();
+    require(encipherLedgerFiles(path()), "ledger not enciphered");
+}
+
+void ProgramFolder::start() {
+    openUsersTable(session.engine, path());
+}
+
+QList<QVariant> ProgramFolder::usersRecord() const {
+    TempFolder copy;
+    for (const QString& name : {QStringLiteral("daik.kvr"), QStringLiteral("daik.edt")})
+        copyFile(file(name), copy.file(name));
+    TableEngine engine;
+    if (!openUsersTable(engine, copy.path()))
+        return {};
+    QList<QVariant> values;
+    for (int position = 1; position <= users::kFieldCount; ++position)
+        values.append(engine.read(position));
+    return values;
+}
+
+QByteArray ProgramFolder::ledgerAdministratorCopy() const {
+    TempFolder copy;
+    for (const QString& name : {QStringLiteral("xdgj.kvr"), QStringLiteral("xdgj.edt")})
+        copyFile(file(name), copy.file(name));
+    TableEngine engine;
+    if (!openLedger(engine, copy.path()) || engine.recordCount() < 1)
+        return {};
+    engine.goTo(1);
+    return engine.read(ledger::hd).toByteArray();
+}
+
+bool ProgramFolder::usersTableSealed() const {
+    return isEnciphered(file(QStringLiteral("daik.kvr"))) &&
+           isEnciphered(file(QStringLiteral("daik.edt")));
+}
+
+bool ProgramFolder::usersTablePlain() const {
+    return fileExists(file(QStringLiteral("daik.kvr"))) &&
+           !isEnciphered(file(QStringLiteral("daik.kvr"))) &&
+           !isEnciphered(file(QStringLiteral("daik.edt")));
+}
 
 void writeVillageGroups(const QString& programFolder, const QStringList& names) {
     const QString file = QDir(programFolder).filePath(kVillageGroupFile);

@@ -6,23 +6,64 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace vt::test {
 
-// One run of the program in a program folder of its own: the folder, the session of the run in it
-// (`role` logged in, no pause after a reading) and the test doubles of the outside world. Free of
-// any test framework; what cannot be prepared ends the test program with the reason.
-template <class DialogsType = ScriptedDialogs> struct ProgramRunOf {
-    explicit ProgramRunOf(const QString& role = {}) {
-        session.programFolder = folder.path();
-        session.roleName = role;
-        session.readingPauseMs = 0;
-    }
+// The values of the users table's record, passwords as their texts.
+struct UsersValues {
+    QString administrator;
+    QString operatorOne;
+    QString operatorTwo;
+    QString unitName;
+    QString deadlineDay;
+    int reminder = 0;
+    float gasLoss = 0;
+};
+
+UsersValues withPasswords(const QString& administrator, const QString& operatorOne = {},
+                          const QString& operatorTwo = {});
+
+// The stored form of `password`; Argon2id strings are slow to make on purpose, so each one is
+// made once per test program.
+QByteArray cachedHash(const QString& password);
+
+// A program folder of its own and the session of one run in it (no pause after a reading). Free
+// of any test framework: what cannot be prepared ends the test program with the reason.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    QString path() const { return folder.path(); }
+    QString file(const QString& name) const { return folder.file(name); }
+
+    // The users table as it lies between runs: written, closed and enciphered.
+    void writeUsersTable(const UsersValues& values) const;
+    // A ledger of `records` customers whose record 1 keeps `administratorCopy` in `hd`, closed
+    // and enciphered as between runs.
+    void writeLedger(int records, const QString& administratorCopy) const;
+    // What the start of a run does with the users table.
+    void start();
+
+    // The users-table record read from copies of its files, leaving the files untouched.
+    QList<QVariant> usersRecord() const;
+    // `hd` of the ledger's record 1, read from copies of its files.
+    QByteArray ledgerAdministratorCopy() const;
+    bool usersTableSealed() const;
+    bool usersTablePlain() const;
 
     TempFolder folder;
     Session session;
+};
+
+// One run of the program: a program folder with `role` logged in, and the test doubles of the
+// outside world.
+template <class DialogsType = ScriptedDialogs> struct ProgramRunOf : ProgramFolder {
+    explicit ProgramRunOf(const QString& role = {}) { session.roleName = role; }
+
     DialogsType dialogs;
     FixedClock clock;
 };
