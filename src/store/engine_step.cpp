@@ -1,6 +1,9 @@
 #include "store/engine_step.h"
 
 #include "store/record_table.h"
+#include "store/store_failure.h"
+
+#include <QDebug>
 
 namespace vt {
 
@@ -15,7 +18,10 @@ bool EngineStep::commit() {
     if (!open_)
         return false;
     open_ = false;
-    return engine_.commitStep();
+    if (engine_.commitStep())
+        return true;
+    qWarning().noquote() << "a step was not committed:" << lastStoreFailure();
+    return false;
 }
 
 } // namespace vt

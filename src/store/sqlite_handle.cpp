@@ -1,10 +1,43 @@
 #include "store/sqlite_handle.h"
 
+#include "store/store_failure.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <utility>
 
+namespace vt {
+
+namespace {
+
+QString& lastFailure() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+QString lastStoreFailure() {
+    return lastFailure();
+}
+
+} // namespace vt
+
 namespace vt::store {
+
+namespace {
+
+// Keeps why `call` on `db` failed, while SQLite still holds the reason.
+void noteFailure(sqlite3* db, const QByteArray& call) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    vt::lastFailure() = QString::fromUtf8(call.left(80)) + u' ' +
+                        QString::fromUtf8(file ? file : "") + QStringLiteral(": ") +
+                        QString::fromUtf8(db ? sqlite3_errmsg(db) : "no connection") +
+                        QStringLiteral(" (") +
+                        QString::number(db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE) + u')';
+}
+
+} // namespace
 
 Statement::Statement(sqlite3* db, const QByteArray& sql) {
     if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
@@ -53,6 +86,8 @@ bool Statement::run() {
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
         rc = step();
+    if (rc != SQLITE_DONE && stmt_)
+        noteFailure(sqlite3_db_handle(stmt_), sqlite3_sql(stmt_));
     reset();
     return rc == SQLITE_DONE;
 }
@@ -84,6 +119,7 @@ bool Connection::open(const QString& path, bool create) {
                       (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(sqlitePath(path).constData(), &db_, flags, nullptr) != SQLITE_OK ||
         sqlite3_db_readonly(db_, "main") != 0 || !configure(db_)) {
+        noteFailure(db_, "open " + sqlitePath(path));
         close();
         return false;
     }
@@ -111,7 +147,10 @@ void Connection::close() {
 }
 
 bool Connection::exec(const QByteArray& sql) {
-    return db_ && sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (db_ && sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    noteFailure(db_, sql);
+    return false;
 }
 
 QString Connection::queryText(const QByteArray& sql) {

@@ -1,6 +1,8 @@
 #include "store/engine_step.h"
 #include "store/record_table.h"
+#include "store/store_failure.h"
 #include "store/table_test_support.h"
+#include "support/failing_vfs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,24 @@ TEST_F(EngineStepTest, ASecondStepInsideTheFirstDoesNotBegin) {
     }
     EXPECT_TRUE(first.commit());
     EXPECT_EQ(onDisk(), 8.0);
+}
+
+// A commit the disk refuses says why: the statement, the table's file and SQLite's own words.
+TEST_F(EngineStepTest, ACommitThatFailsKeepsItsReason) {
+    test::FailingVfs failing(test::FailingVfs::Mode::EveryWriteOnceArmed);
+    engine.closeAll();
+    ASSERT_TRUE(engine.open(path, QStringLiteral("t")));
+    engine.goTo(1);
+    EngineStep step(engine);
+    ASSERT_TRUE(step.begun());
+    ASSERT_TRUE(engine.modify({{2, 6.0}}));
+    failing.arm();
+    EXPECT_FALSE(step.commit());
+    const QString reason = lastStoreFailure();
+    EXPECT_TRUE(reason.contains(QStringLiteral(" ") + path + QStringLiteral(": ")))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("database or disk is full (13)")))
+        << reason.toStdString();
 }
 
 } // namespace
