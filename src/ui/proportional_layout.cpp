@@ -1,18 +1,10 @@
 #include "ui/proportional_layout.h"
 
-#include "platform/ini_file.h"
-#include "platform/setting_numbers.h"
-#include "store/program_files.h"
-
-#include <QDir>
+#include "session/program_settings.h"
 
 namespace vt {
 
 namespace {
-
-QString configPath(const QString& programFolder) {
-    return QDir(programFolder).filePath(kSettingsFile);
-}
 
 int scaledLength(int length, int to, int from) {
     return int(double(length) * double(to) / double(from));
@@ -57,8 +49,8 @@ void ProportionalLayout::apply(QSize size) const {
 QRect RememberedGeometry::read(const QString& programFolder) const {
     const auto value = [&](const char* letter, int defaultValue, NumberRange range) {
         const QString l = QString::fromLatin1(letter);
-        return iniReadNumber(configPath(programFolder), prefix + l, prefix + QLatin1Char('.') + l,
-                             {defaultValue, range});
+        return readSettingNumber(programFolder, prefix + l, prefix + QLatin1Char('.') + l,
+                                 {defaultValue, range});
     };
     QRect g(value("z", defaults.left(), kWindowPlaceRange),
             value("d", defaults.top(), kWindowPlaceRange),
@@ -75,8 +67,7 @@ namespace {
 void writeValue(const QString& programFolder, const QString& prefix, const char* letter,
                 int value) {
     const QString l = QString::fromLatin1(letter);
-    iniWrite(configPath(programFolder), prefix + l, prefix + QLatin1Char('.') + l,
-             QString::number(value));
+    writeSettingNumber(programFolder, prefix + l, prefix + QLatin1Char('.') + l, value);
 }
 
 } // namespace
