@@ -127,7 +127,7 @@ PaymentBoxes nextPayment(quint64 serialNumber) {
 
 bool pay(CounterSession& open, int recordNumber, ScriptedDialogs& dialogs) {
     open.engine().goTo(recordNumber);
-    open.session.currentLateFee = 0;
+    open.session.currentLateFee = Fen();
     const PaymentOutcome outcome = postPayment(open.session, nextPayment(++serial),
                                                PaymentTrigger::OkButton, dialogs, open.clock);
     return outcome.result == PaymentOutcome::Result::Posted;
@@ -140,7 +140,7 @@ void enginePayment(benchmark::State& state, int customers) {
         state.PauseTiming();
         const quint64 next = ++serial;
         open.engine().goTo(numbers[next % numbers.size()]);
-        open.session.currentLateFee = 0;
+        open.session.currentLateFee = Fen();
         const PaymentBoxes boxes = nextPayment(next);
         ScriptedDialogs dialogs;
         state.ResumeTiming();

@@ -63,7 +63,7 @@ bool fullList(Session& s) {
     return listAllCustomers(s);
 }
 bool arrearsList(Session& s) {
-    return listArrearsAbove(s, 0);
+    return listArrearsAbove(s, Fen());
 }
 bool addressList(Session& s) {
     return listByAddress(s);

@@ -2,17 +2,12 @@
 
 #include "platform/dates.h"
 #include "platform/money_numerals.h"
-#include "platform/numbers.h"
 
 namespace vt {
 
 namespace {
 
 constexpr int kTitleColour = 128;
-
-QString r2(double value) {
-    return numberToText(round2(value));
-}
 
 } // namespace
 
@@ -41,14 +36,14 @@ Sheet batchReceiptSheet(const BatchReceiptValues& values) {
                       billingPeriodDates(values.record.periodStart, values.record.latestDate));
     sheet.setText(5, 6, QString());
     sheet.setText(5, 7, QString());
-    sheet.setText(7, 7, r2(values.balanceBefore - values.arrearsBefore));
-    sheet.setText(8, 7, numberToText(values.paid));
+    sheet.setText(7, 7, (values.balanceBefore - values.arrearsBefore).text());
+    sheet.setText(8, 7, values.paid.text());
     sheet.setText(9, 6, QStringLiteral("本期结存"));
-    sheet.setText(9, 7, r2(values.paid - values.balanceBefore));
-    sheet.setText(10, 5, r2(values.lateFee));
-    const double received = round2(values.lateFee) + values.paid;
-    sheet.setText(11, 1, QStringLiteral("实收金额(大写)") + capitalMoney(received));
-    sheet.setText(11, 7, numberToText(received));
+    sheet.setText(9, 7, (values.paid - values.balanceBefore).text());
+    sheet.setText(10, 5, values.lateFee.text());
+    const Fen received = values.lateFee + values.paid;
+    sheet.setText(11, 1, QStringLiteral("实收金额(大写)") + capitalMoney(received.yuan()));
+    sheet.setText(11, 7, received.text());
     sheet.merge(3, 6, 1, 2);
     sheet.setText(12, 1, QString(36, u' ') + longDate(values.today));
     return sheet;

@@ -10,10 +10,10 @@ namespace vt {
 // What a batch receipt shows, every value read before the customer's record was booked.
 struct BatchReceiptValues {
     BillRecord record;
-    double arrearsBefore = 0; // 上欠
-    double balanceBefore = 0; // 用户欠费
-    double paid = 0;          // the whole yuan settled
-    float lateFee = 0;
+    Fen arrearsBefore; // 上欠
+    Fen balanceBefore; // 用户欠费
+    Fen paid;          // the whole yuan settled
+    Fen lateFee;
     QDate today;
 };
 

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
+#include "store/stored_money.h"
 
 #include <limits>
 #include <optional>
@@ -28,13 +29,13 @@ QString countPrompt(const QString& name) {
 }
 
 bool owesWholeYuan(const TableEngine& engine) {
-    return amountGe(engine.read(ledger::用户欠费).toDouble() - 1, 0);
+    return readFen(engine, ledger::用户欠费) >= Fen::fromFen(100);
 }
 
 // Who among the `count` customers from the current record on will be settled, and for how much.
 struct SettlementPlan {
     int customers = 0;
-    double total = 0; // the whole yuan to be booked
+    Fen total; // the whole yuan to be booked
 };
 
 SettlementPlan planSettlement(TableEngine& engine, int count) {
@@ -44,7 +45,7 @@ SettlementPlan planSettlement(TableEngine& engine, int count) {
         if (!owesWholeYuan(engine))
             continue;
         ++plan.customers;
-        plan.total += integerPart(engine.read(ledger::用户欠费).toDouble());
+        plan.total += readFen(engine, ledger::用户欠费).wholeYuan();
     }
     engine.goTo(start);
     return plan;
@@ -53,18 +54,17 @@ SettlementPlan planSettlement(TableEngine& engine, int count) {
 QString confirmQuestion(const QString& firstName, int walk, const SettlementPlan& plan) {
     return QStringLiteral("从用户 ") + firstName + QStringLiteral(" 开始的") + numberToText(walk) +
            QStringLiteral("户中有") + numberToText(plan.customers) +
-           QStringLiteral("户欠费1元以上,将结清其欠费的整数部分共") + numberToText(plan.total) +
+           QStringLiteral("户欠费1元以上,将结清其欠费的整数部分共") + plan.total.text() +
            QStringLiteral("元(零头结转到下期),您确定要结算吗?");
 }
 
-QString journalEntry(const TableEngine& engine, const QString& role, double paid, float lateFee,
+QString journalEntry(const TableEngine& engine, const QString& role, Fen paid, Fen lateFee,
                      const QDate& today) {
-    return QStringLiteral("      ") + longDate(today) + QStringLiteral("交气费:") +
-           numberToText(paid) + QStringLiteral("元 滞纳金:") + numberToText(round2(lateFee)) +
-           QStringLiteral(" 气表数 ") + numberToText(engine.read(ledger::上次表数).toDouble()) +
-           u'-' + numberToText(engine.read(ledger::本次表数).toDouble()) +
-           QStringLiteral(" 经办人:") + role + QStringLiteral("\r\n") + kPaymentRule +
-           QStringLiteral("\r\n");
+    return QStringLiteral("      ") + longDate(today) + QStringLiteral("交气费:") + paid.text() +
+           QStringLiteral("元 滞纳金:") + lateFee.text() + QStringLiteral(" 气表数 ") +
+           numberToText(engine.read(ledger::上次表数).toDouble()) + u'-' +
+           numberToText(engine.read(ledger::本次表数).toDouble()) + QStringLiteral(" 经办人:") +
+           role + QStringLiteral("\r\n") + kPaymentRule + QStringLiteral("\r\n");
 }
 
 // Once the clerk has stopped viewing the receipts, this many customers commit together.
@@ -74,18 +74,18 @@ constexpr int kGroupSize = 100;
 // the values before, or nullopt when a write failed (the step is then rolled back whole).
 std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
     TableEngine& engine = session.engine;
-    const double balance = engine.read(ledger::用户欠费).toDouble();
-    const double paid = integerPart(balance);
-    const float lateFee = computeLateFee(session, now).fee;
+    const Fen balance = readFen(engine, ledger::用户欠费);
+    const Fen paid = balance.wholeYuan();
+    const Fen lateFee = computeLateFee(session, now).fee;
     BatchReceiptValues values;
     values.record = readBillRecord(engine);
-    values.arrearsBefore = engine.read(ledger::上欠).toDouble();
+    values.arrearsBefore = readFen(engine, ledger::上欠);
     values.balanceBefore = balance;
     values.paid = paid;
     values.lateFee = lateFee;
     values.today = now.date();
     const Sheet receipt = batchReceiptSheet(values);
-    session.currentLateFee = 0;
+    session.currentLateFee = Fen();
     const bool ok =
         bookPayment(engine, session.roleName, paid, balance - paid, lateFee, now) &&
         engine.appendMemo(ledger::备,

@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -20,8 +21,9 @@ QString r2(double value) {
     return numberToText(round2(value));
 }
 
-QString r2(float value) {
-    return numberToText(round2(value));
+// "上期结欠" or "上期结存" and the like: what is owed, or what is left over.
+QString sizeText(Fen amount) {
+    return (amount.isNegative() ? -amount : amount).text();
 }
 
 QString yearMonthDay(const QDateTime& value) {
@@ -50,19 +52,19 @@ void putHeadings(Sheet& sheet) {
 
 // The values the preview and the receipt compute alike from the record.
 // `arrears` is the 上欠 shown in row 6.
-void putBillValues(Sheet& sheet, const BillRecord& v, double arrears) {
+void putBillValues(Sheet& sheet, const BillRecord& v, Fen arrears) {
     sheet.setText(3, 2, v.name);
     sheet.setText(3, 6, billingPeriodText(v.periodStart, v.latestDate));
     sheet.setText(4, 2, v.number);
     sheet.setText(4, 5, v.address);
     sheet.setText(5, 2, numberToText(v.settledReading));
     sheet.setText(5, 4, numberToText(v.latestReading));
-    const bool hasMinimum = amountIsPositive(v.monthlyMinimum);
+    const bool hasMinimum = v.monthlyMinimum.isPositive();
     sheet.setText(5, 6, hasMinimum ? QStringLiteral("月最低消费") : QString());
-    sheet.setText(5, 7, hasMinimum ? numberToText(v.monthlyMinimum) : QString());
-    const bool owed = amountIsPositive(arrears);
-    sheet.setText(6, 6, owed ? QStringLiteral("上期结欠") : QStringLiteral("上期结存"));
-    sheet.setText(6, 7, r2(owed ? arrears : -arrears));
+    sheet.setText(5, 7, hasMinimum ? v.monthlyMinimum.text() : QString());
+    sheet.setText(6, 6,
+                  arrears.isPositive() ? QStringLiteral("上期结欠") : QStringLiteral("上期结存"));
+    sheet.setText(6, 7, sizeText(arrears));
     const double volume = v.latestReading - v.settledReading;
     const double share = v.share;
     sheet.setText(7, 2, r2(volume * share));
@@ -81,17 +83,17 @@ void putBillValues(Sheet& sheet, const BillRecord& v, double arrears) {
 
 } // namespace
 
-void putBillTexts(Sheet& sheet, const BillRecord& record, double arrears) {
+void putBillTexts(Sheet& sheet, const BillRecord& record, Fen arrears) {
     putHeadings(sheet);
     putBillValues(sheet, record, arrears);
 }
 
 namespace {
 
-void putBalance(Sheet& sheet, double balance) {
-    const bool owed = amountIsPositive(balance);
-    sheet.setText(9, 6, owed ? QStringLiteral("本期结欠") : QStringLiteral("本期结存"));
-    sheet.setText(9, 7, r2(owed ? balance : -balance));
+void putBalance(Sheet& sheet, Fen balance) {
+    sheet.setText(9, 6,
+                  balance.isPositive() ? QStringLiteral("本期结欠") : QStringLiteral("本期结存"));
+    sheet.setText(9, 7, sizeText(balance));
 }
 
 } // namespace
@@ -106,7 +108,7 @@ BillRecord readBillRecord(const TableEngine& engine) {
     v.share = engine.read(ledger::营占比).toFloat();
     v.residentialPrice = engine.read(ledger::生价).toFloat();
     v.commercialPrice = engine.read(ledger::营价).toFloat();
-    v.monthlyMinimum = engine.read(ledger::月最低消费).toFloat();
+    v.monthlyMinimum = readFen(engine, ledger::月最低消费);
     v.gasLoss = engine.read(ledger::气损).toInt();
     v.periodStart = engine.read(ledger::费起月).toDateTime();
     v.latestDate = engine.read(ledger::本次日).toDateTime();
@@ -173,11 +175,12 @@ Sheet feePreviewSheet(Session& session, const QDate& today, int textColour) {
     TableEngine& engine = session.engine;
     const bool hasRecord = engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd();
     if (hasRecord) {
-        putBillValues(sheet, readBillRecord(engine), engine.read(ledger::上欠).toDouble());
-        const double balance = engine.read(ledger::用户欠费).toDouble();
-        sheet.setText(7, 7, r2(balance - engine.read(ledger::上欠).toDouble()));
+        const Fen arrears = readFen(engine, ledger::上欠);
+        const Fen balance = readFen(engine, ledger::用户欠费);
+        putBillValues(sheet, readBillRecord(engine), arrears);
+        sheet.setText(7, 7, (balance - arrears).text());
         putBalance(sheet, balance);
-        sheet.setText(10, 5, r2(float(session.currentLateFee)));
+        sheet.setText(10, 5, session.currentLateFee.text());
     } else {
         sheet.setText(6, 6, QStringLiteral("上期结存"));
         sheet.setText(9, 6, QStringLiteral("本期结存"));
@@ -212,17 +215,16 @@ Sheet receiptSheet(const ReceiptValues& values) {
                       values.receiptNumber);
     putHeadings(sheet);
     putBillValues(sheet, values.record, values.arrearsBefore);
-    sheet.setText(7, 7, r2(values.balanceBefore - values.arrearsBefore));
+    sheet.setText(7, 7, (values.balanceBefore - values.arrearsBefore).text());
     sheet.setText(8, 7, values.feeText);
     putBalance(sheet, values.balanceAfter);
-    sheet.setText(10, 5, r2(values.lateFee));
-    const double lateFee = round2(values.lateFee);
+    sheet.setText(10, 5, values.lateFee.text());
+    const Fen received = values.fee + values.lateFee;
     sheet.setText(11, 1,
-                  amountIsPositive(values.lateFee)
-                      ? QStringLiteral("实收金额(含滞纳金)") +
-                            capitalMoney(round2(values.fee + values.lateFee))
-                      : QStringLiteral("实收金额(大写)") + capitalMoney(values.fee));
-    sheet.setText(11, 7, r2(values.fee + lateFee));
+                  values.lateFee.isPositive()
+                      ? QStringLiteral("实收金额(含滞纳金)") + capitalMoney(received.yuan())
+                      : QStringLiteral("实收金额(大写)") + capitalMoney(values.fee.yuan()));
+    sheet.setText(11, 7, received.text());
     sheet.merge(3, 6, 1, 2);
     sheet.setText(12, 5, longDate(values.today));
     return sheet;

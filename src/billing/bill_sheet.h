@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fen.h"
 #include "sheet/sheet.h"
 #include "store/record_table.h"
 
@@ -42,7 +43,7 @@ struct BillRecord {
     float share = 0;           // 营占比
     float residentialPrice = 0;
     float commercialPrice = 0;
-    float monthlyMinimum = 0;
+    Fen monthlyMinimum;
     int gasLoss = 0;
     QDateTime periodStart; // 费起月
     QDateTime latestDate;  // 本次日
@@ -55,12 +56,12 @@ struct ReceiptValues {
     QString receiptNumber; // the eight characters after "№: "
     bool enteredInCashBox = false;
     BillRecord record;
-    double arrearsBefore = 0; // 上欠
-    double balanceBefore = 0; // 用户欠费
-    double balanceAfter = 0;
+    Fen arrearsBefore; // 上欠
+    Fen balanceBefore; // 用户欠费
+    Fen balanceAfter;
     QString feeText; // the fee box as typed
-    double fee = 0;
-    float lateFee = 0;
+    Fen fee;
+    Fen lateFee;
     QDate today;
 };
 
@@ -75,6 +76,6 @@ QString billingPeriodDates(const QDateTime& start, const QDateTime& end);
 // The texts every bill sheet shares: the headings of rows 3 to 11 and the values computed from
 // the record (name, number, address, readings, the two price rows, gas loss, the minimum charge
 // and the previous balance `arrears`, the billing period in (3, 6)).
-void putBillTexts(Sheet& sheet, const BillRecord& record, double arrears);
+void putBillTexts(Sheet& sheet, const BillRecord& record, Fen arrears);
 
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include "billing/meter_reading.h"
 #include "billing/payment.h"
+#include "platform/fen.h"
 
 #include <QString>
 #include <optional>
@@ -31,13 +32,13 @@ struct PaymentRefusal {
     PaymentOutcome::Focus focus = PaymentOutcome::Focus::Unchanged;
 };
 
-// An empty fee box, an amount that is not a plain sum of yuan and fen (readTypedNumber's
-// kAmountRule: no sign, no separators, at most two decimals) or no sensible sum of money (a
-// hundred million yuan or more), cash short of the fee and the late fee. An empty cash box is 0.
-// nullopt when the amounts pass.
-std::optional<PaymentRefusal> checkPaymentBoxes(const PaymentBoxes& boxes, float lateFee);
+// An empty fee box, an amount that is not a plain sum of yuan and fen (Fen::parse: no sign, no
+// separators, at most two decimals) or no sensible sum of money (more than a hundred million
+// yuan), cash short of the fee and the late fee. An empty cash box is 0. nullopt when the amounts
+// pass.
+std::optional<PaymentRefusal> checkPaymentBoxes(const PaymentBoxes& boxes, Fen lateFee);
 
 // The amount of a fee or cash box that passed checkPaymentBoxes (0 for an empty cash box).
-double typedAmount(const QString& box);
+Fen typedAmount(const QString& box);
 
 } // namespace vt

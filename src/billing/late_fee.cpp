@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/stored_money.h"
 
 #include <array>
 
@@ -36,9 +37,8 @@ int overdueDays(const QDateTime& from, const QDateTime& now) {
 // The days a term is charged for; nullopt when it earns nothing.
 std::optional<int> termDays(const TableEngine& engine, const Term& term, const QDateTime& now) {
     if (term.deadline == 0) {
-        const double arrears = engine.read(ledger::上欠).toDouble();
         const QDateTime paid = engine.read(ledger::上次交费日).toDateTime();
-        if (!amountGe(arrears, 1) || yearOf(paid) < 2007)
+        if (readFen(engine, ledger::上欠) < Fen::fromFen(100) || yearOf(paid) < 2007)
             return std::nullopt;
         return overdueDays(paid, now);
     }
@@ -57,23 +57,25 @@ LateFee computeLateFee(Session& session, const QDateTime& now) {
     LateFee result;
     TableEngine& engine = session.engine;
     if (engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd()) {
-        float sum = 0;
+        // Each term is amount x days x 1 %, kept exactly in hundredths of a fen; only the sum
+        // is rounded to the fen.
+        qint64 hundredths = 0;
         for (const Term& term : kTerms) {
             const auto days = termDays(engine, term, now);
             if (!days)
                 continue;
-            const double amount = engine.read(term.amount).toDouble();
-            const float value = float(amount * *days * 0.01);
-            sum += value;
-            if (value > kTolerance)
-                result.explanation.prepend(QString::fromUtf16(term.label) + numberToText(amount) +
-                                           QStringLiteral(" X 0.01 X ") + numberToText(*days) +
-                                           QStringLiteral(" = ") + numberToText(round2(value)) +
-                                           QStringLiteral("\r\n"));
+            const Fen amount = readFen(engine, term.amount);
+            const qint64 value = amount.fen() * *days;
+            hundredths += value;
+            if (value > 0)
+                result.explanation.prepend(
+                    QString::fromUtf16(term.label) + amount.text() + QStringLiteral(" X 0.01 X ") +
+                    numberToText(*days) + QStringLiteral(" = ") +
+                    Fen::fromHundredthsOfFen(value).text() + QStringLiteral("\r\n"));
         }
-        result.fee = float(round2(sum));
+        result.fee = Fen::fromHundredthsOfFen(hundredths);
     }
-    if (!(result.fee > kTolerance))
+    if (!result.fee.isPositive())
         result.explanation.clear();
     session.currentLateFee = result.fee;
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fen.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,8 +12,8 @@ struct Session;
 // The late fee of the ledger's current record at `now`: 1 % a day on the carried arrears from the
 // last payment day and on each of the six charges from the day after its deadline.
 struct LateFee {
-    float fee = 0;       // the sum of the terms, rounded to 2 decimals, in single precision
-    QString explanation; // one line per term above 0.0000001, the oldest charge on top
+    Fen fee;             // the exact sum of the terms, rounded to the fen once
+    QString explanation; // one line per term above nothing, the oldest charge on top
 };
 
 // Computes the late fee of the current record (nothing when there is none), stores it as the

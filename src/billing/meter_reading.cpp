@@ -8,6 +8,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -28,30 +29,30 @@ ReadingOutcome refuse(Dialogs& dialogs, const QString& message, Focus focus) {
 struct Before {
     QString name;
     QString number;
-    double balance = 0; // rounded to 2 decimals
+    Fen balance;
     double latestReading = 0;
     QDateTime latestDate;
-    double charge = 0;             // 本费计, rounded to 2 decimals
-    double earlierCharges[4] = {}; // 上一气费 … 上四气费
-    QString deadlines[5];          // 最后交款日, 最后交款日一 … 最后交款日四
+    Fen charge;            // 本费计
+    Fen earlierCharges[4]; // 上一气费 … 上四气费
+    QString deadlines[5];  // 最后交款日, 最后交款日一 … 最后交款日四
     float monthlyLoss = 0;
     float share = 0;
     double unitPrice = 0;
-    float monthlyMinimum = 0;
+    Fen monthlyMinimum;
 };
 
 Before readBefore(const TableEngine& engine) {
     Before b;
     b.name = engine.read(ledger::用户名称).toString();
     b.number = engine.read(ledger::用户编号).toString();
-    b.balance = round2(engine.read(ledger::用户欠费).toDouble());
+    b.balance = readFen(engine, ledger::用户欠费);
     b.latestReading = engine.read(ledger::本次表数).toDouble();
     b.latestDate = engine.read(ledger::本次日).toDateTime();
-    b.charge = round2(engine.read(ledger::本费计).toDouble());
+    b.charge = readFen(engine, ledger::本费计);
     const ledger::Field charges[] = {ledger::上一气费, ledger::上二气费, ledger::上三气费,
                                      ledger::上四气费};
     for (int i = 0; i < 4; ++i)
-        b.earlierCharges[i] = engine.read(charges[i]).toDouble();
+        b.earlierCharges[i] = readFen(engine, charges[i]);
     const ledger::Field deadlines[] = {ledger::最后交款日, ledger::最后交款日一,
                                        ledger::最后交款日二, ledger::最后交款日三,
                                        ledger::最后交款日四};
@@ -62,7 +63,7 @@ Before readBefore(const TableEngine& engine) {
     const double residential = engine.read(ledger::生价).toFloat();
     const double commercial = engine.read(ledger::营价).toFloat();
     b.unitPrice = double(b.share) * residential + (1 - double(b.share)) * commercial;
-    b.monthlyMinimum = engine.read(ledger::月最低消费).toFloat();
+    b.monthlyMinimum = readFen(engine, ledger::月最低消费);
     return b;
 }
 
@@ -92,15 +93,15 @@ QString readingRecordHeader(const QString& name) {
 }
 
 QString readingRecordLine(const TableEngine& engine, const QString& dateBox, bool late,
-                          const QString& today, double oldBalance) {
+                          const QString& today, Fen oldBalance) {
     QString line =
         QStringLiteral("上次止码 ") + numberToText(engine.read(ledger::上次数).toDouble()) +
         QStringLiteral(" 本次止码 ") + numberToText(engine.read(ledger::本次表数).toDouble()) +
-        QStringLiteral(" 本期气费(含气损费)") +
-        numberToText(engine.read(ledger::本费计).toDouble()) + QStringLiteral("元 抄表 ") + dateBox;
+        QStringLiteral(" 本期气费(含气损费)") + readFen(engine, ledger::本费计).text() +
+        QStringLiteral("元 抄表 ") + dateBox;
     const QString deadline = engine.read(ledger::最后交款日).toString();
-    const bool owing = amountGe(oldBalance, 0);
-    const QString amount = numberToText(owing ? oldBalance : -oldBalance);
+    const bool owing = !oldBalance.isNegative();
+    const QString amount = (owing ? oldBalance : -oldBalance).text();
     const QString lateNote = QStringLiteral(" (") + today + QStringLiteral("补抄) ");
     if (!deadline.isEmpty()) {
         line += QStringLiteral(" 本次气费最后交费日") + deadline;
@@ -129,24 +130,25 @@ bool writeReading(TableEngine& engine, const Before& b, double newReading, const
     const double volume =
         (engine.read(ledger::本次表数).toDouble() - engine.read(ledger::上次数).toDouble()) +
         double(b.monthlyLoss) * months;
-    double charge = round2(volume * b.unitPrice);
-    const double minimum = months * double(b.monthlyMinimum);
-    if (amountLt(charge, minimum))
+    // The one rounding of the charge; the minimum is whole fen already.
+    Fen charge = Fen::fromYuan(volume * b.unitPrice);
+    const Fen minimum = b.monthlyMinimum * months;
+    if (charge < minimum)
         charge = minimum;
     const double share = b.share;
     if (!engine.modify({
-            {ledger::本费计, charge},
-            {ledger::用户欠费, charge + b.balance},
+            {ledger::本费计, storedValue(charge)},
+            {ledger::用户欠费, storedValue(charge + b.balance)},
             {ledger::照度, engine.read(ledger::照度).toDouble() + volume * share},
             {ledger::营度, engine.read(ledger::营度).toDouble() + volume * (1 - share)},
-            {ledger::上一气费, b.charge},
-            {ledger::上二气费, b.earlierCharges[0]},
+            {ledger::上一气费, storedValue(b.charge)},
+            {ledger::上二气费, storedValue(b.earlierCharges[0])},
             {ledger::气损, engine.read(ledger::气损).toInt() + double(b.monthlyLoss) * months},
             {ledger::最后交款日一, b.deadlines[0]},
             {ledger::最后交款日二, b.deadlines[1]},
-            {ledger::上三气费, b.earlierCharges[1]},
-            {ledger::上四气费, b.earlierCharges[2]},
-            {ledger::上五气费, b.earlierCharges[3]},
+            {ledger::上三气费, storedValue(b.earlierCharges[1])},
+            {ledger::上四气费, storedValue(b.earlierCharges[2])},
+            {ledger::上五气费, storedValue(b.earlierCharges[3])},
             {ledger::最后交款日三, b.deadlines[2]},
             {ledger::最后交款日四, b.deadlines[3]},
             {ledger::最后交款日五, b.deadlines[4]},
@@ -160,9 +162,10 @@ bool writeReading(TableEngine& engine, const Before& b, double newReading, const
     memo << readingRecordLine(engine, boxes.date, late, today, b.balance);
     if (!engine.appendMemo(ledger::分月止码, memo))
         return false;
-    if (amountIsNegative(b.balance)) {
-        const double covered = charge + b.balance;
-        if (!engine.write(ledger::本费计, amountGe(covered, 0) ? covered : 0.0))
+    if (b.balance.isNegative()) {
+        // A prepaid balance covers the charge first: only what it leaves over can earn a late fee.
+        const Fen covered = charge + b.balance;
+        if (!engine.write(ledger::本费计, storedValue(covered.isNegative() ? Fen() : covered)))
             return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
 #include "store/receipt_number.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -29,31 +30,31 @@ PaymentOutcome outcomeOf(Result result, PaymentOutcome::Focus focus = {}) {
 
 // Step 6: the journal entry, with the balance just booked.
 QString journalEntry(const TableEngine& engine, const Session& session, const QString& feeText,
-                     float lateFee, const QDate& today) {
-    const double balance = engine.read(ledger::用户欠费).toDouble();
-    const bool owing = amountGe(balance, 0);
+                     Fen lateFee, const QDate& today) {
+    const Fen balance = readFen(engine, ledger::用户欠费);
+    const bool owing = !balance.isNegative();
     return longDate(today) + QStringLiteral("交气费:") + feeText + QStringLiteral("元 滞纳金:") +
-           numberToText(round2(lateFee)) + QStringLiteral(" 气表数 ") +
+           lateFee.text() + QStringLiteral(" 气表数 ") +
            numberToText(engine.read(ledger::上次表数).toDouble()) + u'-' +
            numberToText(engine.read(ledger::本次表数).toDouble()) +
-           (owing ? QStringLiteral(" 本次交费后尚结欠") + numberToText(round2(balance))
-                  : QStringLiteral(" 本次交费后尚预存") + numberToText(round2(-balance))) +
+           (owing ? QStringLiteral(" 本次交费后尚结欠") + balance.text()
+                  : QStringLiteral(" 本次交费后尚预存") + (-balance).text()) +
            QStringLiteral("元 经办人:") + session.roleName + QStringLiteral("\r\n") + kRule +
            QStringLiteral("\r\n");
 }
 
 // The note kept with the undo copy: the payment it was taken for, as the cancel's log line
 // names it.
-QString undoNote(qint64 receiptNumber, double fee, float lateFee) {
+QString undoNote(qint64 receiptNumber, Fen fee, Fen lateFee) {
     return QStringLiteral("收据编号") + receiptNumberDisplay(QString::number(receiptNumber)) +
-           QStringLiteral(",气费") + numberToText(fee) + QStringLiteral("元,滞纳金") +
-           numberToText(round2(lateFee)) + QStringLiteral("元");
+           QStringLiteral(",气费") + fee.text() + QStringLiteral("元,滞纳金") + lateFee.text() +
+           QStringLiteral("元");
 }
 
 ReceiptValues receiptValues(const TableEngine& engine) {
     ReceiptValues v;
     v.record = readBillRecord(engine);
-    v.balanceAfter = engine.read(ledger::用户欠费).toDouble();
+    v.balanceAfter = readFen(engine, ledger::用户欠费);
     return v;
 }
 
@@ -67,17 +68,17 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
         return outcomeOf(Result::Refused);
     }
     // 1. The values before, and the number of this receipt.
-    const double arrearsBefore = engine.read(ledger::上欠).toDouble();
-    const double balanceBefore = engine.read(ledger::用户欠费).toDouble();
+    const Fen arrearsBefore = readFen(engine, ledger::上欠);
+    const Fen balanceBefore = readFen(engine, ledger::用户欠费);
     const qint64 receiptNumber = readReceiptNumber(session.programFolder);
 
     // 2. and 3. The amounts.
-    const float lateFee = float(session.currentLateFee);
+    const Fen lateFee = session.currentLateFee;
     if (const auto refusal = checkPaymentBoxes(boxes, lateFee)) {
         dialogs.inform(refusal->message);
         return outcomeOf(Result::Refused, refusal->focus);
     }
-    const double fee = typedAmount(boxes.fee);
+    const Fen fee = typedAmount(boxes.fee);
     // The journal and the receipt show the amount as typed, without the blanks around it.
     const QString feeText = boxes.fee.trimmed();
 
@@ -97,8 +98,8 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     const Booking booking = [&] {
         EngineStep step(engine);
         if (!step.begun() ||
-            !bookPayment(engine, session.roleName, fee,
-                         round2(engine.read(ledger::用户欠费).toDouble() - fee), lateFee, now) ||
+            !bookPayment(engine, session.roleName, fee, readFen(engine, ledger::用户欠费) - fee,
+                         lateFee, now) ||
             !engine.appendMemo(ledger::备,
                                {journalEntry(engine, session, feeText, lateFee, now.date())}))
             return Booking::NotBooked;
@@ -134,7 +135,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     receipt.today = now.date();
     PaymentOutcome outcome = outcomeOf(Result::Posted);
     outcome.receipt = receiptSheet(receipt);
-    session.currentLateFee = 0;
+    session.currentLateFee = Fen();
     return outcome;
 }
 

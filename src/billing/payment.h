@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fen.h"
 #include "sheet/sheet.h"
 
 #include <QString>
@@ -49,8 +50,8 @@ bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& clock);
 
 // The payment window's note while amounts are typed: the total of fee and late fee, then the
 // change due or what the cash still lacks.
-QString changeDueText(const QString& feeText, const QString& cashText, float lateFee);
+QString changeDueText(const QString& feeText, const QString& cashText, Fen lateFee);
 // The note's hint on rounding the fee so that fee and late fee make a whole sum.
-QString roundingHint(float lateFee);
+QString roundingHint(Fen lateFee);
 
 } // namespace vt

@@ -1,38 +1,38 @@
 #include "billing/payment_booking.h"
 
 #include "platform/dates.h"
-#include "platform/numbers.h"
 #include "store/customer_ledger.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
-bool bookPayment(TableEngine& engine, const QString& role, double fee, double newBalance,
-                 float lateFee, const QDateTime& now) {
+bool bookPayment(TableEngine& engine, const QString& role, Fen fee, Fen newBalance, Fen lateFee,
+                 const QDateTime& now) {
     const QDateTime lastPaid = engine.read(ledger::上次交费日).toDateTime();
-    const double lateFee2 = round2(lateFee);
     const QDateTime today = now.date().startOfDay();
     const bool sameMonth = yearOf(lastPaid) == yearOf(now) && monthOf(lastPaid) == monthOf(now);
     const bool sameDay = sameMonth && dayOf(lastPaid) == dayOf(now);
-    auto plus = [&](ledger::Field field, double amount) {
-        return engine.read(field).toDouble() + amount;
+    // A total of the month or the day goes on, or starts again with this amount.
+    auto total = [&](ledger::Field field, Fen amount, bool goesOn) {
+        return storedValue(goesOn ? readFen(engine, field) + amount : amount);
     };
     return engine.modify({
-        {ledger::上欠, newBalance},
-        {ledger::用户欠费, newBalance},
-        {ledger::本年已交, plus(ledger::本年已交, fee)},
-        {ledger::已缴气费, sameMonth ? plus(ledger::已缴气费, fee) : fee},
+        {ledger::上欠, storedValue(newBalance)},
+        {ledger::用户欠费, storedValue(newBalance)},
+        {ledger::本年已交, total(ledger::本年已交, fee, true)},
+        {ledger::已缴气费, total(ledger::已缴气费, fee, sameMonth)},
         {ledger::上次交费日, today},
         {ledger::经办员, role},
-        {ledger::缴滞纳金, sameMonth ? plus(ledger::缴滞纳金, lateFee2) : lateFee2},
-        {ledger::已交气费, sameDay ? plus(ledger::已交气费, fee) : fee},
-        {ledger::交滞纳金, sameDay ? plus(ledger::交滞纳金, lateFee) : double(lateFee)},
+        {ledger::缴滞纳金, total(ledger::缴滞纳金, lateFee, sameMonth)},
+        {ledger::已交气费, total(ledger::已交气费, fee, sameDay)},
+        {ledger::交滞纳金, total(ledger::交滞纳金, lateFee, sameDay)},
     });
 }
 
-bool clearCharges(TableEngine& engine, float lateFee, bool separatorAlways) {
+bool clearCharges(TableEngine& engine, Fen lateFee, bool separatorAlways) {
     const QString none;
     if (!engine.modify({
-            {ledger::累交滞纳金, engine.read(ledger::累交滞纳金).toDouble() + round2(lateFee)},
+            {ledger::累交滞纳金, storedValue(readFen(engine, ledger::累交滞纳金) + lateFee)},
             {ledger::上一气费, 0.0},
             {ledger::上二气费, 0.0},
             {ledger::气损, 0},

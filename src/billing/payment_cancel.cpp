@@ -1,7 +1,7 @@
 #include "billing/payment.h"
 #include "billing/undo_cancel.h"
-#include "platform/numbers.h"
 #include "store/customer_ledger.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -10,12 +10,11 @@ namespace {
 // The log line's event: the customer, the payment taken back (its receipt number and amounts,
 // as the copy's note names them; a copy of an earlier build has none) and the balance.
 QString cancelEvent(const TableEngine& engine, const UndoCopy& copy) {
-    const double before = copy.values.at(ledger::用户欠费 - 1).second.toDouble();
+    const Fen before = storedFen(copy.values.at(ledger::用户欠费 - 1).second);
     return QStringLiteral("用户") + engine.read(ledger::用户名称).toString() +
            QStringLiteral("取消交费:") + (copy.note.isEmpty() ? QString() : copy.note + u',') +
-           QStringLiteral("欠费由") +
-           numberToText(round2(engine.read(ledger::用户欠费).toDouble())) +
-           QStringLiteral("元恢复为") + numberToText(round2(before)) + QStringLiteral("元");
+           QStringLiteral("欠费由") + readFen(engine, ledger::用户欠费).text() +
+           QStringLiteral("元恢复为") + before.text() + QStringLiteral("元");
 }
 
 } // namespace

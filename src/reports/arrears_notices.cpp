@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -17,22 +18,22 @@ QString blanks(int count) {
 
 NoticeValues currentValues(const TableEngine& engine) {
     return {engine.read(ledger::用户名称).toString(), engine.read(ledger::用户编号).toString(),
-            engine.read(ledger::用户欠费).toDouble()};
+            readFen(engine, ledger::用户欠费)};
 }
 
 } // namespace
 
 QString arrearsNotice(const NoticeValues& values, const QString& unitName, const QDate& today,
-                      double lateFee, bool many) {
+                      Fen lateFee, bool many) {
     const QString date = longDate(today);
     QString ending = QStringLiteral("元.");
-    if (amountIsPositive(lateFee))
-        ending += QStringLiteral("滞纳金") + numberToText(lateFee) + QStringLiteral("元");
+    if (lateFee.isPositive())
+        ending += QStringLiteral("滞纳金") + lateFee.text() + QStringLiteral("元");
     QString text = NL + NL + blanks(23) + QStringLiteral("欠 费 通 知") + NL + NL + blanks(40) +
                    QStringLiteral("催字(     )号") + NL + NL + NL + QStringLiteral("     用户:") +
                    values.name + QStringLiteral("  (编号:") + values.number + QStringLiteral(")") +
                    NL + NL + QStringLiteral("     截止") + date + QStringLiteral("您已积欠气费") +
-                   numberToText(values.balance) + ending + NL + NL +
+                   values.balance.text() + ending + NL + NL +
                    QStringLiteral("     请抓紧时间前来交费。") + NL + NL + NL +
                    QStringLiteral("       谢谢合作") + NL + NL + NL + blanks(35) + unitName + NL +
                    NL + blanks(34) + date;
@@ -54,14 +55,14 @@ NoticePage noticePage(Session& session, const QDate& today, int after,
                       const WalkProgress& progress) {
     TableEngine& engine = session.engine;
     engine.setCurrent(kLedgerAlias);
-    const double reminder = session.reminderAmount;
+    const Fen reminder = Fen::fromFen(qint64(session.reminderAmount) * 100);
     const int total = engine.recordCount();
     NoticePage page;
     for (engine.goTo(qMax(after, 0) + 1); !engine.atEnd(); engine.skip()) {
         reportWalk(progress, engine.recordNumber(), total);
-        if (!amountGe(engine.read(ledger::用户欠费).toDouble(), reminder))
+        if (readFen(engine, ledger::用户欠费) < reminder)
             continue;
-        page.text += arrearsNotice(currentValues(engine), session.unitName, today, 0, true);
+        page.text += arrearsNotice(currentValues(engine), session.unitName, today, Fen(), true);
         page.lastShown = engine.recordNumber();
         if (++page.count == kNoticesPerPage) {
             page.full = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fen.h"
 #include "sheet/walk_progress.h"
 
 #include <QDate>
@@ -20,13 +21,13 @@ inline constexpr int kNoticesPerPage = 20;
 struct NoticeValues {
     QString name;
     QString number;
-    double balance = 0;
+    Fen balance;
 };
 
 // One notice. `lateFee` above zero ends the amount with the late fee (the single-customer
 // notice); `many` adds the two line ends that part the notices of a page.
 QString arrearsNotice(const NoticeValues& values, const QString& unitName, const QDate& today,
-                      double lateFee, bool many);
+                      Fen lateFee, bool many);
 
 // The notice of the ledger's current record, with the session's current late fee, after the
 // one blank the text box starts with; nullopt when the ledger has no current record.

@@ -5,6 +5,7 @@
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
 #include "store/program_files.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -101,9 +102,9 @@ bool listAllCustomers(Session& session, const WalkProgress& progress) {
     return copyLedger(session, {}, {}, fullListFields(), progress);
 }
 
-bool listArrearsAbove(Session& session, double threshold, const WalkProgress& progress) {
+bool listArrearsAbove(Session& session, Fen threshold, const WalkProgress& progress) {
     const auto owing = [threshold](const RecordView& record) {
-        return amountGt(record.value(ledger::用户欠费).toDouble(), threshold);
+        return readFen(record, ledger::用户欠费) > threshold;
     };
     return copyLedger(session, owing, {QStringLiteral("用户欠费")}, fullListFields(), progress);
 }
@@ -111,14 +112,14 @@ bool listArrearsAbove(Session& session, double threshold, const WalkProgress& pr
 ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProgress& progress) {
     const std::optional<QString> typed =
         dialogs.inputText(kArrearsThresholdPrompt, kArrearsThresholdTitle, QStringLiteral("0"));
-    double threshold = 0;
+    Fen threshold;
     if (typed) {
         const std::optional<int> number = wholeNumber(*typed);
         if (!number) {
             dialogs.warn(kArrearsThresholdNotWhole);
             return ArrearsListResult::Refused;
         }
-        threshold = *number;
+        threshold = Fen::fromFen(qint64(*number) * 100);
     }
     return listArrearsAbove(session, threshold, progress) ? ArrearsListResult::Written
                                                           : ArrearsListResult::NotWritten;

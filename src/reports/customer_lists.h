@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/fen.h"
 #include "sheet/walk_progress.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ enum class ArrearsListResult {
 ArrearsListResult listArrears(Session& session, Dialogs& dialogs,
                               const WalkProgress& progress = {});
 // The list of 欠费清单 for a threshold, without asking: balances above `threshold`.
-bool listArrearsAbove(Session& session, double threshold, const WalkProgress& progress = {});
+bool listArrearsAbove(Session& session, Fen threshold, const WalkProgress& progress = {});
 // 地址排列: every customer in ascending order of the address text (GB18030 order).
 bool listByAddress(Session& session);
 

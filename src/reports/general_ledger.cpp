@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/stored_money.h"
 
 namespace vt {
 
@@ -38,8 +39,8 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     TableEngine& engine = session.engine;
     engine.setCurrent(kLedgerAlias);
     GeneralLedgerReport report;
-    double residential = 0, commercial = 0, owingSum = 0, prepaidSum = 0, received = 0,
-           lateFees = 0;
+    double residential = 0, commercial = 0; // cubic metres
+    Fen owingSum, prepaidSum, received, lateFees;
     const int total = engine.recordCount();
     int done = 0;
     const auto member = [&groupName](const RecordView& record) {
@@ -54,19 +55,19 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
         ++report.customers;
         residential += record.value(ledger::照度).toDouble();
         commercial += record.value(ledger::营度).toDouble();
-        const double balance = record.value(ledger::用户欠费).toDouble();
-        const double paid = record.value(ledger::本年已交).toDouble();
-        if (!amountIsZero(paid)) {
+        const Fen balance = readFen(record, ledger::用户欠费);
+        const Fen paid = readFen(record, ledger::本年已交);
+        if (!paid.isZero()) {
             received += paid;
-            lateFees += record.value(ledger::累交滞纳金).toFloat();
+            lateFees += readFen(record, ledger::累交滞纳金);
             ++report.paying;
         }
-        if (amountIsPositive(balance)) {
+        if (balance.isPositive()) {
             owingSum += balance;
             ++report.owing;
             return 0;
         }
-        if (amountIsNegative(balance)) {
+        if (balance.isNegative()) {
             prepaidSum += balance;
             ++report.prepaid;
             return 1;
@@ -93,14 +94,14 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     text += QStringLiteral(" 户\r\n\r\n    本年累计抄表(含气损) ") + r2(residential + commercial) +
             QStringLiteral(" 方\r\n\r\n    生活用气") + r2(residential) +
             QStringLiteral(" 方  营业用气") + r2(commercial) +
-            QStringLiteral(" 方\r\n\r\n    结欠气费用户共欠气费合计 ") + r2(owingSum) +
+            QStringLiteral(" 方\r\n\r\n    结欠气费用户共欠气费合计 ") + owingSum.text() +
             QStringLiteral(" 元   共") + numberToText(report.owing) +
-            QStringLiteral(" 户\r\n\r\n    预存气费用户共结存气费合计 ") + r2(-prepaidSum) +
+            QStringLiteral(" 户\r\n\r\n    预存气费用户共结存气费合计 ") + (-prepaidSum).text() +
             QStringLiteral(" 元   共") + numberToText(report.prepaid) +
             QStringLiteral(" 户\r\n\r\n    不欠气费用户共 ") + numberToText(report.settled) +
-            QStringLiteral(" 户\r\n\r\n    本年累计实收气费") + r2(received) +
+            QStringLiteral(" 户\r\n\r\n    本年累计实收气费") + received.text() +
             QStringLiteral(" 元   共") + numberToText(report.paying) +
-            QStringLiteral(" 户\r\n\r\n    本年累计实收滞纳金") + r2(lateFees) +
+            QStringLiteral(" 户\r\n\r\n    本年累计实收滞纳金") + lateFees.text() +
             QStringLiteral(" 元");
     return report;
 }

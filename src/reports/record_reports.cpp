@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/program_files.h"
+#include "store/stored_money.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -18,12 +19,11 @@ bool hasCurrentRecord(const TableEngine& engine) {
            engine.recordNumber() <= engine.recordCount();
 }
 
-// Count and sums of one role: a 16-bit count, a double sum of the amounts and a single-precision
-// sum of the late fees, as the late-fee fields hold them.
+// Count and sums of one role: a 16-bit count, as the report has always counted, and exact sums.
 struct RoleTotals {
     qint16 count = 0;
-    double amounts = 0;
-    float lateFees = 0;
+    Fen amounts;
+    Fen lateFees;
 };
 
 const std::array<QString, 3> kRoles = {QStringLiteral("操作员一"), QStringLiteral("操作员二"),
@@ -36,15 +36,10 @@ const std::array<QString, 3> kSubtotalLabels = {QStringLiteral("\r\n\r\n操作�
 struct Period {
     int amountField = 0;
     int lateFeeField = 0;
-    bool amountIsDouble = false;
     QStringList listFields;
     QStringList readFields; // what the walk reads of each record
     std::function<bool(const QDate&)> covers;
 };
-
-QString amountText(const QVariant& value, bool isDouble) {
-    return isDouble ? numberToText(value.toDouble()) : numberToText(value.toFloat());
-}
 
 PaymentReport paymentReport(Session& session, const QString& title, const Period& period,
                             const WalkProgress& progress) {
@@ -61,20 +56,19 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
         reportWalk(progress, ++done, total);
         if (!period.covers(record.value(ledger::上次交费日).toDateTime().date()))
             return false;
-        const QVariant amount = record.value(period.amountField);
-        const QVariant lateFee = record.value(period.lateFeeField);
+        const Fen amount = readFen(record, period.amountField);
+        const Fen lateFee = readFen(record, period.lateFeeField);
         const QString role = record.value(ledger::经办员).toString();
         report.text += record.value(ledger::用户名称).toString() + QStringLiteral("  交气费 ") +
-                       amountText(amount, period.amountIsDouble) + QStringLiteral("元 滞纳金") +
-                       numberToText(lateFee.toFloat()) + QStringLiteral("元 经办人 ") + role +
-                       QStringLiteral("\r\n");
+                       amount.text() + QStringLiteral("元 滞纳金") + lateFee.text() +
+                       QStringLiteral("元 经办人 ") + role + QStringLiteral("\r\n");
         for (size_t i = 0; i < kRoles.size(); ++i) {
             if (role != kRoles[i])
                 continue;
             RoleTotals& t = totals[i];
             t.count = qint16(t.count + 1);
-            t.amounts += period.amountIsDouble ? amount.toDouble() : double(amount.toFloat());
-            t.lateFees += lateFee.toFloat();
+            t.amounts += amount;
+            t.lateFees += lateFee;
         }
         return true;
     };
@@ -85,18 +79,18 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
     engine.setCurrent(kLedgerAlias);
     engine.goTo(engine.recordCount() + 1);
 
-    double grand = 0;
+    Fen grand;
     int count = 0;
     for (size_t i = 0; i < totals.size(); ++i) {
         const RoleTotals& t = totals[i];
-        report.text += kSubtotalLabels[i] + numberToText(t.amounts) + QStringLiteral("元  共") +
+        report.text += kSubtotalLabels[i] + t.amounts.text() + QStringLiteral("元  共") +
                        numberToText(int(t.count)) + QStringLiteral("户 滞纳金") +
-                       numberToText(t.lateFees) + QStringLiteral("元");
-        grand += t.amounts + double(t.lateFees);
+                       t.lateFees.text() + QStringLiteral("元");
+        grand += t.amounts + t.lateFees;
         count += t.count;
     }
-    report.text += QStringLiteral("\r\n\r\n合计") + numberToText(round2(grand)) +
-                   QStringLiteral("元  共") + numberToText(count) + QStringLiteral("户");
+    report.text += QStringLiteral("\r\n\r\n合计") + grand.text() + QStringLiteral("元  共") +
+                   numberToText(count) + QStringLiteral("户");
     return report;
 }
 
@@ -144,7 +138,6 @@ PaymentReport dailyPaymentReport(Session& session, const QDate& today,
     Period period;
     period.amountField = ledger::已交气费;
     period.lateFeeField = ledger::交滞纳金;
-    period.amountIsDouble = true;
     period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
                          QStringLiteral("已交气费"),   QStringLiteral("交滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),
@@ -164,7 +157,6 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
     Period period;
     period.amountField = ledger::已缴气费;
     period.lateFeeField = ledger::缴滞纳金;
-    period.amountIsDouble = false;
     period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
                          QStringLiteral("已缴气费"),   QStringLiteral("缴滞纳金"),
                          QStringLiteral("上次交费日"), QStringLiteral("上次数"),

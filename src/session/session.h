@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fen.h"
 #include "platform/instance_lock.h"
 #include "session/print_settings.h"
 #include "session/window_mode.h"
@@ -46,7 +47,7 @@ struct Session {
     // Record number the main window returns to after a command.
     int returnPosition = 0;
     // Late fee of the current customer, as last computed.
-    double currentLateFee = 0;
+    Fen currentLateFee;
     // Page settings of the main window's grid, read from peizi.ini when the main window opens.
     PrintSettings printSettings;
     // Page setup of the print table (paper, orientation, margins, page-number position); kept

@@ -103,7 +103,7 @@ void MainWindow::showSheet(const Sheet& sheet) {
 }
 
 void MainWindow::showLateFee(const LateFee& fee) {
-    if (amountIsPositive(fee.fee)) {
+    if (fee.fee.isPositive()) {
         lateFee_->setText(fee.explanation);
         // Seven terms at most; a large font is made smaller rather than cut off.
         fitLabelText(lateFee_, surface_->font(), lateFee_->size());

@@ -139,7 +139,7 @@ void PaymentWindow::setUp() {
     kPaymentWindowGeometry.save(session_.programFolder, QRect(pos(), size()));
     placed_ = true;
 
-    const float lateFee = float(session_.currentLateFee);
+    const Fen lateFee = session_.currentLateFee;
     setBalloonTip(feeBox_, kFeeBoxTip);
     setBalloonTip(cashBox_, kCashBoxTip);
     setBalloonTip(lateFeeLabel_, kLateFeeTip);
@@ -153,16 +153,16 @@ void PaymentWindow::setUp() {
     setAccessibleName(windowTitle());
 
     if (session_.windowMode == WindowMode::Payment) {
-        const QString fee = numberToText(lateFee);
+        const QString fee = lateFee.text();
         lateFeeLabel_->setText(fee);
         lateFeeLabel_->setAccessibleName(fee);
         setNote(kInstruction);
     }
     feeBox_->setFocus();
 
-    if (amountIsPositive(lateFee)) {
-        dialogs_.inform(QStringLiteral("注意！！！此户需另交纳滞纳金") +
-                        numberToText(round2(lateFee)) + QStringLiteral("元"));
+    if (lateFee.isPositive()) {
+        dialogs_.inform(QStringLiteral("注意！！！此户需另交纳滞纳金") + lateFee.text() +
+                        QStringLiteral("元"));
     }
 }
 
@@ -172,7 +172,7 @@ void PaymentWindow::setNote(const QString& text) {
 }
 
 void PaymentWindow::updateChangeDue() {
-    setNote(changeDueText(feeBox_->text(), cashBox_->text(), float(session_.currentLateFee)));
+    setNote(changeDueText(feeBox_->text(), cashBox_->text(), session_.currentLateFee));
 }
 
 void PaymentWindow::post(PaymentTrigger trigger) {

@@ -160,7 +160,7 @@ QString postReading(Office& office, ScriptedDialogs& dialogs, const QString& dat
 
 QString pay(Office& office, ScriptedDialogs& dialogs, const QString& fee, const QString& cash) {
     office.goTo(1);
-    office.session.currentLateFee = 0;
+    office.session.currentLateFee = Fen();
     const PaymentOutcome outcome =
         postPayment(office.session, {fee, cash}, PaymentTrigger::OkButton, dialogs, office.clock);
     return outcome.result == PaymentOutcome::Result::Posted ? QStringLiteral("posted") : QString();

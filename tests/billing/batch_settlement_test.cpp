@@ -128,7 +128,7 @@ TEST(BatchSettlement, LateFeeIsRecordedAndReceivedOnTop) {
     EXPECT_NEAR(batch.folder.read(1, ledger::累交滞纳金).toDouble(), 3.35, 1e-6);
     EXPECT_EQ(batch.folder.read(1, ledger::本费计).toDouble(), 0.0);
     EXPECT_EQ(batch.folder.read(1, ledger::最后交款日).toString(), QString());
-    EXPECT_EQ(batch.folder.session.currentLateFee, 0.0);
+    EXPECT_TRUE(batch.folder.session.currentLateFee.isZero());
 }
 
 // N = 5 from the third of six: 3 to 6 walked, the end of the ledger reached first.

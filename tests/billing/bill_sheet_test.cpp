@@ -39,7 +39,7 @@ TEST(BillSheet, PreviewOfTheCurrentRecord) {
                         {ledger::费起月, at(2008, 9, 1)},
                         {ledger::本次日, at(2008, 10, 1)},
                         {ledger::用户地址, QStringLiteral("东村")}});
-    folder.session.currentLateFee = 1.35f;
+    folder.session.currentLateFee = Fen::fromFen(135);
     const Sheet p = feePreviewSheet(folder.session, QDate(2008, 11, 3), 255);
     const std::tuple<int, int, const char16_t*> cells[] = {
         {1, 2, u"Meretonxx供气公司气费预览"},

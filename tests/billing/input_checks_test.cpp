@@ -81,8 +81,8 @@ TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessageAndFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fee) + " / " + c.cash);
-        const auto refusal =
-            checkPaymentBoxes({QString::fromUtf8(c.fee), QString::fromUtf8(c.cash)}, c.lateFee);
+        const auto refusal = checkPaymentBoxes(
+            {QString::fromUtf8(c.fee), QString::fromUtf8(c.cash)}, Fen::fromYuan(c.lateFee));
         ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
         if (refusal) {
             EXPECT_EQ(refusal->message, c.message);

@@ -68,6 +68,17 @@ TEST(LateFee, TermsDaysAndExplanation) {
          u"上一次抄表产生滞纳金 20 X 0.01 X 40 = 8\r\n"
          u"本  次抄表产生滞纳金 10 X 0.01 X 10 = 1\r\n"
          u"上  期欠费产生滞纳金 5 X 0.01 X 54 = 2.7\r\n"},
+        // 0.6805 + 0.1845 = 0.865 exactly: the sum rounds up once; summed in single
+        // precision it fell just short of the half.
+        {"two terms whose exact sum ends in half a fen",
+         {{ledger::本费计, 13.61},
+          {ledger::最后交款日, oct15},
+          {ledger::上一气费, 6.15},
+          {ledger::最后交款日一, QStringLiteral("2008年10月17日")}},
+         at(2008, 10, 20),
+         0.87f,
+         u"上一次抄表产生滞纳金 6.15 X 0.01 X 3 = 0.18\r\n"
+         u"本  次抄表产生滞纳金 13.61 X 0.01 X 5 = 0.68\r\n"},
         {"all five earlier charges",
          {{ledger::上二气费, 1.0},
           {ledger::最后交款日二, oct15},
@@ -88,21 +99,21 @@ TEST(LateFee, TermsDaysAndExplanation) {
         SCOPED_TRACE(c.what);
         LedgerFolder folder;
         folder.addCustomer(QStringLiteral("张三"), QStringLiteral("1"), c.record);
-        folder.session.currentLateFee = 99;
+        folder.session.currentLateFee = Fen::fromFen(9900);
         const LateFee result = computeLateFee(folder.session, c.now);
-        EXPECT_FLOAT_EQ(result.fee, c.fee);
+        EXPECT_EQ(result.fee.fen(), Fen::fromYuan(c.fee).fen());
         EXPECT_EQ(result.explanation, QString::fromUtf16(c.explanation));
-        EXPECT_FLOAT_EQ(float(folder.session.currentLateFee), c.fee);
+        EXPECT_EQ(folder.session.currentLateFee, result.fee);
     }
 }
 
 TEST(LateFee, NoCurrentRecordGivesNoFee) {
     LedgerFolder folder;
-    folder.session.currentLateFee = 5;
+    folder.session.currentLateFee = Fen::fromFen(500);
     const LateFee result = computeLateFee(folder.session, at(2008, 10, 25));
-    EXPECT_EQ(result.fee, 0.0f);
+    EXPECT_TRUE(result.fee.isZero());
     EXPECT_TRUE(result.explanation.isEmpty());
-    EXPECT_EQ(folder.session.currentLateFee, 0.0);
+    EXPECT_TRUE(folder.session.currentLateFee.isZero());
 }
 
 } // namespace

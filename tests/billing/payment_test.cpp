@@ -48,7 +48,7 @@ struct Counter {
     PaymentOutcome pay(const QString& fee, const QString& cash, float lateFee = 0,
                        PaymentTrigger trigger = PaymentTrigger::OkButton) {
         folder.goTo(1);
-        folder.session.currentLateFee = lateFee;
+        folder.session.currentLateFee = Fen::fromYuan(lateFee);
         return postPayment(folder.session, {fee, cash}, trigger, dialogs, clock);
     }
     QVariant value(int field) { return folder.read(1, field); }
@@ -82,7 +82,7 @@ TEST(Payment, BooksClearsAndJournals) {
         EXPECT_EQ(counter.value(field), value) << field;
     EXPECT_EQ(counter.folder.session.logText,
               logLine(QStringLiteral("用户张三交纳气费"), counter.clock.now()));
-    EXPECT_EQ(counter.folder.session.currentLateFee, 0.0);
+    EXPECT_TRUE(counter.folder.session.currentLateFee.isZero());
     const UndoCopySearch copy = findUndoCopy(counter.folder.session, kPaymentUndoFolder);
     ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     EXPECT_EQ(copy.copy.note, QStringLiteral("收据编号00000000,气费60元,滞纳金0元"));

@@ -27,17 +27,18 @@ TEST(PaymentTexts, ChangeDueShowsTotalAndChangeOrShortfall) {
         {"12.5元", "", 0.0f, "实收气费加滞纳金 12.5\r\n实收现金还差12.5"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(changeDueText(QString::fromUtf8(c.fee), QString::fromUtf8(c.cash), c.lateFee),
+        EXPECT_EQ(changeDueText(QString::fromUtf8(c.fee), QString::fromUtf8(c.cash),
+                                Fen::fromYuan(c.lateFee)),
                   QString::fromUtf8(c.expected))
             << c.fee << " / " << c.cash << " / " << c.lateFee;
     }
 }
 
 TEST(PaymentTexts, RoundingHintNamesTheFeesThatMakeWholeSums) {
-    EXPECT_EQ(roundingHint(1.35f),
+    EXPECT_EQ(roundingHint(Fen::fromYuan(1.35f)),
               QStringLiteral("如果不方便找零可将带零尾的滞纳金和实收气费凑成整数,\r\n"
                              "此滞纳金为1.35元实收气费栏可填8.65元或98.65元均可."));
-    EXPECT_EQ(roundingHint(0.07f),
+    EXPECT_EQ(roundingHint(Fen::fromYuan(0.07f)),
               QStringLiteral("如果不方便找零可将带零尾的滞纳金和实收气费凑成整数,\r\n"
                              "此滞纳金为0.07元实收气费栏可填9.93元或99.93元均可."));
 }
@@ -45,7 +46,7 @@ TEST(PaymentTexts, RoundingHintNamesTheFeesThatMakeWholeSums) {
 TEST(PaymentTexts, RoundingHintFallsBackToTheFixedExample) {
     // no late fee, a late fee of 10 or more
     for (float lateFee : {0.0f, 12.4f, 10.0f})
-        EXPECT_EQ(roundingHint(lateFee), kFixedExample) << lateFee;
+        EXPECT_EQ(roundingHint(Fen::fromYuan(lateFee)), kFixedExample) << lateFee;
 }
 
 } // namespace

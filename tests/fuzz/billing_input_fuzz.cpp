@@ -38,13 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(textToDate(reading.date).has_value());
     }
     PaymentBoxes payment{part(3), part(4)};
-    const float lateFee = float(std::fmin(1e6, std::fmax(0, textToNumber(part(5)))));
+    const Fen lateFee = Fen::fromYuan(std::fmin(1e6, std::fmax(0, textToNumber(part(5)))));
     if (!checkPaymentBoxes(payment, lateFee)) {
-        const double fee = typedAmount(payment.fee);
-        const double cash = typedAmount(payment.cash);
-        fuzz::check(fee >= 0 && fee <= 1e8 && cash >= 0 && cash <= 1e8);
-        fuzz::check(wholeNumber(payment.fee, fee, 2));
-        fuzz::check(payment.cash.trimmed().isEmpty() || wholeNumber(payment.cash, cash, 2));
+        const Fen fee = typedAmount(payment.fee);
+        const Fen cash = typedAmount(payment.cash);
+        const Fen most = Fen::fromFen(100'000'000LL * 100);
+        fuzz::check(!fee.isNegative() && fee <= most && !cash.isNegative() && cash <= most);
+        fuzz::check(cash >= fee + lateFee);
+        fuzz::check(wholeNumber(payment.fee, fee.yuan(), 2));
+        fuzz::check(payment.cash.trimmed().isEmpty() || wholeNumber(payment.cash, cash.yuan(), 2));
     }
     fuzz::check(!changeDueText(payment.fee, payment.cash, lateFee).isEmpty());
     fuzz::check(!roundingHint(lateFee).isEmpty());

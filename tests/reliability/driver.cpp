@@ -305,9 +305,9 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
     }
     if (verb == QLatin1String("payment")) {
         const double fee = textToNumber(words.value(2));
-        const QString cash = words.size() > 3
-                                 ? words.at(3)
-                                 : amountText(std::ceil(fee + session_.currentLateFee + 0.005));
+        const QString cash =
+            words.size() > 3 ? words.at(3)
+                             : amountText(std::ceil(fee + session_.currentLateFee.yuan() + 0.005));
         answerQueued();
         const QString number = customerNumber();
         const PaymentOutcome outcome = postPayment(session_, {words.value(2), cash},

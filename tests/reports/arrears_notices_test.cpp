@@ -32,7 +32,7 @@ TEST(ArrearsNotices, SingleNoticeEndsWithTheLateFeeOnlyWhenThereIsOne) {
                  {0.00000005, QStringLiteral("35.6元.")},
                  {1.25, QStringLiteral("35.6元.滞纳金1.25元")}};
     for (const auto& c : cases) {
-        folder.session.currentLateFee = c.lateFee;
+        folder.session.currentLateFee = Fen::fromYuan(c.lateFee);
         folder.goTo(1);
         EXPECT_EQ(noticeForCustomer(folder.session, kToday),
                   QStringLiteral(" ") + expectedNotice(QStringLiteral("张三"),

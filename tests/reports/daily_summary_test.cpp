@@ -60,6 +60,16 @@ TEST(DailySummary, ListsTodaysPayersAndSumsByRole) {
     EXPECT_EQ(day.folder.session.engine.recordNumber(), 2);
 }
 
+// A day's takings beyond seven digits still add up to the fen.
+TEST(DailySummary, LargeSumsAreExactToTheFen) {
+    Day day;
+    day.paid(QStringLiteral("甲"), at(2008, 11, 3), 66666.67, 0.1f, QStringLiteral("管理员"));
+    day.paid(QStringLiteral("乙"), at(2008, 11, 3), 33333.34, 0.2f, QStringLiteral("管理员"));
+    const QString total = QStringLiteral("100000.01元  共:2户  滞纳金:0.3元");
+    EXPECT_TRUE(dailySummary(day.folder.session, day.today)
+                    .endsWith(subtotals(kZero, kZero, total, total)));
+}
+
 // Two payments of one customer in a day: one line with the day's total, under the role of the
 // last; a cancelled payment is gone from the summary with the record it restored.
 TEST(DailySummary, FollowsPostedAndCancelledPayments) {

@@ -284,7 +284,7 @@ private Q_SLOTS:
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
         window.selectCustomer(4);
-        run.session.currentLateFee = 0;
+        run.session.currentLateFee = Fen();
         window.runCommand(CommandId::NoticeOne, CommandPlace::Menu);
         const QString text = window.reportBox()->reportText();
         QVERIFY(text.startsWith(QStringLiteral(" \r\n\r\n                       欠 费 通 知")));

@@ -87,12 +87,12 @@ class PaymentWindowTest : public QObject {
 private Q_SLOTS:
     void setUpShowsCaptionLateFeeAndInstruction() {
         Counter c;
-        c.session.currentLateFee = 1.35f;
+        c.session.currentLateFee = Fen::fromFen(135);
         PaymentWindow w(c.session, c.dialogs, c.clock);
         QCOMPARE(w.windowTitle(), QStringLiteral("张三开始付气费喽"));
         QCOMPARE(w.lateFeeLabel()->text(), QStringLiteral("1.35"));
         QCOMPARE(w.noteLabel()->text(), kInstruction);
-        QCOMPARE(w.noteLabel()->toolTip(), shown(roundingHint(1.35f)));
+        QCOMPARE(w.noteLabel()->toolTip(), shown(roundingHint(Fen::fromFen(135))));
         QCOMPARE(c.dialogs.texts(Kind::Inform),
                  QStringList{QStringLiteral("注意！！！此户需另交纳滞纳金1.35元")});
     }
@@ -103,13 +103,13 @@ private Q_SLOTS:
         PaymentWindow w(c.session, c.dialogs, c.clock);
         QVERIFY(w.lateFeeLabel()->text().isEmpty());
         QVERIFY(w.noteLabel()->text().isEmpty());
-        QCOMPARE(w.noteLabel()->toolTip(), shown(roundingHint(0.0f)));
+        QCOMPARE(w.noteLabel()->toolTip(), shown(roundingHint(Fen())));
         QVERIFY(c.dialogs.calls().isEmpty());
     }
 
     void typingShowsTheChangeDue() {
         Counter c;
-        c.session.currentLateFee = 1.35f;
+        c.session.currentLateFee = Fen::fromFen(135);
         PaymentWindow w(c.session, c.dialogs, c.clock);
         QTest::keyClicks(w.feeBox(), QStringLiteral("50"));
         QTest::keyClicks(w.cashBox(), QStringLiteral("60"));
