@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ void engineBatchSettlement(benchmark::State& state, int customers) {
         state.PauseTiming();
         // Every customer of the run owes a new amount of at least 1 yuan (untimed).
         const int start = runStart(customers, settleSerial);
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         bool ok = engine.beginStep();
         engine.goTo(start);
         for (int i = 0; ok && i < kBatch; ++i, engine.skip())

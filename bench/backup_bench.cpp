@@ -15,6 +15,7 @@
 #include "store/record_table.h"
 #include "store/users_table.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -177,7 +178,7 @@ void engineRestore(benchmark::State& state, int customers) {
     const int record = customers / 2;
     for (auto _ : state) {
         state.PauseTiming();
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.engine.goTo(record);
         ScriptedDialogs dialogs;
         dialogs.answerYes().answerFile(folder.file(kArchiveName));
@@ -190,7 +191,7 @@ void engineRestore(benchmark::State& state, int customers) {
         const QList<TreeCacheItem> tree = loadOrBuildVillageTree(session);
         CustomerSearchLists lists;
         lists.fill(session);
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.engine.goTo(reopenedAt);
 
         state.PauseTiming();

@@ -9,6 +9,7 @@
 #include "splitmix64.h"
 #include "store/customer_ledger.h"
 #include "store/record_table.h"
+#include "support/must.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -309,7 +310,7 @@ void engineCopy1pct(benchmark::State& state, int customers) {
             break;
         }
         state.PauseTiming();
-        TableEngine::removePair(target);
+        must(TableEngine::removePair(target));
         state.ResumeTiming();
     }
 }
@@ -351,7 +352,7 @@ void engineSortByName(benchmark::State& state, int customers) {
             break;
         }
         state.PauseTiming();
-        TableEngine::removePair(target);
+        must(TableEngine::removePair(target));
         state.ResumeTiming();
     }
 }

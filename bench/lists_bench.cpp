@@ -9,6 +9,7 @@
 #include "reports/record_reports.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "support/must.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ struct ListsSession {
     }
     ~ListsSession() {
         session.engine.closeAll();
-        TableEngine::removePair(session.file(QStringLiteral("qd.kvr")));
+        must(TableEngine::removePair(session.file(QStringLiteral("qd.kvr"))));
     }
 };
 
@@ -50,7 +51,7 @@ void engineList(benchmark::State& state, int customers, EngineList make) {
             break;
         }
         state.PauseTiming();
-        TableEngine::removePair(open.session.file(QStringLiteral("qd.kvr")));
+        must(TableEngine::removePair(open.session.file(QStringLiteral("qd.kvr"))));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * customers);

@@ -49,8 +49,7 @@ bool matches(const std::optional<QByteArray>& stored, const QString& typed) {
 
 // The administrator's copy in the ledger's record 1; empty when the ledger holds no record.
 QByteArray ledgerAdministratorPassword(TableEngine& engine) {
-    engine.setCurrent(kLedgerAlias);
-    if (engine.recordCount() < 1)
+    if (!engine.setCurrent(kLedgerAlias) || engine.recordCount() < 1)
         return {};
     engine.goTo(1);
     return engine.read(ledger::hd).toByteArray();
@@ -143,7 +142,7 @@ LoginOutcome changeAdministratorPassword(Session& session, const LoginBoxes& box
         dialogs.warn(kPasswordChangeRefused, kWarningTitle);
         return LoginOutcome::EndProgram;
     }
-    engine.setCurrent(kLedgerAlias);
+    std::ignore = engine.setCurrent(kLedgerAlias); // open, checked above
     if (engine.recordCount() < 1) {
         // Without customers there is nothing to protect: the password is reset.
         modifyUsers(session, users::密码, QVariant(QByteArray()));
@@ -161,7 +160,7 @@ LoginOutcome changeAdministratorPassword(Session& session, const LoginBoxes& box
     const QByteArray newStored = hashPassword(boxes.password);
     if (!oldStored || !modifyUsers(session, users::密码, QVariant(newStored)))
         return LoginOutcome::EndProgram;
-    engine.setCurrent(kLedgerAlias);
+    std::ignore = engine.setCurrent(kLedgerAlias); // open, checked above
     engine.goTo(1);
     if (!engine.modify({{ledger::hd, QVariant(newStored)}})) {
         modifyUsers(session, users::密码, QVariant(*oldStored));

@@ -4,6 +4,7 @@
 #include "platform/dates.h"
 #include "platform/numbers.h"
 #include "session/session.h"
+#include "store/store_failure.h"
 
 #include <QDir>
 #include <QVariant>
@@ -55,9 +56,12 @@ int makeReminderList(Session& session, const RecordCondition& condition,
         if (condition(CurrentRecord(engine)))
             ++count;
     }
-    if (count > 0)
-        engine.copyMatching(session.file(kListFile), condition, fields);
-    engine.setCurrent(kLedgerAlias);
+    // A reminder is advice: one whose list cannot be written is not shown, and the next start
+    // makes it again.
+    if (count > 0 && !engine.copyMatching(session.file(kListFile), condition, fields)) {
+        qWarning("reminder list: %s", qUtf8Printable(lastStoreFailure()));
+        count = 0;
+    }
     engine.first();
     return count;
 }

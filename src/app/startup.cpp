@@ -84,15 +84,12 @@ QString folderLockFailedMessage(const QString& lockPath) {
 QString loginCaption(Session& session) {
     TableEngine& engine = session.engine;
     if (engine.isOpen(kUsersAlias)) {
-        const QString previous = engine.currentAlias();
-        engine.setCurrent(kUsersAlias);
         QString unitName;
-        if (engine.recordCount() > 0) {
+        const CurrentTableKeeper keeper(engine);
+        if (engine.setCurrent(kUsersAlias) && engine.recordCount() > 0) {
             engine.first();
             unitName = engine.read(users::b).toString();
         }
-        if (!previous.isEmpty())
-            engine.setCurrent(previous);
         if (!unitName.isEmpty())
             return unitName + QStringLiteral("Veltrane");
     }

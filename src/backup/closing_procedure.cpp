@@ -7,6 +7,7 @@
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/program_files.h"
+#include "store/store_failure.h"
 #include "store/table_cipher.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
@@ -73,12 +74,15 @@ void closingProcedure(Session& session, bool viaCloseCommand,
     session.closingDone = true;
 
     // The viewed copy is thrown away with "temp": only the program folder's table is packed.
-    if (viaCloseCommand && !session.showingBackup && !session.engine.currentAlias().isEmpty())
-        session.engine.pack();
+    // A table that cannot be packed keeps its deleted records marked until the next close.
+    if (viaCloseCommand && !session.showingBackup && !session.engine.currentAlias().isEmpty() &&
+        !session.engine.pack())
+        qWarning("pack at close: %s", qUtf8Printable(lastStoreFailure()));
     session.engine.closeAll();
 
+    // The lists are made anew at every use; one left behind is replaced then.
     for (const QString& table : kListTables)
-        TableEngine::removePair(session.file(table));
+        std::ignore = TableEngine::removePair(session.file(table));
 
     const QDateTime now = clock.now();
     appendLog(session, kExitEvent, now);

@@ -214,7 +214,7 @@ RestoreResult restoreFromBackup(Session& session, Dialogs& dialogs, const Clock&
         dialogs.warn(kRestoredNotOpenedMessage);
         return RestoreResult::RestoredNotOpened;
     }
-    engine.setCurrent(kLedgerAlias);
+    std::ignore = engine.setCurrent(kLedgerAlias); // open, checked above
     dialogs.inform(kRestoredMessage + QStringLiteral("\n恢复前的数据已备份在 ") +
                    safetyArchivePlace(*safety));
     return RestoreResult::Restored;

@@ -36,8 +36,9 @@ bool TablesAside::restore() {
         if (engine.setCurrent(kLedgerAlias))
             engine.goTo(record_);
     }
-    if (!current_.isEmpty())
-        engine.setCurrent(current_);
+    // A table of the caller's that was not put aside is still open and becomes current again.
+    if (!current_.isEmpty() && engine.isOpen(current_))
+        std::ignore = engine.setCurrent(current_);
     return ok;
 }
 

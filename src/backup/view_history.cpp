@@ -55,7 +55,7 @@ ViewResult viewHistory(Session& session, Dialogs& dialogs, const ProgressCallbac
         dialogs.warn(kViewNotOpenedMessage);
         return ViewResult::Refused;
     }
-    engine.setCurrent(kLedgerAlias);
+    std::ignore = engine.setCurrent(kLedgerAlias); // open, checked above
     session.showingBackup = true;
     if (const std::optional<QString> name = datedArchiveName(path))
         session.viewedBackupName = *name;

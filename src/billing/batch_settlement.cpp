@@ -147,7 +147,9 @@ public:
             if (!session_.batchViewingStopped && !dialogs_.askYesNo(kBatchViewingQuestion))
                 session_.batchViewingStopped = true;
         }
-        session_.engine.setCurrent(kLedgerAlias);
+        // The receipt's viewer may have made its own table current; the ledger is open
+        // throughout the walk.
+        std::ignore = session_.engine.setCurrent(kLedgerAlias);
     }
 
 private:
@@ -204,10 +206,13 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
             return outcome;
         }
         billingStep(1);
-        if (!engine.isOpen(kLedgerAlias))
-            openLedger(engine, session.programFolder);
-        engine.setCurrent(kLedgerAlias);
-        engine.goTo(start);
+        // A ledger that cannot be opened again after the archive settles nobody: every customer
+        // of the walk counts as not settled.
+        if ((!engine.isOpen(kLedgerAlias) && !openLedger(engine, session.programFolder)) ||
+            !engine.setCurrent(kLedgerAlias))
+            outcome.failed = walk;
+        else
+            engine.goTo(start);
     }
 
     // The customer the count runs out at, for a walk that stops early.
@@ -222,7 +227,7 @@ BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const
     SettlementSteps steps(session, dialogs, receiptReady, outcome);
     int left = *count;
     int done = 0;
-    while (!engine.atEnd() && --left >= 0) {
+    while (outcome.failed == 0 && !engine.atEnd() && --left >= 0) {
         reportWalk(progress, ++done, walk);
         if (owesWholeYuan(engine))
             steps.settle(now);

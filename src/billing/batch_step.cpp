@@ -32,11 +32,12 @@ std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const 
     }
     billingStep(1);
 
-    engine.setCurrent(kLedgerAlias);
+    // Writing the archive let go of the ledger for a moment; without it nothing is changed.
+    const bool ledger = engine.setCurrent(kLedgerAlias);
     const int record = engine.recordNumber();
     const bool written = [&] {
         EngineStep step(engine);
-        if (!step.begun() || !change(tell))
+        if (!ledger || !step.begun() || !change(tell))
             return false;
         billingStep(2);
         return step.commit();
@@ -52,8 +53,8 @@ std::optional<QString> runLedgerBatch(Session& session, Dialogs& dialogs, const 
 }
 
 void goToReturnPosition(Session& session) {
-    session.engine.setCurrent(kLedgerAlias);
-    session.engine.goTo(session.returnPosition);
+    if (session.engine.setCurrent(kLedgerAlias))
+        session.engine.goTo(session.returnPosition);
 }
 
 } // namespace vt

@@ -203,7 +203,6 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
 
     // 6. The undo copy; a failure does not stop the reading.
     makeUndoCopy(session, kReadingUndoFolder);
-    engine.setCurrent(kLedgerAlias);
     billingStep(1);
 
     // 7. to 13. in one step.

@@ -86,7 +86,6 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     if (boxes.cash.trimmed().isEmpty())
         return outcomeOf(Result::NothingDone);
     makeUndoCopy(session, kPaymentUndoFolder, undoNote(receiptNumber, fee, lateFee));
-    engine.setCurrent(kLedgerAlias);
     billingStep(1);
 
     // 5. to 12. in one step. The next receipt number is on disk before the step commits, so that

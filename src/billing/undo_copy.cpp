@@ -62,8 +62,8 @@ std::optional<UndoCopy> readUndoCopy(TableEngine& engine, const QString& path, i
         copy->note = engine.tableNote();
     }
     engine.close(kCopyAlias);
-    engine.setCurrent(kLedgerAlias);
-    engine.goTo(ledgerRecord);
+    if (engine.setCurrent(kLedgerAlias))
+        engine.goTo(ledgerRecord);
     return copy;
 }
 
@@ -130,6 +130,7 @@ bool makeUndoCopy(Session& session, const QString& folder, const QString& note) 
     TableEngine& engine = session.engine;
     if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
         return false;
+    const CurrentTableKeeper keeper(engine);
     // On this system a folder is hidden only by a leading dot, which would change its name;
     // the folder is just made.
     const QString folderPath = session.file(folder);
@@ -171,7 +172,8 @@ UndoCopySearch findUndoCopy(Session& session, const QString& folder) {
 }
 
 bool putBackUndoCopy(TableEngine& engine, const UndoCopy& copy, int record) {
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
     engine.goTo(record);
     billingStep(1);
     bool restored = false;

@@ -116,15 +116,15 @@ bool resetAdministratorPassword(Session& session) {
     TableEngine& engine = session.engine;
     bool reset = false;
     // On the very first run the table is still open from the login.
-    if (engine.isOpen(kUsersAlias) || openUsersTable(engine, session.programFolder)) {
-        engine.setCurrent(kUsersAlias);
+    if ((engine.isOpen(kUsersAlias) || openUsersTable(engine, session.programFolder)) &&
+        engine.setCurrent(kUsersAlias)) {
         engine.first();
         reset = engine.write(users::密码, QByteArray());
         reset = sealUsersTable(engine, session.programFolder) && reset;
     }
-    if (!engine.isOpen(kLedgerAlias))
-        openLedger(engine, session.programFolder);
-    engine.setCurrent(kLedgerAlias);
+    // A ledger that cannot be opened again stays closed: the caller's next step on it fails.
+    if (engine.isOpen(kLedgerAlias) || openLedger(engine, session.programFolder))
+        std::ignore = engine.setCurrent(kLedgerAlias);
     return reset;
 }
 
@@ -312,8 +312,8 @@ CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& 
     if (engine.recordCount() == 0 && resetAdministratorPassword(session))
         dialogs.inform(QStringLiteral("数据库中已没有用户资料,管理员登录密码已被初始化为空"));
     appendLog(session, QStringLiteral("删除用户") + name, clock.now());
-    engine.setCurrent(kLedgerAlias);
-    engine.goTo(place - 1);
+    if (engine.setCurrent(kLedgerAlias))
+        engine.goTo(place - 1);
     outcome.showNavigation = true;
     outcome.removeCloseBox = true;
     return outcome;

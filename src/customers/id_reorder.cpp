@@ -116,8 +116,9 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
     const bool built =
         sortWithIds(engine, ids, sorted) && moveAdministratorCopy(engine, sorted, kept);
     if (!built) {
-        TableEngine::removePair(sorted);
-        engine.setCurrent(kLedgerAlias);
+        // The ledger is untouched; a leftover sorted pair is replaced by the next sort.
+        std::ignore = TableEngine::removePair(sorted);
+        std::ignore = engine.setCurrent(kLedgerAlias);
         dialogs.warn(kSortFailed);
         return false;
     }
@@ -131,7 +132,7 @@ bool updateLedgerIds(Session& session, Dialogs& dialogs, const SheetSource& grid
         TableEngine::replacePair(ledgerPath, sorted) || TableEngine::replacementPending(ledgerPath);
     const bool reopened = openLedger(engine, session.programFolder);
     if (!replaced) {
-        TableEngine::removePair(sorted);
+        std::ignore = TableEngine::removePair(sorted);
         dialogs.warn(kSortFailed);
         return false;
     }

@@ -54,10 +54,11 @@ std::optional<QString> noticeForCustomer(Session& session, const QDate& today) {
 NoticePage noticePage(Session& session, const QDate& today, int after,
                       const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
+    NoticePage page;
+    if (!engine.setCurrent(kLedgerAlias))
+        return page;
     const Fen reminder = Fen::fromFen(qint64(session.reminderAmount) * 100);
     const int total = engine.recordCount();
-    NoticePage page;
     for (engine.goTo(qMax(after, 0) + 1); !engine.atEnd(); engine.skip()) {
         reportWalk(progress, engine.recordNumber(), total);
         if (readFen(engine, ledger::用户欠费) < reminder)

@@ -28,7 +28,9 @@ bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& 
                 const QStringList& keepReads, const QStringList& fields,
                 const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
+    const CurrentTableKeeper keeper(engine);
     const int total = engine.recordCount();
     int done = 0;
     RecordCondition condition;
@@ -41,7 +43,6 @@ bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& 
                                              {keepReads, CopyUse::Scratch});
     if (progress)
         progress(total, total);
-    engine.setCurrent(kLedgerAlias);
     return written;
 }
 
@@ -79,6 +80,7 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
         return false;
     // The display names go into the copy only; the ledger stays open and keeps its names.
     TableEngine& engine = session.engine;
+    const CurrentTableKeeper keeper(engine);
     if (!engine.open(session.file(kListFile), kRenameAlias))
         return false;
     bool renamed = false;
@@ -94,7 +96,6 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
             renamed = step.commit();
     }
     engine.close(kRenameAlias);
-    engine.setCurrent(kLedgerAlias);
     return renamed;
 }
 
@@ -127,12 +128,13 @@ ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProg
 
 bool listByAddress(Session& session) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
+    const CurrentTableKeeper keeper(engine);
     QStringList fields = fullListFields();
     fields.insert(7, QStringLiteral("用户地址"));
     const bool written = engine.sortTo(session.file(kListFile), {QStringLiteral("用户地址")},
                                        fields, CopyUse::Scratch);
-    engine.setCurrent(kLedgerAlias);
     return written;
 }
 

@@ -32,12 +32,13 @@ QString subtotalLine(const QString& label, const RoleTotals& totals) {
 
 QString dailySummary(Session& session, const QDate& today, const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
     QString text = longDate(today) + QStringLiteral("收费情况如下\r\n\r\n");
+    // Without the ledger there is nobody to list: the totals stay 0.
+    const bool ledger = engine.setCurrent(kLedgerAlias);
     std::array<RoleTotals, 3> totals{};
     const int total = engine.recordCount();
     int done = 0;
-    for (engine.first(); !engine.atEnd(); engine.skip()) {
+    for (engine.first(); ledger && !engine.atEnd(); engine.skip()) {
         reportWalk(progress, ++done, total);
         if (engine.readDate(ledger::上次交费日) != today)
             continue;
@@ -65,7 +66,8 @@ QString dailySummary(Session& session, const QDate& today, const WalkProgress& p
             QStringLiteral("元  共:") + numberToText(int(two.count + one.count + admin.count)) +
             QStringLiteral("户  滞纳金:") + (one.lateFees + two.lateFees + admin.lateFees).text() +
             QStringLiteral("元");
-    engine.goTo(session.returnPosition);
+    if (ledger)
+        engine.goTo(session.returnPosition);
     return text;
 }
 

@@ -37,8 +37,9 @@ QStringList accountListFields() {
 GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
                                   const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
     GeneralLedgerReport report;
+    if (!engine.setCurrent(kLedgerAlias))
+        return report;
     double residential = 0, commercial = 0; // cubic metres
     Fen owingSum, prepaidSum, received, lateFees;
     const int total = engine.recordCount();
@@ -83,7 +84,6 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
                     QStringLiteral("累交滞纳金")});
     if (progress)
         progress(total, total);
-    engine.setCurrent(kLedgerAlias);
     engine.goTo(engine.recordCount() + 1);
 
     QString& text = report.text;

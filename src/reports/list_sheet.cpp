@@ -33,14 +33,11 @@ QString shownValue(const QVariant& value, FieldType type) {
 }
 
 std::optional<Sheet> listTableSheet(TableEngine& engine, const QString& kvrPath) {
-    const QString previous = engine.currentAlias();
+    const CurrentTableKeeper keeper(engine);
     if (engine.isOpen(kWorkAlias))
         engine.close(kWorkAlias);
-    if (!engine.open(kvrPath, kWorkAlias)) {
-        if (!previous.isEmpty())
-            engine.setCurrent(previous);
+    if (!engine.open(kvrPath, kWorkAlias))
         return std::nullopt;
-    }
     const FieldList fields = engine.fields();
     Sheet sheet(engine.recordCount() + 1, int(fields.size()));
     sheet.headerRows = 1;
@@ -62,8 +59,6 @@ std::optional<Sheet> listTableSheet(TableEngine& engine, const QString& kvrPath)
         ++row;
     }
     engine.close(kWorkAlias);
-    if (!previous.isEmpty())
-        engine.setCurrent(previous);
     return sheet;
 }
 

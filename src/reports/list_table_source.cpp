@@ -25,18 +25,13 @@ ListTableSource::ListTableSource(TableEngine& engine, const QString& alias)
 
 std::unique_ptr<ListTableSource> ListTableSource::open(TableEngine& engine, const QString& kvrPath,
                                                        const QString& alias) {
-    const QString previous = engine.currentAlias();
-    if (engine.isOpen(alias) || !engine.open(kvrPath, alias)) {
-        if (!previous.isEmpty())
-            engine.setCurrent(previous);
+    const CurrentTableKeeper keeper(engine);
+    if (engine.isOpen(alias) || !engine.open(kvrPath, alias))
         return nullptr;
-    }
     std::unique_ptr<ListTableSource> source(new ListTableSource(engine, alias));
     source->open_ = true;
     source->fields_ = engine.fields();
     source->rows_ = engine.recordCount();
-    if (!previous.isEmpty())
-        engine.setCurrent(previous);
     return source;
 }
 
@@ -48,24 +43,24 @@ void ListTableSource::close() {
     if (!open_)
         return;
     open_ = false;
-    const QString previous = engine_.currentAlias();
+    const CurrentTableKeeper keeper(engine_);
     engine_.close(alias_);
-    if (!previous.isEmpty() && previous != alias_)
-        engine_.setCurrent(previous);
     blocks_.clear();
     rows_ = 0;
     fields_.clear();
 }
 
+// The source's table is open while the source is, and the caller's table while the caller keeps
+// it: switching between open tables cannot fail.
 QString ListTableSource::enter() const {
     const QString previous = engine_.currentAlias();
-    engine_.setCurrent(alias_);
+    std::ignore = engine_.setCurrent(alias_);
     return previous;
 }
 
 void ListTableSource::leave(const QString& previous) const {
     if (!previous.isEmpty())
-        engine_.setCurrent(previous);
+        std::ignore = engine_.setCurrent(previous);
 }
 
 QString ListTableSource::heading(int column) const {
@@ -82,16 +77,18 @@ const QList<QString>& ListTableSource::block(int index) const {
     const int first = index * kBlockRows + 1;
     const int last = qMin(rows_, first + kBlockRows - 1);
     texts.reserve(qsizetype(qMax(0, last - first + 1)) * columns());
-    const QString previous = enter();
     QList<QString> row(columns());
-    engine_.readRecords(first, last, [&](int, const RecordView& record) {
-        recordTexts(record, row);
-        texts += row;
-        return true;
-    });
-    // A record that could not be read shows empty.
+    {
+        const CurrentTableKeeper keeper(engine_);
+        // A block that cannot be read shows empty.
+        if (engine_.setCurrent(alias_))
+            std::ignore = engine_.readRecords(first, last, [&](int, const RecordView& record) {
+                recordTexts(record, row);
+                texts += row;
+                return true;
+            });
+    }
     texts.resize(qsizetype(qMax(0, last - first + 1)) * columns());
-    leave(previous);
     return *blocks_.insert(index, texts);
 }
 
@@ -302,19 +299,18 @@ void applyListDisplayNames(TableEngine& engine, const QString& programFolder) {
         {kOwingListFile, QStringLiteral("上次数"), QStringLiteral("上次表数")},
         {kPrepaidListFile, QStringLiteral("上次数"), QStringLiteral("上次表数")},
     };
-    const QString previous = engine.currentAlias();
+    const CurrentTableKeeper keeper(engine);
     const QDir folder(programFolder);
     for (const Rename& r : renames) {
         const QString path = folder.filePath(r.file);
         if (!TableEngine::exists(path) || !engine.open(path, kRenameAlias))
             continue;
         const int position = engine.fieldPosition(r.field);
+        // A list whose field keeps its stored name shows that name instead.
         if (position > 0 && engine.fieldPosition(r.shown) == 0)
-            engine.renameField(position, r.shown);
+            std::ignore = engine.renameField(position, r.shown);
         engine.close(kRenameAlias);
     }
-    if (!previous.isEmpty())
-        engine.setCurrent(previous);
 }
 
 } // namespace vt

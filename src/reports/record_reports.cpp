@@ -44,10 +44,11 @@ struct Period {
 PaymentReport paymentReport(Session& session, const QString& title, const Period& period,
                             const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
-    engine.first();
     PaymentReport report;
     report.text = title;
+    if (!engine.setCurrent(kLedgerAlias))
+        return report;
+    engine.first();
     std::array<RoleTotals, 3> totals{};
     const int total = engine.recordCount();
     int done = 0;
@@ -76,7 +77,6 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
                                              {period.readFields, CopyUse::Scratch});
     if (progress)
         progress(total, total);
-    engine.setCurrent(kLedgerAlias);
     engine.goTo(engine.recordCount() + 1);
 
     Fen grand;
@@ -172,7 +172,9 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
 
 bool yearPayersList(Session& session, const WalkProgress& progress) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return false;
+    const CurrentTableKeeper keeper(engine);
     const int total = engine.recordCount();
     int done = 0;
     const auto paidThisYear = [&](const RecordView& record) {
@@ -187,7 +189,6 @@ bool yearPayersList(Session& session, const WalkProgress& progress) {
         CopyOptions{QStringList{QStringLiteral("本年已交")}, CopyUse::Scratch});
     if (progress)
         progress(total, total);
-    engine.setCurrent(kLedgerAlias);
     return written;
 }
 

@@ -28,20 +28,22 @@ PrepareLedgerResult upgradeLedger(TableEngine& engine, const QString& programFol
     const QString ledger = inFolder(programFolder, kLedgerFile);
     const QString work = inFolder(programFolder, kLedgerWorkFile);
 
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return PrepareLedgerResult::OpenFailed;
     const int recordCount = liveRecordCount(engine);
 
+    // A half-made work pair is removed as far as it goes; the next create replaces any rest.
     if (!createLedger(work) || !engine.open(work, kLedgerWorkAlias)) {
         engine.close(kLedgerAlias);
-        TableEngine::removePair(work);
+        std::ignore = TableEngine::removePair(work);
         return PrepareLedgerResult::CreateFailed;
     }
-    engine.setCurrent(kLedgerWorkAlias);
-    const bool copied = engine.appendAllFrom(kLedgerAlias) && engine.recordCount() == recordCount;
+    const bool copied = engine.setCurrent(kLedgerWorkAlias) && engine.appendAllFrom(kLedgerAlias) &&
+                        engine.recordCount() == recordCount;
     engine.close(kLedgerWorkAlias);
     engine.close(kLedgerAlias);
     if (!copied) {
-        TableEngine::removePair(work);
+        std::ignore = TableEngine::removePair(work);
         return PrepareLedgerResult::CreateFailed;
     }
     // A failed replacement leaves the old or the new pair whole, and the next open finishes it.
@@ -149,7 +151,8 @@ PrepareLedgerResult prepareLedger(TableEngine& engine, const QString& programFol
         return PrepareLedgerResult::OpenFailed;
     }
 
-    engine.setCurrent(kLedgerAlias);
+    if (!engine.setCurrent(kLedgerAlias))
+        return PrepareLedgerResult::OpenFailed;
     engine.first();
     if (engine.fieldCount() >= ledger::kFieldCount)
         return PrepareLedgerResult::Ready;

@@ -529,4 +529,13 @@ void TableEngine::rollbackStep() {
     table->restoreSnapshot();
 }
 
+CurrentTableKeeper::CurrentTableKeeper(TableEngine& engine)
+    : engine_(engine), alias_(engine.currentAlias()) {}
+
+CurrentTableKeeper::~CurrentTableKeeper() {
+    // An open table always becomes current.
+    if (!alias_.isEmpty() && engine_.isOpen(alias_))
+        std::ignore = engine_.setCurrent(alias_);
+}
+
 } // namespace vt

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace vt {
@@ -97,6 +98,9 @@ using ProgressCallback = std::function<bool(int done, int total)>;
 // Record numbers are 1-based positions in stored order: the order of appending, unless a record
 // was inserted before another (store/stored_order.h). Positions: 0 = before the first record
 // (at start), recordCount()+1 = past the last (at end).
+// Every call that can fail says so in its result, and the result must be used: a caller that
+// may let a failure pass (a cleanup after another failure) writes `std::ignore = ...` and says
+// why.
 class TableEngine {
 public:
     TableEngine();
@@ -105,17 +109,17 @@ public:
     TableEngine& operator=(const TableEngine&) = delete;
 
     // Makes an empty table pair (replacing any previous pair of that name); not opened.
-    static bool create(const QString& kvrPath, const FieldList& fields);
+    [[nodiscard]] static bool create(const QString& kvrPath, const FieldList& fields);
     // True when both files of the pair exist.
     static bool exists(const QString& kvrPath);
     // Deletes both files of the pair (and any leftover journals). True when nothing is left.
-    static bool removePair(const QString& kvrPath);
+    [[nodiscard]] static bool removePair(const QString& kvrPath);
     // Replaces the pair `target` by the pair `source` (both closed): afterwards `target` holds
     // what `source` held and `source` is gone. A crash at any point leaves the old or the new
     // pair whole; the next open (or finishPendingReplace) completes an interrupted replacement.
-    static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
+    [[nodiscard]] static bool replacePair(const QString& targetKvr, const QString& sourceKvr);
     // Completes a replacement of `targetKvr` that a crash interrupted. Open calls it itself.
-    static bool finishPendingReplace(const QString& targetKvr);
+    [[nodiscard]] static bool finishPendingReplace(const QString& targetKvr);
     // True when a replacement of `targetKvr` is decided but not finished: its intent is on the
     // disk, so the target is the new pair from its next open (or finishPendingReplace) on, even
     // when replacePair stopped on a failing call after writing it.
@@ -135,8 +139,8 @@ public:
     // Opens exclusively under `alias` (replacing nothing: an alias in use fails). The table
     // becomes current and its first record the current record. False for a file that is not a
     // valid table (missing, enciphered, damaged, foreign, locked by another open).
-    bool open(const QString& kvrPath, const QString& alias);
-    bool setCurrent(const QString& alias);
+    [[nodiscard]] bool open(const QString& kvrPath, const QString& alias);
+    [[nodiscard]] bool setCurrent(const QString& alias);
     bool isOpen(const QString& alias) const;
     QString currentAlias() const;
     void close(const QString& alias);
@@ -164,16 +168,16 @@ public:
     // (walks that only compare days stay fast); day zero's date when unset, a null date for a
     // field of another type.
     QDate readDate(int position) const;
-    bool write(int position, const QVariant& value);
-    bool modify(const FieldValues& values);
-    bool append(const FieldValues& values = {});
-    bool appendBlank();
+    [[nodiscard]] bool write(int position, const QVariant& value);
+    [[nodiscard]] bool modify(const FieldValues& values);
+    [[nodiscard]] bool append(const FieldValues& values = {});
+    [[nodiscard]] bool appendBlank();
     // Inserts a record that takes place `recordNumber` (1 .. recordCount() + 1) of the stored
     // order, the later records moving on by one; it becomes the current record. One transaction
     // (or part of the open step): a failure changes nothing.
-    bool insertBefore(int recordNumber, const FieldValues& values);
-    bool markDeleted();
-    bool pack();
+    [[nodiscard]] bool insertBefore(int recordNumber, const FieldValues& values);
+    [[nodiscard]] bool markDeleted();
+    [[nodiscard]] bool pack();
 
     // --- record identities ---
     // A record's identity is a number that stands for that record alone, for its whole life: a
@@ -187,24 +191,25 @@ public:
     qint64 identity() const;
     // The identity of the current record, given to it now when it has none (one change, or part
     // of the open step); 0 when there is no current record or it could not be written.
-    qint64 giveIdentity();
+    [[nodiscard]] qint64 giveIdentity();
 
     // The record numbers, ascending, of the live records whose field `position` (not a memo)
     // holds `value` as the field would store it (an unset field holds the empty value of its
     // type); at most `limit` of them, any of them when more hold it. SQLite finds them through
     // an index on the field, made by the first such search and kept in the table (a copy of the
     // table makes it again at its first search). nullopt when the search failed.
-    std::optional<QList<int>> findEqual(int position, const QVariant& value, int limit);
+    [[nodiscard]] std::optional<QList<int>> findEqual(int position, const QVariant& value,
+                                                      int limit);
 
     QString readMemo(int position) const;
-    bool appendMemo(int position, const QStringList& texts);
+    [[nodiscard]] bool appendMemo(int position, const QStringList& texts);
 
     // Hands the records `from` .. `to` (1-based, inclusive, clamped to the table) of the current
     // table, in stored order, to `visit` with their record numbers: every field, memo texts
     // included. A walk over every field of many records reads them in one pass by row id
     // instead of a lookup per field and memo. `visit` returning false stops the walk. False when
     // stopped or when the table cannot be read. The current record stays where it was.
-    bool
+    [[nodiscard]] bool
     readRecords(int from, int to,
                 const std::function<bool(int recordNumber, const RecordView& record)>& visit) const;
 
@@ -213,20 +218,23 @@ public:
     // All or nothing: a failure or a stop leaves the table as it was. The number of values
     // written (a record counts once for every field it gets); -1 when nothing was changed
     // (refused, failed or stopped). Inside a step it joins the step. The current record stays.
-    int modifyAll(const QList<FieldChange>& changes, const ProgressCallback& progress = {});
+    [[nodiscard]] int modifyAll(const QList<FieldChange>& changes,
+                                const ProgressCallback& progress = {});
 
     // New table `kvrPath` (replacing any) with the records of the current table, in stored order,
     // for which `condition` holds (none = all); only `fieldNames` (none = all) in that order.
     // A copy of every field keeps the records' identities.
-    bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
-                      const QStringList& fieldNames = {}, const CopyOptions& options = {});
+    [[nodiscard]] bool copyMatching(const QString& kvrPath, const RecordCondition& condition,
+                                    const QStringList& fieldNames = {},
+                                    const CopyOptions& options = {});
     // copyMatching into several new scratch lists (CopyUse::Scratch) in one pass: each record, in
     // stored order, goes to the table of `kvrPaths` that `choose` names (or to none); `choose`
     // reads the copied fields and `chooserFields` (left out: any field), as a condition does.
     // False, with none of the lists left, when one cannot be written.
-    bool copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
-                          const QStringList& fieldNames = {},
-                          const std::optional<QStringList>& chooserFields = std::nullopt);
+    [[nodiscard]] bool
+    copyMatchingInto(const QStringList& kvrPaths, const RecordChooser& choose,
+                     const QStringList& fieldNames = {},
+                     const std::optional<QStringList>& chooserFields = std::nullopt);
     // Replaces the closed pair `targetKvr` (made when missing) by a table holding all fields of
     // the current record alone, and its identity, as one change (replacePair): a crash leaves the
     // old table or the new one. The new table is built as the pair `workKvr` beside it first, and
@@ -234,29 +242,44 @@ public:
     // current record or the table cannot be written; the target is then as it was. True once
     // the new table is decided, even when its last moves failed: the target's next open then
     // finishes them.
-    bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr,
-                                  const QString& note = {});
+    [[nodiscard]] bool replaceWithCurrentRecord(const QString& targetKvr, const QString& workKvr,
+                                                const QString& note = {});
     // The note the current table was made with by replaceWithCurrentRecord; empty when none.
     QString tableNote() const;
     // New table with all records sorted ascending by the key fields in order; text keys in
     // GB18030 byte order, numbers numerically, equal keys keep their stored order.
     // Reads only the keys and the copied fields, in one pass. A copy of every field keeps the
     // records' identities.
-    bool sortTo(const QString& kvrPath, const QStringList& keyFields,
-                const QStringList& fieldNames = {}, CopyUse use = CopyUse::Kept);
+    [[nodiscard]] bool sortTo(const QString& kvrPath, const QStringList& keyFields,
+                              const QStringList& fieldNames = {}, CopyUse use = CopyUse::Kept);
     // Appends every record of the open table `alias` to the current table, fields by name.
     // The appended records are new ones: in a table with identities each gets a new identity.
-    bool appendAllFrom(const QString& alias);
-    bool renameField(int position, const QString& newName);
+    [[nodiscard]] bool appendAllFrom(const QString& alias);
+    [[nodiscard]] bool renameField(int position, const QString& newName);
 
     // One business step made of several changes to the current table: all or nothing.
-    bool beginStep();
-    bool commitStep();
+    [[nodiscard]] bool beginStep();
+    [[nodiscard]] bool commitStep();
     void rollbackStep();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// Keeps the caller's current table: the table current when it is made is made current again
+// when it goes out of scope, after work on another table or a copy that left another one
+// current. A table closed meanwhile is not made current again.
+class CurrentTableKeeper {
+public:
+    explicit CurrentTableKeeper(TableEngine& engine);
+    ~CurrentTableKeeper();
+    CurrentTableKeeper(const CurrentTableKeeper&) = delete;
+    CurrentTableKeeper& operator=(const CurrentTableKeeper&) = delete;
+
+private:
+    TableEngine& engine_;
+    QString alias_;
 };
 
 } // namespace vt

@@ -447,8 +447,9 @@ bool TableEngine::copyMatchingInto(const QStringList& kvrPaths, const RecordChoo
     };
     if (build(0))
         return true;
+    // None of the lists is left behind, as far as the disk lets it go.
     for (const QString& path : kvrPaths)
-        removePair(path);
+        std::ignore = removePair(path);
     return false;
 }
 
@@ -492,7 +493,7 @@ bool TableEngine::replaceWithCurrentRecord(const QString& targetKvr, const QStri
     // the work pair is moved in by the target's next open, and must stay until then.
     if (built && replacementPending(targetKvr))
         return true;
-    removePair(workKvr);
+    std::ignore = removePair(workKvr);
     return false;
 }
 

@@ -39,9 +39,11 @@ TableAccess openUsersTableChecked(TableEngine& engine, const QString& programFol
         if (!engine.open(table, kUsersAlias))
             return TableAccess::NotATable;
     }
-    engine.setCurrent(kUsersAlias);
+    if (!engine.setCurrent(kUsersAlias))
+        return TableAccess::NotATable;
+    // A table without its record reads as one of empty settings, and the next save writes it.
     if (engine.recordCount() == 0)
-        engine.appendBlank();
+        std::ignore = engine.appendBlank();
     engine.first();
     return TableAccess::Done;
 }
@@ -58,12 +60,12 @@ bool createUsersTable(TableEngine& engine, const QString& programFolder) {
         return false;
     // A half-made table is removed again, so that the next attempt starts afresh.
     if (!engine.open(table, kUsersAlias)) {
-        TableEngine::removePair(table);
+        std::ignore = TableEngine::removePair(table);
         return false;
     }
     if (!engine.appendBlank()) {
         engine.close(kUsersAlias);
-        TableEngine::removePair(table);
+        std::ignore = TableEngine::removePair(table);
         return false;
     }
     engine.first();

@@ -520,8 +520,7 @@ void MainWindow::showTreeAndPreview() {
     nextPage_->hide();
     loadTree();
     // At start no customer is current: the preview shows its labels with empty values.
-    session_.engine.setCurrent(kLedgerAlias);
-    session_.engine.goTo(0);
+    ledger_.moveTo(0);
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();
     putSearchHints();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands.h"
+#include "app/ledger_cursor.h"
 #include "customers/village_tree.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -265,7 +266,6 @@ private:
     // The current record's late fee and fee preview.
     void showCurrentCustomer();
     void saveTreeCache();
-    bool hasCurrentRecord() const;
     // Opens the table browser modally on the list the window mode names (the reading and
     // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
     // session's window mode is `mode` while it is open and returns to what it was afterwards.
@@ -275,6 +275,7 @@ private:
     void endProgram();
 
     Session& session_;
+    LedgerCursor ledger_{session_};
     Dialogs& dialogs_;
     Clock& clock_;
     QWidget* loginWindow_ = nullptr;

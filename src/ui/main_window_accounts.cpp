@@ -104,7 +104,7 @@ void MainWindow::showAccountsList(WindowMode mode) {
 // ---- batch settlement ----
 
 void MainWindow::batchSettlementCommand() {
-    session_.engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     BatchReceiptOutput output(dialogs_, printer(), session_.printSettings);
     BatchSettlementOutcome outcome;
     {

@@ -29,14 +29,13 @@ void MainWindow::registerBatchHandlers() {
 }
 
 void MainWindow::showReturnPosition() {
-    session_.engine.setCurrent(kLedgerAlias);
-    session_.engine.goTo(session_.returnPosition);
+    ledger_.moveTo(session_.returnPosition);
     showCurrentCustomer();
     selectTreeValue(session_.returnPosition);
 }
 
 void MainWindow::showCurrentCustomer() {
-    session_.engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();
 }
@@ -68,7 +67,7 @@ void MainWindow::newYearCarryOverCommand() {
 }
 
 void MainWindow::replaceMeterCommand() {
-    if (!hasCurrentRecord()) {
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }
@@ -77,7 +76,7 @@ void MainWindow::replaceMeterCommand() {
 }
 
 void MainWindow::cancelReadingCommand() {
-    if (!hasCurrentRecord()) {
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }

@@ -28,7 +28,7 @@ void MainWindow::openReminderList(WindowMode mode) {
             [this](TableBrowser& b) { buildPrintTable(b, session_, clock_); });
         browser.exec();
     }
-    session_.engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     session_.windowMode = previous;
 }
 

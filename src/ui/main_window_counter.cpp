@@ -73,17 +73,10 @@ void MainWindow::registerCounterHandlers() {
     connect(grid_, &GridView::editingFinished, this, &MainWindow::onGridEdited);
 }
 
-bool MainWindow::hasCurrentRecord() const {
-    const TableEngine& engine = session_.engine;
-    return engine.currentAlias() == kLedgerAlias && engine.recordNumber() >= 1 &&
-           engine.recordNumber() <= engine.recordCount();
-}
-
 // ---- selection and fee preview ----
 
 void MainWindow::selectCustomer(int recordNumber) {
-    session_.engine.setCurrent(kLedgerAlias);
-    session_.engine.goTo(recordNumber);
+    ledger_.moveTo(recordNumber);
     session_.returnPosition = recordNumber;
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();
@@ -119,7 +112,7 @@ void MainWindow::showLateFee(const LateFee& fee) {
 
 void MainWindow::showRemarks() {
     const QString remark =
-        hasCurrentRecord() ? session_.engine.read(ledger::备2).toString() : QString();
+        ledger_.onCustomer() ? session_.engine.read(ledger::备2).toString() : QString();
     remarks_->setText(remark);
     remarks_->setAccessibleName(remark.isEmpty() ? QStringLiteral("备注") : remark);
     setBalloonTip(remarks_, remark);
@@ -149,8 +142,7 @@ void MainWindow::onTreeContext(int value) {
     // The chosen command works on the clicked customer; the return position stays.
     if (value <= 0)
         return;
-    session_.engine.setCurrent(kLedgerAlias);
-    session_.engine.goTo(value);
+    ledger_.moveTo(value);
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();
 }
@@ -182,8 +174,7 @@ void MainWindow::searchCustomer(int row, const QString& text) {
     if (searchLists_.isEmpty()) {
         const int position = session_.engine.recordNumber();
         searchLists_.fill(session_);
-        session_.engine.setCurrent(kLedgerAlias);
-        session_.engine.goTo(position);
+        ledger_.moveTo(position);
     }
     const std::optional<int> found =
         row == kNameCellRow ? searchLists_.findName(text) : searchLists_.findNumber(text);
@@ -231,11 +222,11 @@ void MainWindow::refreshMainWindow() {
 
 void MainWindow::openPaymentWindow(CommandPlace place) {
     TableEngine& engine = session_.engine;
-    engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     if (place == CommandPlace::TreeMenu)
         session_.returnPosition = engine.recordNumber();
     engine.goTo(selectedTreeValue());
-    if (!hasCurrentRecord()) {
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoPaymentCustomer);
         return;
     }
@@ -247,12 +238,12 @@ void MainWindow::openPaymentWindow(CommandPlace place) {
 }
 
 void MainWindow::cancelPaymentCommand() {
-    if (!hasCurrentRecord()) {
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoPaymentCustomer);
         return;
     }
     cancelPayment(session_, dialogs_, clock_);
-    session_.engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();
 }
@@ -275,9 +266,8 @@ void MainWindow::openCustomerWindow(WindowMode mode, QWidget* owner) {
 
 void MainWindow::monthReading(CommandPlace) {
     TableEngine& engine = session_.engine;
-    engine.setCurrent(kLedgerAlias);
-    engine.goTo(selectedTreeValue());
-    if (!hasCurrentRecord()) {
+    ledger_.moveTo(selectedTreeValue());
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoReadingCustomer);
         return;
     }
@@ -286,8 +276,8 @@ void MainWindow::monthReading(CommandPlace) {
 }
 
 void MainWindow::modifyCommand(CommandPlace place) {
-    session_.engine.setCurrent(kLedgerAlias);
-    if (!hasCurrentRecord()) {
+    ledger_.select();
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoModifyCustomer);
         return;
     }
@@ -297,8 +287,8 @@ void MainWindow::modifyCommand(CommandPlace place) {
 }
 
 void MainWindow::deleteCommand() {
-    session_.engine.setCurrent(kLedgerAlias);
-    if (!hasCurrentRecord()) {
+    ledger_.select();
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoDeleteCustomer);
         return;
     }
@@ -314,8 +304,8 @@ void MainWindow::findCommand() {
 }
 
 void MainWindow::insertCommand() {
-    session_.engine.setCurrent(kLedgerAlias);
-    if (!hasCurrentRecord()) {
+    ledger_.select();
+    if (!ledger_.onCustomer()) {
         dialogs_.inform(kNoInsertCustomer);
         return;
     }

@@ -31,7 +31,7 @@ void MainWindow::registerReportsHandlers() {
 
     // ---- the records of the selected customer ----
     on(CommandId::PaymentRecordCustomer, [this](CommandPlace) {
-        session_.engine.setCurrent(kLedgerAlias);
+        ledger_.select();
         showReport(QString());
         if (const std::optional<QString> text = customerPaymentsText(session_.engine))
             report_->setReportText(*text);
@@ -39,7 +39,7 @@ void MainWindow::registerReportsHandlers() {
             dialogs_.inform(kNoCustomerSelected);
     });
     on(CommandId::ReadingRecord, [this](CommandPlace) {
-        session_.engine.setCurrent(kLedgerAlias);
+        ledger_.select();
         showReport(QString(), true);
         if (const std::optional<QString> text = customerReadingsText(session_.engine))
             report_->setReportText(*text);
@@ -61,8 +61,7 @@ void MainWindow::registerReportsHandlers() {
         showReport(report.text);
         listNotWritten(report.listWritten);
         browse(WindowMode::PaymentList);
-        session_.engine.setCurrent(kLedgerAlias);
-        session_.engine.goTo(session_.returnPosition);
+        ledger_.moveTo(session_.returnPosition);
     };
     on(CommandId::PaymentRecordDay, [paymentReport](CommandPlace) { paymentReport(false); });
     on(CommandId::PaymentRecordMonth, [paymentReport](CommandPlace) { paymentReport(true); });
@@ -118,7 +117,7 @@ void MainWindow::registerReportsHandlers() {
 
     // ---- arrears notices ----
     on(CommandId::NoticeOne, [this](CommandPlace) {
-        session_.engine.setCurrent(kLedgerAlias);
+        ledger_.select();
         showReport(QStringLiteral(" "));
         if (const std::optional<QString> text = noticeForCustomer(session_, clock_.now().date()))
             report_->setReportText(*text);

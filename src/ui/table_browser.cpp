@@ -209,7 +209,7 @@ void TableBrowser::bindListTable() {
     list_ = ListTableSource::open(engine, session_.file(listFile(mode_)), listAlias(mode_));
     if (list_ && mode_ != WindowMode::CustomerInfoList && mode_ != WindowMode::IdReorder)
         list_->appendTotalsRow();
-    engine.setCurrent(kLedgerAlias);
+    ledger_.select();
     std::shared_ptr<SheetSource> shown = list_;
     if (!shown)
         shown = std::make_shared<MemorySheetSource>();

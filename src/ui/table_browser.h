@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ledger_cursor.h"
 #include "platform/dialogs.h"
 #include "reports/grd_file.h"
 #include "session/window_mode.h"
@@ -107,6 +108,7 @@ private:
     void applyFixedHeaders();
 
     Session& session_;
+    LedgerCursor ledger_{session_};
     Dialogs& dialogs_;
     WindowMode mode_ = WindowMode::None;
     GridView* grid_ = nullptr;

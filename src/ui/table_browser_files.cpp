@@ -104,7 +104,7 @@ void TableBrowser::exportSpreadsheetCommand() {
                               return true;
                           return report(done, total);
                       });
-    session_.engine.setCurrent(kLedgerAlias);
+    ledger_.select();
 }
 
 // ---- closing ----
@@ -121,8 +121,9 @@ bool TableBrowser::closeBrowser() {
         list_->close();
         list_.reset();
     }
-    session_.engine.setCurrent(kLedgerAlias);
-    TableEngine::removePair(session_.file(kListFile));
+    ledger_.select();
+    // The list is made anew at its next use; one left behind is replaced then.
+    std::ignore = TableEngine::removePair(session_.file(kListFile));
     return true;
 }
 

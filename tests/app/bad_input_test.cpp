@@ -22,6 +22,7 @@
 #include "sheet/sheet_source.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCryptographicHash>
@@ -110,7 +111,7 @@ struct Office : ProgramFolder {
 
     void customer(const QString& name, const QString& number) {
         TableEngine& engine = session.engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         EXPECT_TRUE(engine.append({{ledger::用户名称, name},
                                    {ledger::用户编号, number},
                                    {ledger::用户地址, QStringLiteral("东风村1组")},
@@ -125,7 +126,7 @@ struct Office : ProgramFolder {
     }
 
     void goTo(int record) {
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.engine.goTo(record);
     }
 

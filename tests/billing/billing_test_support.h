@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "store/customer_ledger.h"
+#include "support/must.h"
 
 #include <QDateTime>
 #include <sys/wait.h>
@@ -27,7 +28,7 @@ public:
     // Appends a customer with `values` on top of a name and a number; it becomes current.
     int addCustomer(const QString& name, const QString& number, const FieldValues& values = {}) {
         TableEngine& engine = session.engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         FieldValues all{{ledger::用户名称, name}, {ledger::用户编号, number}};
         all.append(values);
         EXPECT_TRUE(engine.append(all));
@@ -36,7 +37,7 @@ public:
 
     QVariant read(int record, int field) {
         TableEngine& engine = session.engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         const int keep = engine.recordNumber();
         engine.goTo(record);
         const QVariant value = engine.read(field);
@@ -53,7 +54,7 @@ public:
     }
 
     void goTo(int record) {
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.engine.goTo(record);
     }
 };

@@ -11,6 +11,7 @@
 #include "store/customer_ledger.h"
 #include "store/receipt_number.h"
 #include "support/case_files.h"
+#include "support/must.h"
 #include "support/program_folder.h"
 
 #include <QDir>
@@ -158,7 +159,7 @@ std::optional<std::pair<int, QVariant>> CounterCase::fieldValue(const CaseFile& 
 
 Records CounterCase::records() {
     TableEngine& engine = run.session.engine;
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     Records all;
     for (int record = 1; record <= engine.recordCount(); ++record) {
         engine.goTo(record);
@@ -248,7 +249,7 @@ bool CounterCase::runOperation(const CaseFile& file, const CaseSection& section)
         return false;
     }
     run.clock.set(*now);
-    run.session.engine.setCurrent(kLedgerAlias);
+    must(run.session.engine.setCurrent(kLedgerAlias));
     run.session.engine.goTo(customer);
     operation->run(run.session, boxes, run.dialogs, run.clock);
     return true;
@@ -317,7 +318,7 @@ void CounterCase::checkResult(const CaseFile& file, const CaseSection& section) 
                            name, line.value, actual));
         } else if (undoFolders.contains(line.key) &&
                    (line.value == u"yes"_s || line.value == u"no"_s)) {
-            run.session.engine.setCurrent(kLedgerAlias);
+            must(run.session.engine.setCurrent(kLedgerAlias));
             run.session.engine.goTo(customer);
             const bool found = findUndoCopy(run.session, undoFolders.value(line.key)).result ==
                                UndoCopySearch::Result::Found;

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "session/village_groups.h"
 #include "store/customer_ledger.h"
+#include "support/must.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ public:
     TableEngine& engine() { return session.engine; }
 
     void addRows(const QList<LedgerRow>& rows) {
-        engine().setCurrent(kLedgerAlias);
+        must(engine().setCurrent(kLedgerAlias));
         for (const LedgerRow& row : rows)
             ASSERT_TRUE(engine().append({{ledger::用户名称, row.name},
                                          {ledger::用户编号, row.number},
@@ -43,7 +44,7 @@ public:
 
     // The ledger's names in record order; the current record stays where it was.
     QStringList ledgerNames() {
-        engine().setCurrent(kLedgerAlias);
+        must(engine().setCurrent(kLedgerAlias));
         const int place = engine().recordNumber();
         QStringList names;
         for (engine().first(); !engine().atEnd(); engine().skip())

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "sheet/sheet_source.h"
 #include "store/tree_cache.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ protected:
     QList<QByteArray> hdColumn() {
         QList<QByteArray> values;
         TableEngine& e = folder.engine();
-        e.setCurrent(kLedgerAlias);
+        must(e.setCurrent(kLedgerAlias));
         for (e.first(); !e.atEnd(); e.skip())
             values << e.read(ledger::hd).toByteArray();
         return values;
@@ -108,7 +109,7 @@ TEST_F(IdReorderTest, ASortThatFailsWritesNoId) {
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warn).size(), 1);
     EXPECT_EQ(folder.ledgerNames().first(), QStringLiteral("甲"));
     TableEngine& e = folder.engine();
-    e.setCurrent(kLedgerAlias);
+    must(e.setCurrent(kLedgerAlias));
     for (e.first(); !e.atEnd(); e.skip())
         EXPECT_FLOAT_EQ(e.read(ledger::id).toFloat(), 0.0f);
     EXPECT_TRUE(fileExists(folder.file(kTreeCacheFile)));

@@ -1,6 +1,7 @@
 #include "customers/customer_test_support.h"
 #include "customers/ledger_insert.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ QStringList wholeLedger(const QString& folder) {
 bool insertBeforeSecond(Session& session) {
     ScriptedDialogs dialogs;
     FixedClock clock(kNow);
-    session.engine.setCurrent(kLedgerAlias);
+    must(session.engine.setCurrent(kLedgerAlias));
     session.engine.goTo(2);
     return addCustomer(
                session,

@@ -15,6 +15,7 @@
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
+#include "support/must.h"
 #include "support/temp_folder.h"
 #include "synthetic_ledger.h"
 
@@ -73,10 +74,11 @@ QString startAndRead(const QString& folder) {
     if (TableEngine::exists(QDir(folder).filePath(kLedgerFile) + QStringLiteral(".swap")) ||
         QFile::exists(QDir(folder).filePath(kRestoreIntentFile)))
         return QStringLiteral("a swap is still pending after the start");
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     QStringList names{QString()};
     QString content;
-    engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+    // A ledger that cannot be read shows as customers missing, which the check reports.
+    std::ignore = engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
         names << record.value(ledger::用户名称).toString();
         for (int field = 1; field <= ledger::kFieldCount; ++field)
             content +=
@@ -125,7 +127,7 @@ QString paymentUndoCopyText(const QString& folder, int record) {
     if (!program.start(error))
         return QStringLiteral("no start: ") + error;
     TableEngine& engine = program.session().engine;
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     if (record > engine.recordCount())
         return QStringLiteral("no record");
     engine.goTo(record);

@@ -18,6 +18,7 @@
 #include "store/search_index.h"
 #include "store/tree_cache.h"
 #include "store/users_table.h"
+#include "support/must.h"
 #include "support/temp_folder.h"
 #include "synthetic_ledger.h"
 
@@ -133,18 +134,20 @@ FolderState startAndRead(const QString& folder) {
             return state;
         }
         TableEngine& engine = driver.session().engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         QStringList names{QString()};
-        engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
-            names << record.value(ledger::用户名称).toString();
-            for (int field = 1; field <= ledger::kFieldCount; ++field)
-                state.ledger +=
-                    (engine.field(field).type == FieldType::Memo ? record.memo(field)
-                                                                 : record.value(field).toString()) +
-                    u'|';
-            state.ledger += u'\n';
-            return true;
-        });
+        // A ledger that cannot be read shows as customers missing, which the check reports.
+        std::ignore =
+            engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+                names << record.value(ledger::用户名称).toString();
+                for (int field = 1; field <= ledger::kFieldCount; ++field)
+                    state.ledger += (engine.field(field).type == FieldType::Memo
+                                         ? record.memo(field)
+                                         : record.value(field).toString()) +
+                                    u'|';
+                state.ledger += u'\n';
+                return true;
+            });
         // The position caches are dropped before records move and built again when missing;
         // where present they must name the customers at their positions.
         const auto index = readSearchIndex(QDir(folder).filePath(kNameIndexFile));

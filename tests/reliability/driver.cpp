@@ -20,6 +20,7 @@
 #include "platform/numbers.h"
 #include "session/program_settings.h"
 #include "store/customer_ledger.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -204,12 +205,14 @@ bool Driver::selectCustomer(const QString& customer) {
     if (customer.startsWith(u'#')) {
         record = customer.mid(1).toInt();
     } else {
-        engine.readRecords(1, engine.recordCount(), [&](int number, const RecordView& view) {
-            if (view.value(ledger::用户编号).toString() != customer)
-                return true;
-            record = number;
-            return false;
-        });
+        // A ledger that cannot be read shows as customers missing, which the check reports.
+        std::ignore =
+            engine.readRecords(1, engine.recordCount(), [&](int number, const RecordView& view) {
+                if (view.value(ledger::用户编号).toString() != customer)
+                    return true;
+                record = number;
+                return false;
+            });
     }
     if (record < 1 || record > engine.recordCount())
         return false;
@@ -389,7 +392,7 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         answerQueued();
         if (!openIdReorder(session_, dialogs))
             return failed();
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         if (!updateLedgerIds(session_, dialogs, ReversedIds(engine.recordCount())))
             return failed();
         return QStringLiteral("committed reorder");

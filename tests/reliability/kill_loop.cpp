@@ -24,6 +24,7 @@
 #include "store/log_file.h"
 #include "store/receipt_number.h"
 #include "store/users_table.h"
+#include "support/must.h"
 #include "synthetic_ledger.h"
 
 #include <QCoreApplication>
@@ -197,7 +198,7 @@ void printFigures(const LoopFigures& figures, qint64 seconds) {
 void readUndoCopyOf(Session& session, const QString& folder, const CustomerState& customer,
                     int record, QHash<QString, std::optional<CustomerState>>& found) {
     TableEngine& engine = session.engine;
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     engine.goTo(record);
     // A copy cut short, one file of its pair there without the other, counts as torn.
     if (const qint64 identity = engine.identity()) {
@@ -228,8 +229,9 @@ FolderView readFolder(Driver& driver, const QString& folder, LoopFigures& figure
                       QStringList& problems) {
     FolderView view;
     TableEngine& engine = driver.session().engine;
-    engine.setCurrent(kLedgerAlias);
-    engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
+    must(engine.setCurrent(kLedgerAlias));
+    // A ledger that cannot be read shows as customers missing, which the check reports.
+    std::ignore = engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
         view.ledger << customerState([&](int field) {
             return engine.field(field).type == FieldType::Memo ? QVariant(record.memo(field))
                                                                : record.value(field);
@@ -306,7 +308,7 @@ int runLoop(int kills, int maxDelayMs, quint64 seed, const QStringList& without)
             return 1;
         }
         TableEngine& engine = first.session().engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         if (!journal.snapshot(
                 engine, readWholeFile(first.session().file(kLogFile)).value_or(QByteArray()))) {
             print(QStringLiteral("the ledger could not be read"));

@@ -1,5 +1,6 @@
 #include "reports/customer_lists.h"
 #include "reports/reports_test_support.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 
 namespace vt::test {
@@ -94,7 +95,7 @@ TEST(CustomerLists, CustomerInfoHasAllFieldsUnderDisplayNames) {
     LedgerFolder folder;
     folder.addCustomer(QStringLiteral("张三"), QStringLiteral("7"),
                        {{ledger::上次数, 100.0}, {ledger::上次表数, 90.0}});
-    folder.session.engine.appendMemo(ledger::备, {QStringLiteral("交费记录一行")});
+    must(folder.session.engine.appendMemo(ledger::备, {QStringLiteral("交费记录一行")}));
     ASSERT_TRUE(listCustomerInfo(folder.session));
     const ListTable list = readList(folder);
     ASSERT_EQ(list.fields.size(), ledger::kFieldCount);
@@ -129,7 +130,7 @@ TEST(CustomerLists, ListTableInUseIsReportedAsNotWritten) {
     ASSERT_TRUE(listAllCustomers(c.folder.session));
     TableEngine& engine = c.folder.session.engine;
     ASSERT_TRUE(engine.open(c.folder.file(QStringLiteral("qd.kvr")), QStringLiteral("qd")));
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     EXPECT_FALSE(listAllCustomers(c.folder.session));
     EXPECT_FALSE(listCustomerInfo(c.folder.session));
     EXPECT_EQ(engine.currentAlias(), kLedgerAlias);

@@ -1,5 +1,6 @@
 #include "reports/record_reports.h"
 #include "reports/reports_test_support.h"
+#include "support/must.h"
 
 namespace vt::test {
 namespace {
@@ -135,8 +136,9 @@ TEST(RecordReports, YearPayersNeedAPositiveYearTotal) {
 TEST(RecordReports, CustomerHistoriesOrTheirEmptyTexts) {
     LedgerFolder folder;
     folder.addCustomer(QStringLiteral("张三"), QStringLiteral("1"));
-    folder.session.engine.appendMemo(ledger::备, {QStringLiteral("2008年10月1日 交费20元\r\n")});
-    folder.session.engine.appendMemo(ledger::分月止码, {QStringLiteral("10月 止码 120\r\n")});
+    must(folder.session.engine.appendMemo(ledger::备,
+                                          {QStringLiteral("2008年10月1日 交费20元\r\n")}));
+    must(folder.session.engine.appendMemo(ledger::分月止码, {QStringLiteral("10月 止码 120\r\n")}));
     folder.addCustomer(QStringLiteral("李四"), QStringLiteral("2"));
     TableEngine& engine = folder.session.engine;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/billing_test_support.h"
+#include "support/must.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -53,7 +54,7 @@ inline ListTable readList(LedgerFolder& folder) {
         list.rows << row;
     }
     engine.close(alias);
-    engine.setCurrent(kLedgerAlias);
+    must(engine.setCurrent(kLedgerAlias));
     return list;
 }
 

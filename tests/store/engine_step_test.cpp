@@ -3,6 +3,7 @@
 #include "store/store_failure.h"
 #include "store/table_test_support.h"
 #include "support/failing_vfs.h"
+#include "support/must.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         ASSERT_TRUE(engine.append({{1, QStringLiteral("甲")}, {2, 5.0}}));
         ASSERT_TRUE(TableEngine::create(other, sampleFields()));
         ASSERT_TRUE(engine.open(other, QStringLiteral("o")));
-        engine.setCurrent(QStringLiteral("t"));
+        must(engine.setCurrent(QStringLiteral("t")));
         engine.goTo(1);
     }
     // The balance of the first record of `path` as another engine reads it from the disk.
@@ -30,7 +31,7 @@ protected:
         const bool opened = reader.open(path, QStringLiteral("r"));
         const double value = opened ? (reader.first(), reader.read(2).toDouble()) : -1;
         reader.close(QStringLiteral("r"));
-        engine.open(path, QStringLiteral("t"));
+        must(engine.open(path, QStringLiteral("t")));
         return value;
     }
 
@@ -47,14 +48,14 @@ TEST_F(EngineStepTest, AStepNotCommittedIsRolledBackOnItsOwnTable) {
         EngineStep step(engine);
         ASSERT_TRUE(step.begun());
         ASSERT_TRUE(engine.modify({{2, 9.0}}));
-        engine.setCurrent(QStringLiteral("o"));
+        must(engine.setCurrent(QStringLiteral("o")));
     }
-    engine.setCurrent(QStringLiteral("t"));
+    must(engine.setCurrent(QStringLiteral("t")));
     engine.goTo(1);
     EXPECT_EQ(engine.read(2).toDouble(), 5.0);
     EXPECT_EQ(onDisk(), 5.0);
 
-    engine.setCurrent(QStringLiteral("t"));
+    must(engine.setCurrent(QStringLiteral("t")));
     engine.goTo(1);
     {
         EngineStep step(engine);

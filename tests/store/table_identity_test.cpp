@@ -1,5 +1,6 @@
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/must.h"
 #include "support/temp_folder.h"
 
 #include <QHash>
@@ -148,7 +149,7 @@ TEST_F(TableIdentityTest, CopiesOfSomeFieldsAndAppendedRecordsTakeNoIdentityAlon
     EXPECT_EQ(QSet<qint64>(listed.cbegin(), listed.cend()), QSet<qint64>{0});
 
     // Appended from another table, records are new ones: new identities.
-    engine.setCurrent(kAlias);
+    must(engine.setCurrent(kAlias));
     const QHash<QString, qint64> before = identities();
     ASSERT_TRUE(engine.appendAllFrom(QStringLiteral("list")));
     QList<qint64> all;
@@ -171,7 +172,7 @@ TEST_F(TableIdentityTest, ARecordCopyKeepsItsNote) {
     ASSERT_TRUE(engine.open(copy, QStringLiteral("copy")));
     EXPECT_EQ(engine.tableNote(), QStringLiteral("收据编号00000001"));
     engine.close(QStringLiteral("copy"));
-    engine.setCurrent(kAlias);
+    must(engine.setCurrent(kAlias));
     EXPECT_EQ(engine.tableNote(), QString());
     ASSERT_TRUE(engine.replaceWithCurrentRecord(copy, work));
     ASSERT_TRUE(engine.open(copy, QStringLiteral("copy")));

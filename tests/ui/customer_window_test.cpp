@@ -8,6 +8,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
@@ -40,26 +41,26 @@ struct Office {
         session.monthlyGasLoss = 2.5f;
         createLedger(folder.file(kLedgerFile));
         TableEngine& e = session.engine;
-        e.open(folder.file(kLedgerFile), kLedgerAlias);
+        must(e.open(folder.file(kLedgerFile), kLedgerAlias));
         const QDateTime previous(QDate(2008, 8, 8), QTime(0, 0));
         const QDateTime latest(QDate(2008, 9, 8), QTime(0, 0));
         for (const char* name : {"张三", "李四", "王五"}) {
-            e.append({{ledger::用户名称, QString::fromUtf8(name)},
-                      {ledger::用户编号, QStringLiteral("A%1").arg(e.recordCount() + 1)},
-                      {ledger::上次数, 100.0},
-                      {ledger::上次抄表日, previous},
-                      {ledger::本次表数, 120.5},
-                      {ledger::本次日, latest},
-                      {ledger::营占比, 0.7f},
-                      {ledger::生价, 2.2f},
-                      {ledger::营价, 3.1f},
-                      {ledger::上欠, 12.344},
-                      {ledger::用户欠费, 30.456},
-                      {ledger::管户员, QStringLiteral("老王")},
-                      {ledger::备2, QStringLiteral("电话")},
-                      {ledger::用户地址, QStringLiteral("东村1号")},
-                      {ledger::月最低消费, 5.0},
-                      {ledger::月气损, 1.5f}});
+            must(e.append({{ledger::用户名称, QString::fromUtf8(name)},
+                           {ledger::用户编号, QStringLiteral("A%1").arg(e.recordCount() + 1)},
+                           {ledger::上次数, 100.0},
+                           {ledger::上次抄表日, previous},
+                           {ledger::本次表数, 120.5},
+                           {ledger::本次日, latest},
+                           {ledger::营占比, 0.7f},
+                           {ledger::生价, 2.2f},
+                           {ledger::营价, 3.1f},
+                           {ledger::上欠, 12.344},
+                           {ledger::用户欠费, 30.456},
+                           {ledger::管户员, QStringLiteral("老王")},
+                           {ledger::备2, QStringLiteral("电话")},
+                           {ledger::用户地址, QStringLiteral("东村1号")},
+                           {ledger::月最低消费, 5.0},
+                           {ledger::月气损, 1.5f}}));
         }
         e.goTo(current);
     }

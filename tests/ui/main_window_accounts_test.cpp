@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "session/session.h"
+#include "support/must.h"
 #include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
@@ -70,7 +71,7 @@ public:
 };
 
 double balance(Session& session, int record) {
-    session.engine.setCurrent(kLedgerAlias);
+    must(session.engine.setCurrent(kLedgerAlias));
     session.engine.goTo(record);
     return session.engine.read(ledger::用户欠费).toDouble();
 }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "session/session.h"
 #include "store/log_file.h"
+#include "support/must.h"
 #include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
@@ -43,12 +44,12 @@ struct Run : test::ProgramRun {
     }
     void addCustomer(int i) {
         TableEngine& engine = session.engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         QVERIFY(engine.append({{ledger::用户名称, QStringLiteral("用户%1").arg(i)},
                                {ledger::用户编号, QString::number(i)}}));
     }
     int records() {
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         return session.engine.recordCount();
     }
 };

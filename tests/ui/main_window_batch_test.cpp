@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "session/session.h"
 #include "support/modal_answerer.h"
+#include "support/must.h"
 #include "support/program_folder.h"
 #include "support/temp_folder.h"
 #include "support/watching_dialogs.h"
@@ -42,7 +43,7 @@ struct Run : test::ProgramRunOf<WatchingDialogs> {
     // Three customers at 0.95 yuan, appended once the window has opened the ledger.
     void addCustomers() {
         TableEngine& engine = session.engine;
-        engine.setCurrent(kLedgerAlias);
+        must(engine.setCurrent(kLedgerAlias));
         for (int i = 1; i <= 3; ++i)
             QVERIFY(engine.append({{ledger::用户名称, QStringLiteral("用户%1").arg(i)},
                                    {ledger::用户编号, QString::number(i)},
@@ -52,7 +53,7 @@ struct Run : test::ProgramRunOf<WatchingDialogs> {
                                    {ledger::本次表数, 300.0}}));
     }
     QVariant read(int record, int field) {
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.engine.goTo(record);
         return session.engine.read(field);
     }
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(run.dialogs.texts(Kind::Inform).last(), QStringLiteral("已换新表"));
 
         // A reading of 用户1, cancelled from the tree's menu.
-        run.session.engine.setCurrent(kLedgerAlias);
+        must(run.session.engine.setCurrent(kLedgerAlias));
         run.session.engine.goTo(1);
         ScriptedDialogs quiet;
         QCOMPARE(postMeterReading(run.session,

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "session/session.h"
+#include "support/must.h"
 #include "support/program_folder.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
@@ -49,7 +50,7 @@ void whenBrowserOpens(const std::function<void(TableBrowser&)>& act, bool* ran) 
 }
 
 QStringList ledgerNames(TableEngine& e) {
-    e.setCurrent(kLedgerAlias);
+    must(e.setCurrent(kLedgerAlias));
     QStringList names;
     for (e.first(); !e.atEnd(); e.skip())
         names << e.read(ledger::用户名称).toString();
@@ -66,7 +67,7 @@ private Q_SLOTS:
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
         TableEngine& e = run.session.engine;
-        e.setCurrent(kLedgerAlias);
+        must(e.setCurrent(kLedgerAlias));
         for (const char* name : {"甲", "乙", "丙"})
             QVERIFY(e.append({{ledger::用户名称, QString::fromUtf8(name)},
                               {ledger::用户地址, QStringLiteral("东村")}}));
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(e.append({{2, QStringLiteral("甲")}, {3, 12.5}, {4, 3.0}}));
         QVERIFY(e.append({{2, QStringLiteral("乙")}, {3, 7.5}, {4, 4.0}}));
         e.close(QStringLiteral("fill"));
-        e.setCurrent(kLedgerAlias);
+        must(e.setCurrent(kLedgerAlias));
         window.owingButton()->show();
 
         bool ran = false;

@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/colors.h"
@@ -37,8 +38,8 @@ struct Counter {
         session.readingPauseMs = 0;
         session.windowMode = WindowMode::Payment;
         createLedger(folder.file(kLedgerFile));
-        session.engine.open(folder.file(kLedgerFile), kLedgerAlias);
-        session.engine.append({{ledger::用户名称, QStringLiteral("张三")}});
+        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        must(session.engine.append({{ledger::用户名称, QStringLiteral("张三")}}));
         session.engine.goTo(1);
     }
     QString ini() const { return folder.file(QStringLiteral("peizi.ini")); }

@@ -5,6 +5,7 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
+#include "support/must.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/print_page_view.h"
@@ -31,22 +32,22 @@ struct Office {
     explicit Office(int records) {
         session.programFolder = folder.path();
         createLedger(folder.file(kLedgerFile));
-        session.engine.open(folder.file(kLedgerFile), kLedgerAlias);
-        TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
-                            {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                             {QStringLiteral("用户名称"), FieldType::Text, 20},
-                             {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                             {QStringLiteral("本次表数"), FieldType::Double, 0}});
-        session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill"));
-        session.engine.beginStep();
+        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        must(TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
+                                 {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                                  {QStringLiteral("用户名称"), FieldType::Text, 20},
+                                  {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                                  {QStringLiteral("本次表数"), FieldType::Double, 0}}));
+        must(session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill")));
+        must(session.engine.beginStep());
         for (int n = 1; n <= records; ++n)
-            session.engine.append({{1, QStringLiteral("01%1").arg(n, 5, 10, QChar(u'0'))},
-                                   {2, QStringLiteral("用户%1").arg(n)},
-                                   {3, double(n)},
-                                   {4, 100.0}});
-        session.engine.commitStep();
+            must(session.engine.append({{1, QStringLiteral("01%1").arg(n, 5, 10, QChar(u'0'))},
+                                        {2, QStringLiteral("用户%1").arg(n)},
+                                        {3, double(n)},
+                                        {4, 100.0}}));
+        must(session.engine.commitStep());
         session.engine.close(QStringLiteral("fill"));
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
         session.windowMode = WindowMode::FullList;
     }
 

@@ -6,6 +6,7 @@
 #include "reports/grd_file.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "support/must.h"
 #include "support/temp_folder.h"
 #include "support/watching_dialogs.h"
 #include "ui/frozen_panes.h"
@@ -42,23 +43,23 @@ struct Office {
     explicit Office(const QList<double>& amounts = {10, 20, 30.5}) {
         session.programFolder = folder.path();
         createLedger(folder.file(kLedgerFile));
-        session.engine.open(folder.file(kLedgerFile), kLedgerAlias);
-        TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
-                            {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                             {QStringLiteral("用户名称"), FieldType::Text, 20},
-                             {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                             {QStringLiteral("上次数"), FieldType::Text, 12}});
-        session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill"));
-        session.engine.beginStep();
+        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        must(TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
+                                 {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                                  {QStringLiteral("用户名称"), FieldType::Text, 20},
+                                  {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                                  {QStringLiteral("上次数"), FieldType::Text, 12}}));
+        must(session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill")));
+        must(session.engine.beginStep());
         int n = 0;
         for (double amount : amounts)
-            session.engine.append({{1, QStringLiteral("01%1").arg(++n, 5, 10, QChar(u'0'))},
-                                   {2, QStringLiteral("户%1").arg(n)},
-                                   {3, amount},
-                                   {4, QStringLiteral("x")}});
-        session.engine.commitStep();
+            must(session.engine.append({{1, QStringLiteral("01%1").arg(++n, 5, 10, QChar(u'0'))},
+                                        {2, QStringLiteral("户%1").arg(n)},
+                                        {3, amount},
+                                        {4, QStringLiteral("x")}}));
+        must(session.engine.commitStep());
         session.engine.close(QStringLiteral("fill"));
-        session.engine.setCurrent(kLedgerAlias);
+        must(session.engine.setCurrent(kLedgerAlias));
     }
     QString stored(const char* letter) const {
         const QString l = QString::fromLatin1(letter);
@@ -317,10 +318,10 @@ void TableBrowserTest::rememberedGeometry() {
 void TableBrowserTest::updatingIdsReordersTheLedger() {
     Office office;
     TableEngine& e = office.session.engine;
-    e.setCurrent(kLedgerAlias);
+    must(e.setCurrent(kLedgerAlias));
     for (const char* name : {"甲", "乙", "丙"})
-        e.append({{ledger::用户名称, QString::fromUtf8(name)},
-                  {ledger::用户地址, QStringLiteral("东风村")}});
+        must(e.append({{ledger::用户名称, QString::fromUtf8(name)},
+                       {ledger::用户地址, QStringLiteral("东风村")}}));
     QVERIFY(openIdReorder(office.session, office.dialogs));
     office.session.windowMode = WindowMode::IdReorder;
     TableBrowser browser(office.session, office.dialogs);
@@ -332,7 +333,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
     browser.menuItem(P({"完成修改", "更新到数据库"}))->trigger();
     QCOMPARE(reordered.count(), 1);
     QCOMPARE(office.dialogs.texts(Kind::Inform).last(), QStringLiteral("数据库已按用户ID排序完毕"));
-    e.setCurrent(kLedgerAlias);
+    must(e.setCurrent(kLedgerAlias));
     QStringList names;
     for (e.first(); !e.atEnd(); e.skip())
         names << e.read(ledger::用户名称).toString();
