@@ -14,15 +14,9 @@ namespace vt {
 namespace {
 
 // Fields of the two reminder lists, in order; the sixth differs.
-QStringList reminderFields(const QString& dateField) {
-    return {QStringLiteral("用户编号"),
-            QStringLiteral("用户名称"),
-            QStringLiteral("用户欠费"),
-            QStringLiteral("本年已交"),
-            dateField,
-            QStringLiteral("上次数"),
-            QStringLiteral("本次表数"),
-            QStringLiteral("管户员")};
+QStringList reminderFields(ledger::Field dateField) {
+    return ledger::names({ledger::用户编号, ledger::用户名称, ledger::用户欠费, ledger::本年已交,
+                          dateField, ledger::上次数, ledger::本次表数, ledger::管户员});
 }
 
 bool readingDue(const QDateTime& lastReading, const QDateTime& now) {
@@ -156,7 +150,7 @@ int makeReadingReminderList(Session& session, const QDateTime& now) {
     const auto due = [now](const RecordView& record) {
         return readingDue(record.value(ledger::上次抄表日).toDateTime(), now);
     };
-    return makeReminderList(session, due, reminderFields(QStringLiteral("上次抄表日")));
+    return makeReminderList(session, due, reminderFields(ledger::上次抄表日));
 }
 
 int makeArrearsReminderList(Session& session) {
@@ -166,7 +160,7 @@ int makeArrearsReminderList(Session& session) {
     const auto owing = [amount](const RecordView& record) {
         return amountGe(record.value(ledger::用户欠费).toDouble(), amount);
     };
-    return makeReminderList(session, owing, reminderFields(QStringLiteral("上次交费日")));
+    return makeReminderList(session, owing, reminderFields(ledger::上次交费日));
 }
 
 } // namespace vt

@@ -17,13 +17,13 @@ struct SearchBox {
 } // namespace
 
 bool searchCustomers(Session& session, const CustomerBoxes& boxes, Dialogs& dialogs) {
-    const QString handler = QStringLiteral("经办员");
+    const QString handler = ledger::name(ledger::经办员);
     const std::array<SearchBox, 5> searchBoxes = {{
         {&boxes.name, ledger::用户名称, handler},
         {&boxes.number, ledger::用户编号, handler},
         {&boxes.reader, ledger::管户员, handler},
-        {&boxes.remark, ledger::备2, QStringLiteral("备2")},
-        {&boxes.address, ledger::用户地址, QStringLiteral("用户地址")},
+        {&boxes.remark, ledger::备2, ledger::name(ledger::备2)},
+        {&boxes.address, ledger::用户地址, ledger::name(ledger::用户地址)},
     }};
     const SearchBox* chosen = nullptr;
     for (const SearchBox& box : searchBoxes) {

@@ -52,7 +52,7 @@ bool sortWithIds(TableEngine& engine, const QList<float>& ids, const QString& so
         engine.goTo(k);
         ok = engine.write(ledger::id, ids.at(k - 1));
     }
-    return ok && engine.sortTo(sortedKvr, {QStringLiteral("用户地址"), QStringLiteral("id")});
+    return ok && engine.sortTo(sortedKvr, ledger::names({ledger::用户地址, ledger::id}));
 }
 
 // In the sorted copy the password copy belongs to the first record alone.
@@ -83,9 +83,9 @@ bool openIdReorder(Session& session, Dialogs& dialogs) {
     if (!engine.setCurrent(kLedgerAlias))
         return false;
     const int position = engine.recordNumber();
-    const bool made = engine.copyMatching(session.file(kListFile), {},
-                                          {QStringLiteral("用户编号"), QStringLiteral("用户名称"),
-                                           QStringLiteral("用户地址"), QStringLiteral("id")});
+    const bool made = engine.copyMatching(
+        session.file(kListFile), {},
+        ledger::names({ledger::用户编号, ledger::用户名称, ledger::用户地址, ledger::id}));
     engine.goTo(position);
     return made;
 }

@@ -15,10 +15,9 @@ namespace {
 const QString kRenameAlias = QStringLiteral("qdnames");
 
 const QStringList& fullListFields() {
-    static const QStringList fields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
-                                       QStringLiteral("用户欠费"),   QStringLiteral("本年已交"),
-                                       QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-                                       QStringLiteral("本次表数"),   QStringLiteral("管户员")};
+    static const QStringList fields =
+        ledger::names({ledger::用户编号, ledger::用户名称, ledger::用户欠费, ledger::本年已交,
+                       ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::管户员});
     return fields;
 }
 
@@ -107,7 +106,8 @@ bool listArrearsAbove(Session& session, Fen threshold, const WalkProgress& progr
     const auto owing = [threshold](const RecordView& record) {
         return readFen(record, ledger::用户欠费) > threshold;
     };
-    return copyLedger(session, owing, {QStringLiteral("用户欠费")}, fullListFields(), progress);
+    return copyLedger(session, owing, ledger::names({ledger::用户欠费}), fullListFields(),
+                      progress);
 }
 
 ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProgress& progress) {
@@ -132,8 +132,8 @@ bool listByAddress(Session& session) {
         return false;
     const CurrentTableKeeper keeper(engine);
     QStringList fields = fullListFields();
-    fields.insert(7, QStringLiteral("用户地址"));
-    const bool written = engine.sortTo(session.file(kListFile), {QStringLiteral("用户地址")},
+    fields.insert(7, ledger::name(ledger::用户地址));
+    const bool written = engine.sortTo(session.file(kListFile), ledger::names({ledger::用户地址}),
                                        fields, CopyUse::Scratch);
     return written;
 }

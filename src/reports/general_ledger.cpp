@@ -79,9 +79,8 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     report.listsWritten = engine.copyMatchingInto(
         {session.file(kOwingListFile), session.file(kPrepaidListFile)}, sumAndChoose,
         accountListFields(),
-        QStringList{QStringLiteral("用户地址"), QStringLiteral("照度"), QStringLiteral("营度"),
-                    QStringLiteral("用户欠费"), QStringLiteral("本年已交"),
-                    QStringLiteral("累交滞纳金")});
+        ledger::names({ledger::用户地址, ledger::照度, ledger::营度, ledger::用户欠费,
+                       ledger::本年已交, ledger::累交滞纳金}));
     if (progress)
         progress(total, total);
     engine.goTo(engine.recordCount() + 1);

@@ -138,13 +138,11 @@ PaymentReport dailyPaymentReport(Session& session, const QDate& today,
     Period period;
     period.amountField = ledger::已交气费;
     period.lateFeeField = ledger::交滞纳金;
-    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
-                         QStringLiteral("已交气费"),   QStringLiteral("交滞纳金"),
-                         QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
-    period.readFields = {QStringLiteral("上次交费日"), QStringLiteral("已交气费"),
-                         QStringLiteral("交滞纳金"), QStringLiteral("经办员"),
-                         QStringLiteral("用户名称")};
+    period.listFields =
+        ledger::names({ledger::用户编号, ledger::用户名称, ledger::已交气费, ledger::交滞纳金,
+                       ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::经办员});
+    period.readFields = ledger::names(
+        {ledger::上次交费日, ledger::已交气费, ledger::交滞纳金, ledger::经办员, ledger::用户名称});
     period.covers = [day](const QDate& paid) { return paid == day; };
     return paymentReport(session, title, period, progress);
 }
@@ -157,13 +155,11 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
     Period period;
     period.amountField = ledger::已缴气费;
     period.lateFeeField = ledger::缴滞纳金;
-    period.listFields = {QStringLiteral("用户编号"),   QStringLiteral("用户名称"),
-                         QStringLiteral("已缴气费"),   QStringLiteral("缴滞纳金"),
-                         QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-                         QStringLiteral("本次表数"),   QStringLiteral("经办员")};
-    period.readFields = {QStringLiteral("上次交费日"), QStringLiteral("已缴气费"),
-                         QStringLiteral("缴滞纳金"), QStringLiteral("经办员"),
-                         QStringLiteral("用户名称")};
+    period.listFields =
+        ledger::names({ledger::用户编号, ledger::用户名称, ledger::已缴气费, ledger::缴滞纳金,
+                       ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::经办员});
+    period.readFields = ledger::names(
+        {ledger::上次交费日, ledger::已缴气费, ledger::缴滞纳金, ledger::经办员, ledger::用户名称});
     period.covers = [day](const QDate& paid) {
         return paid.year() == day.year() && paid.month() == day.month();
     };
@@ -183,10 +179,9 @@ bool yearPayersList(Session& session, const WalkProgress& progress) {
     };
     const bool written = engine.copyMatching(
         session.file(kListFile), paidThisYear,
-        {QStringLiteral("用户编号"), QStringLiteral("用户名称"), QStringLiteral("本年已交"),
-         QStringLiteral("累交滞纳金"), QStringLiteral("上次交费日"), QStringLiteral("上次数"),
-         QStringLiteral("本次表数")},
-        CopyOptions{QStringList{QStringLiteral("本年已交")}, CopyUse::Scratch});
+        ledger::names({ledger::用户编号, ledger::用户名称, ledger::本年已交, ledger::累交滞纳金,
+                       ledger::上次交费日, ledger::上次数, ledger::本次表数}),
+        CopyOptions{ledger::names({ledger::本年已交}), CopyUse::Scratch});
     if (progress)
         progress(total, total);
     return written;

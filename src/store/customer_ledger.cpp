@@ -114,6 +114,18 @@ FieldList ledgerFields() {
     };
 }
 
+QString ledger::name(Field field) {
+    static const FieldList fields = ledgerFields();
+    return fields.at(field - 1).name;
+}
+
+QStringList ledger::names(std::initializer_list<Field> fields) {
+    QStringList list;
+    for (const Field field : fields)
+        list << name(field);
+    return list;
+}
+
 bool createLedger(const QString& kvrPath) {
     return TableEngine::create(kvrPath, ledgerFields());
 }

@@ -5,6 +5,8 @@
 #include "store/table_cipher.h"
 
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 
 namespace vt {
 
@@ -71,6 +73,12 @@ inline const QString kLedgerCreateFailedMessage = QStringLiteral("创建数据�
 // The ledger layout: names, types and widths in field order. `hd` holds the administrator's
 // password hash (see store/passwords.h), hence its width of 128 bytes.
 FieldList ledgerFields();
+
+namespace ledger {
+// The stored name of a field, as lists and copies name the fields they take.
+QString name(Field field);
+QStringList names(std::initializer_list<Field> fields);
+} // namespace ledger
 
 // Makes an empty table pair with the ledger layout at `kvrPath`, replacing any pair there.
 bool createLedger(const QString& kvrPath);
