@@ -4,7 +4,8 @@ namespace vt {
 
 // Every command of the main window. A command has one id however many places show it: the menu
 // item, the toolbar button and the tree's right-click menu item of one command are views of the
-// same id, run the same handler and are enabled by the same rule (main_preparation.h).
+// same id, run the same handler and are enabled by the same rule (main_preparation.h). Where
+// each is shown, with its captions and rules, is in the command table (command_table.h).
 enum class CommandId {
     // 程序运行
     Refresh,      // 刷新显示, toolbar 0
@@ -59,8 +60,9 @@ enum class CommandId {
 // The number of command ids; the ids run from 0 to kCommandCount - 1.
 inline constexpr int kCommandCount = int(CommandId::RemoveVillage) + 1;
 
-// Where a command was chosen. A command may do a step of its own when chosen in the tree's
-// right-click menu (交纳气费 there first makes the tree's customer the return position).
-enum class CommandPlace { Menu, Toolbar, TreeMenu };
+// Where a command was chosen: the window's menu or toolbar (one action), or the tree's
+// right-click menu where that shows the command apart. A command may do a step of its own when
+// chosen in the tree menu (交纳气费 there first makes the tree's customer the return position).
+enum class CommandPlace { Menu, TreeMenu };
 
 } // namespace vt

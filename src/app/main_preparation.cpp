@@ -1,5 +1,6 @@
 #include "app/main_preparation.h"
 
+#include "app/command_table.h"
 #include "app/login.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
@@ -62,52 +63,25 @@ int makeReminderList(Session& session, const RecordCondition& condition,
 
 } // namespace
 
+namespace {
+
+QList<CommandId> commandsWhere(bool (*rule)(const CommandRow&)) {
+    QList<CommandId> commands;
+    for (const CommandRow& row : commandTable())
+        if (rule(row))
+            commands << row.id;
+    return commands;
+}
+
+} // namespace
+
 QList<CommandId> operatorDisabledCommands() {
-    return {
-        CommandId::NewYearCarryOver,
-        CommandId::SetVillageGroup,
-        CommandId::AddCustomer,
-        CommandId::ModifyCustomer,
-        CommandId::DeleteCustomer,
-        CommandId::RestoreData,
-        CommandId::AdjustPrices,
-        CommandId::ChangeAccountManager,
-        CommandId::MonthReading,
-        // the tree menu's own
-        CommandId::InsertCustomer,
-        CommandId::CancelReading,
-        CommandId::CancelPayment,
-        CommandId::ModifyId,
-        CommandId::ReplaceMeter,
-    };
+    return commandsWhere(
+        [](const CommandRow& row) { return row.role == RoleRule::AdministratorOnly; });
 }
 
 QList<CommandId> historyModeDisabledCommands() {
-    return {
-        // 写入资料
-        CommandId::SetVillageGroup,
-        CommandId::AddCustomer,
-        CommandId::ModifyCustomer,
-        CommandId::DeleteCustomer,
-        CommandId::AdjustPrices,
-        CommandId::ChangeAccountManager,
-        CommandId::MonthReading,
-        // 用户交费
-        CommandId::Payment,
-        CommandId::DailySummary,
-        CommandId::PrintReceipt,
-        // 资料备份 > 临时备份
-        CommandId::TemporaryBackup,
-        // the tree menu's own commands on a customer
-        CommandId::ModifyId,
-        CommandId::InsertCustomer,
-        CommandId::CancelPayment,
-        CommandId::CancelReading,
-        CommandId::ReplaceMeter,
-        // they would write the viewed ledger or the current village groups
-        CommandId::NewYearCarryOver,
-        CommandId::RemoveVillage,
-    };
+    return commandsWhere([](const CommandRow& row) { return row.data == DataRule::ChangesData; });
 }
 
 bool roleAllows(const Session& session, CommandId command) {

@@ -20,11 +20,11 @@ inline const QString kReadingReminderMessage = QStringLiteral("有用户需要�
 inline const QString kArrearsReminderMessage = QStringLiteral("有人拖欠气费!");
 inline const QString kArrearsReminderTitle = QStringLiteral("温馨提示：");
 
-// The commands the operators may not use, wherever they are shown (menu, toolbar, tree menu).
+// The commands the operators may not use, wherever they are shown (menu, toolbar, tree menu):
+// those the command table (app/command_table.h) keeps to the administrator.
 QList<CommandId> operatorDisabledCommands();
-// The commands that change data, disabled while a backup is viewed (history mode): the menus
-// 写入资料 and 用户交费 whole, 临时备份, the tree menu's commands on a customer, and the other
-// commands that write the ledger or the village groups (新年结转, 注销村名).
+// The commands that change data, disabled while a backup is viewed (history mode): those the
+// command table marks as changing data.
 QList<CommandId> historyModeDisabledCommands();
 // True when the role of the run may use the command.
 bool roleAllows(const Session& session, CommandId command);

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "app/command_table.h"
 #include "app/login.h"
 #include "app/main_preparation.h"
 #include "app/startup.h"
@@ -31,6 +32,8 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace vt {
 
@@ -91,8 +94,9 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     setWindowIcon(appIcon());
     setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize));
     buildControls();
-    buildToolbar();
+    // The menus make the commands' actions, which the toolbar and the tree menu then show.
     buildMenus();
+    buildToolbar();
     buildTreeMenu();
     registerOwnHandlers();
     registerCounterHandlers();
@@ -176,7 +180,8 @@ void MainWindow::buildControls() {
             [this] { showAccountsList(WindowMode::PrepaidList); });
 }
 
-QAction* MainWindow::addView(QAction* action, CommandId id, CommandPlace place) {
+QAction* MainWindow::addView(const QString& caption, CommandId id, CommandPlace place) {
+    auto* action = new QAction(caption, this);
     views_.insert(action, View{id, place});
     actions_[size_t(id)] << action;
     connect(action, &QAction::triggered, this, [this, id, place] { runCommand(id, place); });
@@ -184,131 +189,86 @@ QAction* MainWindow::addView(QAction* action, CommandId id, CommandPlace place) 
     return action;
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, CommandId id,
-                                CommandPlace place) {
-    return addView(menu->addAction(caption), id, place);
-}
-
-QAction* MainWindow::addToolbarButton(int index, const QString& caption, const QIcon& icon,
-                                      CommandId id) {
-    while (toolbarSlots_.size() < index)
-        toolbarSlots_ << toolbar_->addSeparator();
-    QAction* action = toolbar_->addAction(icon, caption);
-    action->setToolTip(caption);
-    toolbarSlots_ << action;
-    return addView(action, id, CommandPlace::Toolbar);
-}
-
-void MainWindow::buildToolbar() {
-    addToolbarButton(RefreshButton, QStringLiteral("刷新显示"), toolbarIcon(ToolbarIcon::Refresh),
-                     CommandId::Refresh);
-    addToolbarButton(AddCustomerButton, QStringLiteral("添加用户"),
-                     toolbarIcon(ToolbarIcon::AddCustomer), CommandId::AddCustomer);
-    addToolbarButton(MonthReadingButton, QStringLiteral("本月抄表"),
-                     toolbarIcon(ToolbarIcon::MonthReading), CommandId::MonthReading);
-    addToolbarButton(PaymentButton, QStringLiteral("交纳气费"), toolbarIcon(ToolbarIcon::Payment),
-                     CommandId::Payment);
-    // The print button prints what the menu's 打印开始 prints.
-    addToolbarButton(PrintButton, QStringLiteral("打印"), toolbarIcon(ToolbarIcon::Print),
-                     CommandId::PrintStart);
-    addToolbarButton(FullListButton, QStringLiteral("全部清单"), toolbarIcon(ToolbarIcon::FullList),
-                     CommandId::FullList);
-    addToolbarButton(TemporaryBackupButton, QStringLiteral("临时备份"),
-                     toolbarIcon(ToolbarIcon::TemporaryBackup), CommandId::TemporaryBackup);
-    addToolbarButton(CloseButton, QStringLiteral("关闭程序"), toolbarIcon(ToolbarIcon::Close),
-                     CommandId::CloseProgram);
+// The command's one action, made with its menu item; its toolbar button and, where the tree menu
+// shows it alike, its tree-menu item show the same action.
+QAction* MainWindow::commandAction(CommandId id) const {
+    const QList<QAction*>& views = actions_[size_t(id)];
+    return views.isEmpty() ? nullptr : views.first();
 }
 
 void MainWindow::buildMenus() {
-    QMenuBar* bar = menuBar();
+    for (const CommandRow& row : commandTable()) {
+        if (!row.inMenu())
+            continue;
+        const QStringList path = row.menuPath();
+        bool separatorPending = row.menu.separatorBefore;
+        QMenu* menu = nullptr;
+        for (qsizetype level = 0; level + 1 < path.size(); ++level) {
+            const QList<QAction*> items = menu ? menu->actions() : menuBar()->actions();
+            QMenu* submenu = nullptr;
+            for (QAction* item : items)
+                if (item->menu() && item->text() == path[level])
+                    submenu = item->menu();
+            if (!submenu && !menu) {
+                submenu = menuBar()->addMenu(path[level]);
+            } else if (!submenu) {
+                // The separator stands before the submenu this row opens.
+                if (std::exchange(separatorPending, false))
+                    menu->addSeparator();
+                submenu = menu->addMenu(path[level]);
+            }
+            menu = submenu;
+        }
+        if (separatorPending)
+            menu->addSeparator();
+        menu->addAction(addView(path.last(), row.id, CommandPlace::Menu));
+    }
+}
 
-    QMenu* run = bar->addMenu(QStringLiteral("程序运行"));
-    addCommand(run, QStringLiteral("刷新显示"), CommandId::Refresh);
-    addCommand(run, QStringLiteral("查阅数据"), CommandId::ViewBackup);
-    addCommand(run, QStringLiteral("恢复数据"), CommandId::RestoreData);
-    run->addSeparator();
-    addCommand(run, QStringLiteral("关闭程序"), CommandId::CloseProgram);
-
-    QMenu* write = bar->addMenu(QStringLiteral("写入资料"));
-    addCommand(write, QStringLiteral("设置村组"), CommandId::SetVillageGroup);
-    write->addSeparator();
-    addCommand(write, QStringLiteral("添加用户"), CommandId::AddCustomer);
-    addCommand(write, QStringLiteral("资料修改"), CommandId::ModifyCustomer);
-    addCommand(write, QStringLiteral("删除用户"), CommandId::DeleteCustomer);
-    write->addSeparator();
-    addCommand(write, QStringLiteral("价格调整"), CommandId::AdjustPrices);
-    addCommand(write, QStringLiteral("管户变更"), CommandId::ChangeAccountManager);
-    write->addSeparator();
-    addCommand(write, QStringLiteral("本月抄表"), CommandId::MonthReading);
-
-    QMenu* pay = bar->addMenu(QStringLiteral("用户交费"));
-    addCommand(pay, QStringLiteral("交纳气费"), CommandId::Payment);
-    addCommand(pay, QStringLiteral("本日小结"), CommandId::DailySummary);
-    pay->addSeparator();
-    addCommand(pay, QStringLiteral("打印票据"), CommandId::PrintReceipt);
-
-    QMenu* print = bar->addMenu(QStringLiteral("资料打印"));
-    QMenu* lists = print->addMenu(QStringLiteral("列出清单"));
-    addCommand(lists, QStringLiteral("用户信息"), CommandId::CustomerInfoList);
-    addCommand(lists, QStringLiteral("全部清单"), CommandId::FullList);
-    addCommand(lists, QStringLiteral("欠费清单"), CommandId::ArrearsList);
-    lists->addSeparator();
-    addCommand(lists, QStringLiteral("地址排列"), CommandId::AddressList);
-    QMenu* notices = print->addMenu(QStringLiteral("催收通知"));
-    addCommand(notices, QStringLiteral("一户"), CommandId::NoticeOne);
-    addCommand(notices, QStringLiteral("多户"), CommandId::NoticeMany);
-    print->addSeparator();
-    addCommand(print, QStringLiteral("打印设置"), CommandId::PrintSetup);
-    addCommand(print, QStringLiteral("打印开始"), CommandId::PrintStart);
-
-    QMenu* other = bar->addMenu(QStringLiteral("其他功能"));
-    addCommand(other, QStringLiteral("项目查找"), CommandId::FindCustomer);
-    other->addSeparator();
-    QMenu* records = other->addMenu(QStringLiteral("交费记录"));
-    addCommand(records, QStringLiteral("本户"), CommandId::PaymentRecordCustomer);
-    records->addSeparator();
-    addCommand(records, QStringLiteral("本日"), CommandId::PaymentRecordDay);
-    addCommand(records, QStringLiteral("本月"), CommandId::PaymentRecordMonth);
-    records->addSeparator();
-    addCommand(records, QStringLiteral("全部"), CommandId::PaymentRecordAll);
-    addCommand(other, QStringLiteral("抄表记录"), CommandId::ReadingRecord);
-    other->addSeparator();
-    addCommand(other, QStringLiteral("查看总帐"), CommandId::GeneralLedger);
-    addCommand(other, QStringLiteral("新年结转"), CommandId::NewYearCarryOver);
-    other->addSeparator();
-    QMenu* backups = other->addMenu(QStringLiteral("资料备份"));
-    addCommand(backups, QStringLiteral("U 盘备份"), CommandId::DriveBackup);
-    addCommand(backups, QStringLiteral("临时备份"), CommandId::TemporaryBackup);
-
-    QMenu* about = bar->addMenu(QStringLiteral("关于软件"));
-    addCommand(about, QStringLiteral("软件说明"), CommandId::UserGuide);
-    addCommand(about, QStringLiteral("软件作者"), CommandId::About);
+void MainWindow::buildToolbar() {
+    QList<const CommandRow*> buttons;
+    for (const CommandRow& row : commandTable())
+        if (row.onToolbar())
+            buttons << &row;
+    std::sort(buttons.begin(), buttons.end(), [](const CommandRow* a, const CommandRow* b) {
+        return a->toolbar.slot < b->toolbar.slot;
+    });
+    for (const CommandRow* row : buttons) {
+        while (toolbarSlots_.size() < row->toolbar.slot)
+            toolbarSlots_ << toolbar_->addSeparator();
+        QAction* action = commandAction(row->id);
+        // The button's caption, which may be shorter than the menu item's; the menu keeps the
+        // action's text and, without the picture, its look.
+        const QString caption = row->toolbar.caption.toString();
+        action->setIconText(caption);
+        action->setToolTip(caption);
+        action->setIcon(toolbarIcon(row->toolbar.icon));
+        action->setIconVisibleInMenu(false);
+        toolbar_->addAction(action);
+        toolbarSlots_ << action;
+    }
 }
 
 void MainWindow::buildTreeMenu() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setAccessibleName(QStringLiteral("用户菜单"));
-    addCommand(treeMenu_, QStringLiteral("交纳气费"), CommandId::Payment, CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("本月抄表"), CommandId::MonthReading,
-               CommandPlace::TreeMenu);
-    treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("修改资料"), CommandId::ModifyCustomer,
-               CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("修改 ID"), CommandId::ModifyId, CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("插入用户"), CommandId::InsertCustomer,
-               CommandPlace::TreeMenu);
-    treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("取消交费"), CommandId::CancelPayment,
-               CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("取消抄表"), CommandId::CancelReading,
-               CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("更换新表"), CommandId::ReplaceMeter,
-               CommandPlace::TreeMenu);
-    treeMenu_->addSeparator();
-    addCommand(treeMenu_, QStringLiteral("本村汇总"), CommandId::VillageSummary,
-               CommandPlace::TreeMenu);
-    addCommand(treeMenu_, QStringLiteral("注销村名"), CommandId::RemoveVillage,
-               CommandPlace::TreeMenu);
+    QList<const CommandRow*> items;
+    for (const CommandRow& row : commandTable())
+        if (row.inTreeMenu())
+            items << &row;
+    std::sort(items.begin(), items.end(), [](const CommandRow* a, const CommandRow* b) {
+        return a->treeMenu.position < b->treeMenu.position;
+    });
+    for (const CommandRow* item : items) {
+        const CommandRow& row = *item;
+        if (row.treeMenu.separatorBefore)
+            treeMenu_->addSeparator();
+        const bool sameAsMenu =
+            row.inMenu() && !row.treeMenu.ownStep && row.treeMenu.caption == row.menuCaption();
+        treeMenu_->addAction(
+            sameAsMenu ? commandAction(row.id)
+                       : addView(row.treeMenu.caption.toString(), row.id, CommandPlace::TreeMenu));
+    }
 }
 
 QAction* MainWindow::toolbarButton(int index) const {

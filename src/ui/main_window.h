@@ -37,11 +37,14 @@ struct LateFee;
 // text box, with every command of the system in its menus, toolbar and the tree's right-click
 // menu.
 //
-// Commands: every menu item, toolbar button and tree-menu item is a view of one CommandId. A
-// command has one handler (setCommandHandler) that every view runs, told where it was chosen,
-// and one enable state for all its views (commandEnabled in app/main_preparation.h): a command
-// without a handler is disabled, as are the commands the role may not use and, while a backup is
-// viewed, the commands that change data.
+// Commands: every command of the command table (app/command_table.h) has one QAction, shown in
+// its menu, on its toolbar button (with the button's own caption as icon text) and in the tree
+// menu. Only where the tree menu shows the command apart (another caption, or a step of its own)
+// it has a second action there, which runs the command as chosen in the tree menu. A command has
+// one handler (setCommandHandler) that every view runs, told where it was chosen, and one enable
+// state for all its views (commandEnabled in app/main_preparation.h): a command without a
+// handler is disabled, as are the commands the role may not use and, while a backup is viewed,
+// the commands that change data.
 //
 // Village tree: a QTreeView over a VillageTreeModel. Selections made by the user (mouse or
 // keyboard) emit treeItemChosen; selections made by the program (selectTreeValue, a right click)
@@ -104,11 +107,12 @@ public:
 
     // ---- commands ----
     using CommandHandler = std::function<void(CommandPlace)>;
-    // Every view of the command: its menu item, toolbar button and tree-menu item, those it has.
+    // Every action of the command: the one its menu item and toolbar button show, and the tree
+    // menu's own where it has one; a command only in the tree menu has just that.
     QList<QAction*> actionsFor(CommandId id) const;
     // The command a menu item, toolbar button or tree-menu item shows; nullopt for any other.
     std::optional<CommandId> commandOf(const QAction* action) const;
-    // Where a view of a command stands.
+    // Where an action runs its command as chosen.
     std::optional<CommandPlace> placeOf(const QAction* action) const;
     // Gives the command its operation; every view of it then runs `handler` and is enabled by
     // the command's rule. An empty handler takes the operation away again.
@@ -192,11 +196,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A view of command `id` at `place`.
-    QAction* addView(QAction* action, CommandId id, CommandPlace place);
-    QAction* addCommand(QMenu* menu, const QString& caption, CommandId id,
-                        CommandPlace place = CommandPlace::Menu);
-    QAction* addToolbarButton(int index, const QString& caption, const QIcon& icon, CommandId id);
+    // A view of command `id` that runs it as chosen at `place`.
+    QAction* addView(const QString& caption, CommandId id, CommandPlace place);
+    QAction* commandAction(CommandId id) const;
     void registerOwnHandlers();
 
     void buildControls();

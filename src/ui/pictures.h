@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/toolbar_icon.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -7,17 +9,6 @@
 namespace vt {
 
 // Every picture the program shows is drawn here, at run time, with QPainter.
-
-enum class ToolbarIcon {
-    Refresh,
-    AddCustomer,
-    MonthReading,
-    Payment,
-    Print,
-    FullList,
-    TemporaryBackup,
-    Close,
-};
 
 enum class TreeIcon {
     VillageClosed,

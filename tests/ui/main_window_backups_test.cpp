@@ -144,7 +144,7 @@ private Q_SLOTS:
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
         run.addCustomer(1);
-        window.runCommand(CommandId::TemporaryBackup, CommandPlace::Toolbar);
+        window.runCommand(CommandId::TemporaryBackup, CommandPlace::Menu);
         run.addCustomer(2);
 
         run.dialogs.answerFile(run.folder.file(kNewestBackupFile));

@@ -99,7 +99,7 @@ private Q_SLOTS:
             }
             w.backButton()->click();
         });
-        window.runCommand(CommandId::MonthReading, CommandPlace::Toolbar);
+        window.runCommand(CommandId::MonthReading, CommandPlace::Menu);
 
         // The fee preview of 李四: 30 m³ at 2.5 yuan.
         window.selectCustomer(2);

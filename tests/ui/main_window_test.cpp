@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QToolButton>
 #include <QtTest>
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
                 QVERIFY(!window.toolbarButton(i));
                 QVERIFY(window.toolbar()->actions()[i]->isSeparator());
             } else {
-                QCOMPARE(window.toolbarButton(i)->text(), captions[i / 2]);
+                QCOMPARE(window.toolbarButton(i)->iconText(), captions[i / 2]);
             }
         }
         QVERIFY(window.toolbarButton(MainWindow::CloseButton)->isEnabled());
@@ -127,9 +128,30 @@ private Q_SLOTS:
             if (QAction* action = button->defaultAction()) {
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
                 QVERIFY(accessible);
-                QCOMPARE(accessible->text(QAccessible::Name), action->text());
+                QCOMPARE(accessible->text(QAccessible::Name), action->iconText());
             }
         }
+    }
+
+    // The toolbar's buttons show their commands' actions, pictures and all: the menus must keep
+    // their look without the pictures.
+    void toolbarPicturesLeaveTheMenusAsTheyWere() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        const QList<QMenu*> menus = window.menuBar()->findChildren<QMenu*>() << window.treeMenu();
+        const auto sizes = [&] {
+            QList<QSize> list;
+            for (QMenu* menu : menus)
+                list << menu->sizeHint();
+            return list;
+        };
+        const QList<QSize> withPictures = sizes();
+        for (int i = 0; i <= MainWindow::CloseButton; i += 2) {
+            QVERIFY(!window.toolbarButton(i)->icon().isNull());
+            QVERIFY(!window.toolbarButton(i)->isIconVisibleInMenu());
+            window.toolbarButton(i)->setIcon(QIcon());
+        }
+        QCOMPARE(sizes(), withPictures);
     }
 
     void everyViewNamesItsCommandAndEveryCommandHasAView() {
@@ -147,9 +169,12 @@ private Q_SLOTS:
                 views << action;
         }
         int count = 0;
+        QSet<QAction*> counted;
         for (QAction* view : views) {
-            if (view->isSeparator())
+            // A command's one action stands in its menu, on its button and in the tree menu.
+            if (view->isSeparator() || counted.contains(view))
                 continue;
+            counted.insert(view);
             ++count;
             const auto id = window.commandOf(view);
             QVERIFY2(id, qPrintable(view->text()));
@@ -170,10 +195,25 @@ private Q_SLOTS:
             return list;
         };
         using P = CommandPlace;
-        QCOMPARE(places(CommandId::Payment), (QList<P>{P::Toolbar, P::Menu, P::TreeMenu}));
-        QCOMPARE(places(CommandId::MonthReading), (QList<P>{P::Toolbar, P::Menu, P::TreeMenu}));
-        QCOMPARE(places(CommandId::AddCustomer), (QList<P>{P::Toolbar, P::Menu}));
+        // The tree menu's 交纳气费 does a step of its own and its 修改资料 is captioned apart: they
+        // have actions of their own. Its 本月抄表 is the menu's.
+        QCOMPARE(places(CommandId::Payment), (QList<P>{P::Menu, P::TreeMenu}));
+        QCOMPARE(places(CommandId::MonthReading), (QList<P>{P::Menu}));
+        QVERIFY(
+            window.treeMenu()->actions().contains(window.actionsFor(CommandId::MonthReading)[0]));
+        QCOMPARE(places(CommandId::AddCustomer), (QList<P>{P::Menu}));
         QCOMPARE(places(CommandId::ModifyCustomer), (QList<P>{P::Menu, P::TreeMenu}));
+        QCOMPARE(places(CommandId::ModifyId), (QList<P>{P::TreeMenu}));
+        // Every toolbar button is its menu item's action.
+        const QList<QStringList> buttonItems = {
+            split("程序运行 刷新显示"),          split("写入资料 添加用户"),
+            split("写入资料 本月抄表"),          split("用户交费 交纳气费"),
+            split("资料打印 打印开始"),          split("资料打印 列出清单 全部清单"),
+            split("其他功能 资料备份 临时备份"), split("程序运行 关闭程序")};
+        for (int i = 0; i < buttonItems.size(); ++i) {
+            QVERIFY(window.toolbarButton(2 * i));
+            QCOMPARE(window.toolbarButton(2 * i), window.menuCommand(buttonItems[i]));
+        }
         QCOMPARE(window.commandOf(window.toolbarButton(MainWindow::PrintButton)),
                  std::optional(CommandId::PrintStart));
         QCOMPARE(window.commandOf(window.menuCommand(split("资料打印 列出清单 全部清单"))),
@@ -197,11 +237,10 @@ private Q_SLOTS:
             QVERIFY(copy->isEnabled());
             copy->trigger();
         }
-        QCOMPARE(runs, (QList<CommandPlace>{CommandPlace::Toolbar, CommandPlace::Menu,
-                                            CommandPlace::TreeMenu}));
+        QCOMPARE(runs, (QList<CommandPlace>{CommandPlace::Menu, CommandPlace::TreeMenu}));
         // Double-click on a customer, for example, runs the command directly.
         window.runCommand(CommandId::Payment, CommandPlace::TreeMenu);
-        QCOMPARE(runs.size(), 4);
+        QCOMPARE(runs.size(), 3);
 
         // Viewing a backup: the commands that change data go grey in every place.
         window.setCommandHandler(CommandId::Refresh, [&](CommandPlace) {});
@@ -214,7 +253,7 @@ private Q_SLOTS:
                 QVERIFY(!copy->isEnabled());
         }
         window.runCommand(CommandId::Payment, CommandPlace::Menu);
-        QCOMPARE(runs.size(), 4);
+        QCOMPARE(runs.size(), 3);
         for (QAction* copy : window.actionsFor(CommandId::Refresh))
             QVERIFY(copy->isEnabled());
 
