@@ -70,11 +70,34 @@ std::optional<Fen> Fen::parse(QStringView text, bool negativeAllowed) {
     return Fen(negative ? -fen : fen);
 }
 
+namespace {
+
+// A stored amount is whole fen already: times 100 it lies within a rounding error of a whole
+// number, and rounding its decimal value would give that number. Found that way, without the
+// decimal text, a walk that sums the ledger's amounts costs no more than adding doubles. Below
+// `largest` the significant digits that roundTo reads hold a third decimal, so being within
+// `near` of a whole fen settles the rounding; anything else takes the decimal rounding.
+std::optional<qint64> wholeFen(double yuan, double largest, double near) {
+    if (!(std::fabs(yuan) < largest))
+        return std::nullopt;
+    const double scaled = yuan * 100.0;
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(scaled - whole) >= near)
+        return std::nullopt;
+    return qint64(whole);
+}
+
+} // namespace
+
 Fen Fen::fromYuan(double yuan) {
+    if (const std::optional<qint64> fen = wholeFen(yuan, 1e9, 1e-6))
+        return Fen(*fen);
     return fromRoundedYuan(roundTo(yuan, 2));
 }
 
 Fen Fen::fromYuan(float yuan) {
+    if (const std::optional<qint64> fen = wholeFen(double(yuan), 1e4, 0.05))
+        return Fen(*fen);
     return fromRoundedYuan(roundTo(yuan, 2));
 }
 

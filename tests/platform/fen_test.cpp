@@ -1,5 +1,7 @@
 #include "platform/fen.h"
+#include "platform/numbers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -77,6 +79,18 @@ TEST(Fen, FromYuanRoundsTheDecimalValueOnce) {
     // What a stored field gets back reads as the same amount.
     for (const qint64 fen : {qint64(1), qint64(355), qint64(123456789), qint64(-7)})
         EXPECT_EQ(Fen::fromYuan(Fen::fromFen(fen).yuan()).fen(), fen);
+}
+
+// Stored amounts take a shortcut to their fen; it must agree with rounding the decimal value.
+TEST(Fen, FromYuanAgreesWithRoundingTheDecimalValue) {
+    const auto rounded = [](auto yuan) { return std::llround(roundTo(yuan, 2) * 100.0); };
+    for (qint64 fen = -30000; fen <= 3000000; fen += 7) {
+        const double yuan = double(fen) / 100.0;
+        for (const double v : {yuan, yuan + 0.004999, yuan + 0.005, yuan - 0.0049, yuan / 3.0}) {
+            ASSERT_EQ(Fen::fromYuan(v).fen(), rounded(v)) << v;
+            ASSERT_EQ(Fen::fromYuan(float(v)).fen(), rounded(float(v))) << v;
+        }
+    }
 }
 
 TEST(Fen, HundredthsOfAFenRoundHalvesAwayFromZero) {
