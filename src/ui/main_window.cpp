@@ -225,14 +225,25 @@ void MainWindow::buildMenus() {
     }
 }
 
-void MainWindow::buildToolbar() {
-    QList<const CommandRow*> buttons;
+namespace {
+
+// The rows of the commands a place shows (`shown`), in that place's order (`place`).
+template <typename Place>
+QList<const CommandRow*> rowsInOrder(bool (CommandRow::*shown)() const, Place place) {
+    QList<const CommandRow*> rows;
     for (const CommandRow& row : commandTable())
-        if (row.onToolbar())
-            buttons << &row;
-    std::sort(buttons.begin(), buttons.end(), [](const CommandRow* a, const CommandRow* b) {
-        return a->toolbar.slot < b->toolbar.slot;
-    });
+        if ((row.*shown)())
+            rows << &row;
+    std::sort(rows.begin(), rows.end(),
+              [&place](const CommandRow* a, const CommandRow* b) { return place(*a) < place(*b); });
+    return rows;
+}
+
+} // namespace
+
+void MainWindow::buildToolbar() {
+    const QList<const CommandRow*> buttons =
+        rowsInOrder(&CommandRow::onToolbar, [](const CommandRow& row) { return row.toolbar.slot; });
     for (const CommandRow* row : buttons) {
         while (toolbarSlots_.size() < row->toolbar.slot)
             toolbarSlots_ << toolbar_->addSeparator();
@@ -252,13 +263,8 @@ void MainWindow::buildToolbar() {
 void MainWindow::buildTreeMenu() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setAccessibleName(QStringLiteral("用户菜单"));
-    QList<const CommandRow*> items;
-    for (const CommandRow& row : commandTable())
-        if (row.inTreeMenu())
-            items << &row;
-    std::sort(items.begin(), items.end(), [](const CommandRow* a, const CommandRow* b) {
-        return a->treeMenu.position < b->treeMenu.position;
-    });
+    const QList<const CommandRow*> items = rowsInOrder(
+        &CommandRow::inTreeMenu, [](const CommandRow& row) { return row.treeMenu.position; });
     for (const CommandRow* item : items) {
         const CommandRow& row = *item;
         if (row.treeMenu.separatorBefore)
