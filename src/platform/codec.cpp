@@ -1,5 +1,7 @@
 #include "platform/codec.h"
 
+#include "platform/files.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstring>
@@ -58,6 +60,11 @@ QString fromGbk(const QByteArray& bytes) {
     if (isAscii(bytes.constData(), bytes.size()))
         return QString::fromLatin1(bytes);
     return gbkDecoder().decode(bytes);
+}
+
+QString readGbkTextFile(const QString& path) {
+    const auto bytes = readWholeFile(path);
+    return bytes ? fromGbk(*bytes) : QString();
 }
 
 int gbkWidth(const QString& text) {

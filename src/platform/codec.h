@@ -9,6 +9,8 @@ namespace vt {
 // character is ever lost.
 QByteArray toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
+// The whole text of the file `path`; empty when it is missing or cannot be read.
+QString readGbkTextFile(const QString& path);
 
 // True when every byte is below 0x80: such bytes are the same text in ASCII and GB18030.
 bool isAscii(const char* data, qsizetype size);

@@ -19,8 +19,7 @@ QString logPath(const QString& folder) {
 } // namespace
 
 QString loadLog(const QString& programFolder) {
-    const auto bytes = readWholeFile(logPath(programFolder));
-    return bytes ? fromGbk(*bytes) : QString();
+    return readGbkTextFile(logPath(programFolder));
 }
 
 bool saveLog(const QString& programFolder, const QString& text) {

@@ -16,8 +16,7 @@ QString numberPath(const QString& folder) {
 } // namespace
 
 QString readReceiptNumberText(const QString& programFolder) {
-    const auto bytes = readWholeFile(numberPath(programFolder));
-    return bytes ? fromGbk(*bytes) : QString();
+    return readGbkTextFile(numberPath(programFolder));
 }
 
 qint64 readReceiptNumber(const QString& programFolder) {
