@@ -1,6 +1,7 @@
 #include "reports/customer_lists.h"
 
 #include "platform/numbers.h"
+#include "reports/ledger_list.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
@@ -19,30 +20,6 @@ const QStringList& fullListFields() {
         ledger::names({ledger::用户编号, ledger::用户名称, ledger::用户欠费, ledger::本年已交,
                        ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::管户员});
     return fields;
-}
-
-// Copies the ledger records for which `keep` holds (all for none) into "qd.kvr", a scratch list
-// made anew at every use. `keep` reads no other fields than `fields` and `keepReads`.
-bool copyLedger(Session& session, const std::function<bool(const RecordView&)>& keep,
-                const QStringList& keepReads, const QStringList& fields,
-                const WalkProgress& progress) {
-    TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias))
-        return false;
-    const CurrentTableKeeper keeper(engine);
-    const int total = engine.recordCount();
-    int done = 0;
-    RecordCondition condition;
-    if (progress || keep)
-        condition = [&](const RecordView& record) {
-            reportWalk(progress, ++done, total);
-            return !keep || keep(record);
-        };
-    const bool written = engine.copyMatching(session.file(kListFile), condition, fields,
-                                             {keepReads, CopyUse::Scratch});
-    if (progress)
-        progress(total, total);
-    return written;
 }
 
 // Reads a whole number as typed: blanks around it allowed, an optional sign, digits only.
@@ -75,7 +52,7 @@ const QList<std::pair<QString, QString>>& customerInfoDisplayNames() {
 }
 
 bool listCustomerInfo(Session& session, const WalkProgress& progress) {
-    if (!copyLedger(session, {}, {}, {}, progress))
+    if (!copyLedgerToList(session, {}, {}, {}, progress))
         return false;
     // The display names go into the copy only; the ledger stays open and keeps its names.
     TableEngine& engine = session.engine;
@@ -99,14 +76,14 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
 }
 
 bool listAllCustomers(Session& session, const WalkProgress& progress) {
-    return copyLedger(session, {}, {}, fullListFields(), progress);
+    return copyLedgerToList(session, {}, {}, fullListFields(), progress);
 }
 
 bool listArrearsAbove(Session& session, Fen threshold, const WalkProgress& progress) {
     const auto owing = [threshold](const RecordView& record) {
         return readFen(record, ledger::用户欠费) > threshold;
     };
-    return copyLedger(session, owing, ledger::names({ledger::用户欠费}), fullListFields(),
+    return copyLedgerToList(session, owing, ledger::names({ledger::用户欠费}), fullListFields(),
                       progress);
 }
 

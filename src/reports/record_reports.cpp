@@ -2,6 +2,7 @@
 
 #include "platform/dates.h"
 #include "platform/numbers.h"
+#include "reports/ledger_list.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/program_files.h"
@@ -167,24 +168,14 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
 }
 
 bool yearPayersList(Session& session, const WalkProgress& progress) {
-    TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias))
-        return false;
-    const CurrentTableKeeper keeper(engine);
-    const int total = engine.recordCount();
-    int done = 0;
-    const auto paidThisYear = [&](const RecordView& record) {
-        reportWalk(progress, ++done, total);
+    const auto paidThisYear = [](const RecordView& record) {
         return amountIsPositive(record.value(ledger::本年已交).toDouble());
     };
-    const bool written = engine.copyMatching(
-        session.file(kListFile), paidThisYear,
+    return copyLedgerToList(
+        session, paidThisYear, ledger::names({ledger::本年已交}),
         ledger::names({ledger::用户编号, ledger::用户名称, ledger::本年已交, ledger::累交滞纳金,
                        ledger::上次交费日, ledger::上次数, ledger::本次表数}),
-        CopyOptions{ledger::names({ledger::本年已交}), CopyUse::Scratch});
-    if (progress)
-        progress(total, total);
-    return written;
+        progress);
 }
 
 } // namespace vt
