@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <utility>
 
 namespace vt {
 
@@ -41,6 +42,21 @@ struct Period {
     QStringList readFields; // what the walk reads of each record
     std::function<bool(const QDate&)> covers;
 };
+
+// The period that sums `amount` and `lateFee` over the payments whose day it `covers`.
+Period periodOf(ledger::Field amount, ledger::Field lateFee,
+                std::function<bool(const QDate&)> covers) {
+    Period period;
+    period.amountField = amount;
+    period.lateFeeField = lateFee;
+    period.listFields = ledger::names({ledger::用户编号, ledger::用户名称, amount, lateFee,
+                                       ledger::上次交费日, ledger::上次数, ledger::本次表数,
+                                       ledger::经办员});
+    period.readFields =
+        ledger::names({ledger::上次交费日, amount, lateFee, ledger::经办员, ledger::用户名称});
+    period.covers = std::move(covers);
+    return period;
+}
 
 PaymentReport paymentReport(Session& session, const QString& title, const Period& period,
                             const WalkProgress& progress) {
@@ -136,15 +152,8 @@ PaymentReport dailyPaymentReport(Session& session, const QDate& today,
     const QString title =
         (session.viewedBackupName.isEmpty() ? longDate(day) : session.viewedBackupName) +
         QStringLiteral("收费情况如下\r\n\r\n");
-    Period period;
-    period.amountField = ledger::已交气费;
-    period.lateFeeField = ledger::交滞纳金;
-    period.listFields =
-        ledger::names({ledger::用户编号, ledger::用户名称, ledger::已交气费, ledger::交滞纳金,
-                       ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::经办员});
-    period.readFields = ledger::names(
-        {ledger::上次交费日, ledger::已交气费, ledger::交滞纳金, ledger::经办员, ledger::用户名称});
-    period.covers = [day](const QDate& paid) { return paid == day; };
+    const Period period = periodOf(ledger::已交气费, ledger::交滞纳金,
+                                   [day](const QDate& paid) { return paid == day; });
     return paymentReport(session, title, period, progress);
 }
 
@@ -153,17 +162,10 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
     const QDate day = reportDay(session, today);
     const QString title = numberToText(day.year()) + QStringLiteral("年") +
                           numberToText(day.month()) + QStringLiteral("月收费情况如下\r\n\r\n");
-    Period period;
-    period.amountField = ledger::已缴气费;
-    period.lateFeeField = ledger::缴滞纳金;
-    period.listFields =
-        ledger::names({ledger::用户编号, ledger::用户名称, ledger::已缴气费, ledger::缴滞纳金,
-                       ledger::上次交费日, ledger::上次数, ledger::本次表数, ledger::经办员});
-    period.readFields = ledger::names(
-        {ledger::上次交费日, ledger::已缴气费, ledger::缴滞纳金, ledger::经办员, ledger::用户名称});
-    period.covers = [day](const QDate& paid) {
-        return paid.year() == day.year() && paid.month() == day.month();
-    };
+    const Period period =
+        periodOf(ledger::已缴气费, ledger::缴滞纳金, [day](const QDate& paid) {
+            return paid.year() == day.year() && paid.month() == day.month();
+        });
     return paymentReport(session, title, period, progress);
 }
 
