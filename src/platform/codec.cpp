@@ -81,9 +81,10 @@ QString cutToGbkWidth(const QString& text, int maxBytes) {
         // one character: a surrogate pair counts as one
         const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QChar ch = text.at(i);
-        const int width = len == 1 && ch.unicode() < 0x80
-                              ? 1
-                              : int(QByteArray(encoder.encode(QStringView(text).mid(i, len))).size());
+        const int width =
+            len == 1 && ch.unicode() < 0x80
+                ? 1
+                : int(QByteArray(encoder.encode(QStringView(text).mid(i, len))).size());
         if (used + width > maxBytes)
             break;
         used += width;

@@ -84,7 +84,7 @@ bool listArrearsAbove(Session& session, Fen threshold, const WalkProgress& progr
         return readFen(record, ledger::用户欠费) > threshold;
     };
     return copyLedgerToList(session, owing, ledger::names({ledger::用户欠费}), fullListFields(),
-                      progress);
+                            progress);
 }
 
 ArrearsListResult listArrears(Session& session, Dialogs& dialogs, const WalkProgress& progress) {

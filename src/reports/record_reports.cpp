@@ -49,9 +49,9 @@ Period periodOf(ledger::Field amount, ledger::Field lateFee,
     Period period;
     period.amountField = amount;
     period.lateFeeField = lateFee;
-    period.listFields = ledger::names({ledger::用户编号, ledger::用户名称, amount, lateFee,
-                                       ledger::上次交费日, ledger::上次数, ledger::本次表数,
-                                       ledger::经办员});
+    period.listFields =
+        ledger::names({ledger::用户编号, ledger::用户名称, amount, lateFee, ledger::上次交费日,
+                       ledger::上次数, ledger::本次表数, ledger::经办员});
     period.readFields =
         ledger::names({ledger::上次交费日, amount, lateFee, ledger::经办员, ledger::用户名称});
     period.covers = std::move(covers);
@@ -162,10 +162,9 @@ PaymentReport monthlyPaymentReport(Session& session, const QDate& today,
     const QDate day = reportDay(session, today);
     const QString title = numberToText(day.year()) + QStringLiteral("年") +
                           numberToText(day.month()) + QStringLiteral("月收费情况如下\r\n\r\n");
-    const Period period =
-        periodOf(ledger::已缴气费, ledger::缴滞纳金, [day](const QDate& paid) {
-            return paid.year() == day.year() && paid.month() == day.month();
-        });
+    const Period period = periodOf(ledger::已缴气费, ledger::缴滞纳金, [day](const QDate& paid) {
+        return paid.year() == day.year() && paid.month() == day.month();
+    });
     return paymentReport(session, title, period, progress);
 }
 
