@@ -42,7 +42,8 @@ bool runParallel(int count, const std::function<bool(int task)>& task,
         std::unique_lock lock(mutex);
         while (running > 0) {
             finished.wait_for(lock, std::chrono::milliseconds(50));
-            if (poll && running > 0) {
+            // Once stopped, the caller has had its answer: it is not asked again.
+            if (poll && running > 0 && !stop) {
                 lock.unlock();
                 if (!poll())
                     stop = true;
