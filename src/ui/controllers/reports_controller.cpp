@@ -1,28 +1,28 @@
-// The main window's record reports and printed lists: the payment and reading records of the
-// selected customer, the payments of the day and of the month, this year's payers, the four
-// customer lists, and the arrears notices page by page with "下 一 页". Printing the page shown
-// is 打印开始 (main_window_counter.cpp).
+// The record reports and printed lists: the payment and reading records of the selected
+// customer, the payments of the day and of the month, this year's payers, the four customer
+// lists, and the arrears notices page by page with "下 一 页". Printing the page shown is
+// 打印开始 (counter_controller.cpp).
+#include "ui/controllers/reports_controller.h"
+
+#include "app/ledger_cursor.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "reports/arrears_notices.h"
 #include "reports/customer_lists.h"
 #include "reports/record_reports.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
-#include "ui/main_window.h"
-#include "ui/report_text_box.h"
 #include "ui/walk_progress_dialog.h"
 
 #include <memory>
 
 namespace vt {
 
-void MainWindow::registerReportsHandlers() {
-    const auto on = [this](CommandId id, CommandHandler handler) {
-        setCommandHandler(id, std::move(handler));
-    };
+ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     // Opens the table browser on "qd.kvr" in `mode`, which stays the window mode afterwards.
     const auto browse = [this](WindowMode mode) {
         session_.windowMode = mode;
-        openReminderList(mode);
+        host_.openReminderList(mode);
     };
     const auto listNotWritten = [this](bool written) {
         if (!written)
@@ -32,17 +32,17 @@ void MainWindow::registerReportsHandlers() {
     // ---- the records of the selected customer ----
     on(CommandId::PaymentRecordCustomer, [this](CommandPlace) {
         ledger_.select();
-        showReport(QString());
+        host_.showReport(QString(), false);
         if (const std::optional<QString> text = customerPaymentsText(session_.engine))
-            report_->setReportText(*text);
+            host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
     });
     on(CommandId::ReadingRecord, [this](CommandPlace) {
         ledger_.select();
-        showReport(QString(), true);
+        host_.showReport(QString(), true);
         if (const std::optional<QString> text = customerReadingsText(session_.engine))
-            report_->setReportText(*text);
+            host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
     });
@@ -52,13 +52,14 @@ void MainWindow::registerReportsHandlers() {
         session_.windowMode = WindowMode::PaymentList;
         PaymentReport report;
         {
-            WalkProgressDialog progress(
-                month ? QStringLiteral("本月交费记录") : QStringLiteral("本日交费记录"), this);
+            WalkProgressDialog progress(month ? QStringLiteral("本月交费记录")
+                                              : QStringLiteral("本日交费记录"),
+                                        host_.dialogParent());
             const QDate today = clock_.now().date();
             report = month ? monthlyPaymentReport(session_, today, progress.callback())
                            : dailyPaymentReport(session_, today, progress.callback());
         }
-        showReport(report.text);
+        host_.showReport(report.text, false);
         listNotWritten(report.listWritten);
         browse(WindowMode::PaymentList);
         ledger_.moveTo(session_.returnPosition);
@@ -66,10 +67,10 @@ void MainWindow::registerReportsHandlers() {
     on(CommandId::PaymentRecordDay, [paymentReport](CommandPlace) { paymentReport(false); });
     on(CommandId::PaymentRecordMonth, [paymentReport](CommandPlace) { paymentReport(true); });
     on(CommandId::PaymentRecordAll, [this, browse, listNotWritten](CommandPlace) {
-        nextPage_->hide();
+        host_.hideNextPage();
         bool written = false;
         {
-            WalkProgressDialog progress(QStringLiteral("全部交费记录"), this);
+            WalkProgressDialog progress(QStringLiteral("全部交费记录"), host_.dialogParent());
             written = yearPayersList(session_, progress.callback());
         }
         listNotWritten(written);
@@ -80,47 +81,47 @@ void MainWindow::registerReportsHandlers() {
     on(CommandId::CustomerInfoList, [this, browse, listNotWritten](CommandPlace) {
         bool written = false;
         {
-            WalkProgressDialog progress(QStringLiteral("用户信息"), this);
+            WalkProgressDialog progress(QStringLiteral("用户信息"), host_.dialogParent());
             written = listCustomerInfo(session_, progress.callback());
         }
         listNotWritten(written);
-        nextPage_->hide();
+        host_.hideNextPage();
         browse(WindowMode::CustomerInfoList);
     });
     on(CommandId::FullList, [this, browse, listNotWritten](CommandPlace) {
         bool written = false;
         {
-            WalkProgressDialog progress(QStringLiteral("全部清单"), this);
+            WalkProgressDialog progress(QStringLiteral("全部清单"), host_.dialogParent());
             written = listAllCustomers(session_, progress.callback());
         }
         listNotWritten(written);
-        nextPage_->hide();
+        host_.hideNextPage();
         browse(WindowMode::FullList);
     });
     on(CommandId::ArrearsList, [this, browse, listNotWritten](CommandPlace) {
         ArrearsListResult result;
         {
-            WalkProgressDialog progress(QStringLiteral("欠费清单"), this);
+            WalkProgressDialog progress(QStringLiteral("欠费清单"), host_.dialogParent());
             result = listArrears(session_, dialogs_, progress.callback());
         }
         if (result == ArrearsListResult::Refused)
             return;
         listNotWritten(result == ArrearsListResult::Written);
-        nextPage_->hide();
+        host_.hideNextPage();
         browse(WindowMode::ArrearsList);
     });
     on(CommandId::AddressList, [this, browse, listNotWritten](CommandPlace) {
         listNotWritten(listByAddress(session_));
-        nextPage_->hide();
+        host_.hideNextPage();
         browse(WindowMode::AddressList);
     });
 
     // ---- arrears notices ----
     on(CommandId::NoticeOne, [this](CommandPlace) {
         ledger_.select();
-        showReport(QStringLiteral(" "));
+        host_.showReport(QStringLiteral(" "), false);
         if (const std::optional<QString> text = noticeForCustomer(session_, clock_.now().date()))
-            report_->setReportText(*text);
+            host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
     });
@@ -129,26 +130,25 @@ void MainWindow::registerReportsHandlers() {
     const auto showNoticePage = [this, lastShown] {
         NoticePage page;
         {
-            WalkProgressDialog progress(QStringLiteral("催收通知"), this);
+            WalkProgressDialog progress(QStringLiteral("催收通知"), host_.dialogParent());
             page = noticePage(session_, clock_.now().date(), *lastShown, progress.callback());
         }
-        report_->setReportText(page.text);
+        host_.setReportText(page.text);
         if (page.full) {
             *lastShown = page.lastShown;
-            nextPage_->show();
-            nextPage_->raise();
+            host_.showNextPage();
         } else {
-            nextPage_->hide();
+            host_.hideNextPage();
         }
     };
     on(CommandId::NoticeMany, [this, lastShown, showNoticePage](CommandPlace) {
         session_.windowMode = WindowMode::NoticePage;
-        showReport(QString());
+        host_.showReport(QString(), false);
         *lastShown = 0;
         showNoticePage();
     });
-    connect(nextPage_, &QPushButton::clicked, this, [this, showNoticePage] {
-        report_->clearReport();
+    host_.onNextPage([this, showNoticePage] {
+        host_.clearReport();
         if (session_.windowMode == WindowMode::NoticePage)
             showNoticePage();
     });
