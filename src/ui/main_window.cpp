@@ -175,10 +175,11 @@ void MainWindow::buildControls() {
     owing_ = button(QStringLiteral("欠费户"), owingButtonRect);
     prepaid_ = button(QStringLiteral("预存户"), prepaidButtonRect);
     nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
+    // The lists the general ledger writes.
     connect(owing_, &QPushButton::clicked, this,
-            [this] { showAccountsList(WindowMode::OwingList); });
+            [this] { openReminderList(WindowMode::OwingList); });
     connect(prepaid_, &QPushButton::clicked, this,
-            [this] { showAccountsList(WindowMode::PrepaidList); });
+            [this] { openReminderList(WindowMode::PrepaidList); });
 }
 
 QAction* MainWindow::addView(const QString& caption, CommandId id, CommandPlace place) {

@@ -156,7 +156,7 @@ public:
     // The value of the selected item: a record number, −1 for a village; 0 with no selection.
     int selectedTreeValue() const override;
 
-    // ---- the counter: selection, fee preview, search, the customer and payment windows ----
+    // ---- the fee preview ----
     // Makes record `recordNumber` the current record and the return position, computes its late
     // fee and shows its fee preview.
     void selectCustomer(int recordNumber) override;
@@ -169,7 +169,7 @@ public:
     // Puts the report text box in the grid's place with `text`: the grid, "下 一 页" and (unless
     // `keepLateFee`) the late-fee explanation hidden, the box at the tree's right edge with a
     // vertical scroll bar. 打印开始 then prints the text.
-    void showReport(const QString& text, bool keepLateFee = false) override;
+    void showReport(const QString& text, bool keepLateFee) override;
     // The grid back in its place (a customer or village picked in the tree, a receipt shown).
     void showGrid() override;
     // True while the report text box stands in the grid's place.
@@ -207,20 +207,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ---- MainWindowHost: what the controllers reach of the window ----
+    // ---- MainWindowHost: the rest of what the controllers reach (main_window_host.h) ----
     Session& session() override { return session_; }
     Dialogs& dialogs() override { return dialogs_; }
     Clock& clock() override { return clock_; }
     LedgerCursor& ledger() override { return ledger_; }
     QWidget* dialogParent() override { return this; }
-    QPrinter& printer() override;
     void applyColours() override;
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
-    // Opens the table browser modally on the list the window mode names (the reading and
-    // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
-    // session's window mode is `mode` while it is open and returns to what it was afterwards.
-    void openReminderList(WindowMode mode) override;
     void clearSearchLists() override { searchLists_.clear(); }
+    QModelIndex selectedTreeItem() const override;
+    // the fee preview (main_window_preview.cpp)
     void showLateFee(const LateFee& fee) override;
     void showCurrentCustomer() override;
     void showReturnPosition() override;
@@ -229,6 +226,7 @@ private:
     const Sheet& gridSheet() const override;
     void hidePreview() override;
     void runHidden(const std::function<void()>& work) override;
+    // the report text box, its buttons, the lists and the printer (main_window_report_box.cpp)
     void setReportText(const QString& text) override;
     void clearReport() override;
     QString reportText() const override;
@@ -237,7 +235,11 @@ private:
     void hideNextPage() override;
     void onNextPage(std::function<void()> handler) override;
     void showListButtons() override;
-    QModelIndex selectedTreeItem() const override;
+    // Opens the table browser modally on the list the window mode names (the reading and
+    // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
+    // session's window mode is `mode` while it is open and returns to what it was afterwards.
+    void openReminderList(WindowMode mode) override;
+    QPrinter& printer() override;
 
     // A view of command `id` that runs it as chosen at `place`.
     QAction* addView(const QString& caption, CommandId id, CommandPlace place);
@@ -261,7 +263,6 @@ private:
     void onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos);
     void putSearchHints();
     void clearGrid();
-    void showAccountsList(WindowMode mode);
     // The fee preview's two search cells (main_window_preview.cpp).
     void onGridCellChanged(int row, int column);
     void onGridEdited(int row, int column, const QString& text);

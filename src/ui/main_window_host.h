@@ -80,7 +80,7 @@ public:
     virtual void showSheetNow(const Sheet& sheet) = 0;
     // The sheet the grid shows.
     virtual const Sheet& gridSheet() const = 0;
-    // The grid and the late-fee explanation hidden while a window of their command is open.
+    // The grid and the late-fee explanation hidden (a window opens in their place).
     virtual void hidePreview() = 0;
     // Hides the preview and the window, runs `work`, and shows them again.
     virtual void runHidden(const std::function<void()>& work) = 0;

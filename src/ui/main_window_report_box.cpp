@@ -79,10 +79,6 @@ void MainWindow::showListButtons() {
 
 // ---- the lists in the table browser ----
 
-void MainWindow::showAccountsList(WindowMode mode) {
-    openReminderList(mode);
-}
-
 void MainWindow::openReminderList(WindowMode mode) {
     const WindowMode previous = session_.windowMode;
     session_.windowMode = mode;

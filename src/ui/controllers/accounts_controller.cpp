@@ -23,14 +23,10 @@ const QString kListsNotWritten = QStringLiteral(
 } // namespace
 
 AccountsController::AccountsController(MainWindowHost& host) : Controller(host) {
-    host_.setCommandHandler(CommandId::DailySummary,
-                            [this](CommandPlace) { dailySummaryCommand(); });
-    host_.setCommandHandler(CommandId::GeneralLedger,
-                            [this](CommandPlace) { generalLedgerCommand(QString()); });
-    host_.setCommandHandler(CommandId::VillageSummary,
-                            [this](CommandPlace) { villageSummaryCommand(); });
-    host_.setCommandHandler(CommandId::PrintReceipt,
-                            [this](CommandPlace) { batchSettlementCommand(); });
+    on(CommandId::DailySummary, [this](CommandPlace) { dailySummaryCommand(); });
+    on(CommandId::GeneralLedger, [this](CommandPlace) { generalLedgerCommand(QString()); });
+    on(CommandId::VillageSummary, [this](CommandPlace) { villageSummaryCommand(); });
+    on(CommandId::PrintReceipt, [this](CommandPlace) { batchSettlementCommand(); });
 }
 
 // ---- daily summary and general ledger ----

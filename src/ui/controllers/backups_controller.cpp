@@ -22,16 +22,16 @@ const QString kHistoryCaption = QStringLiteral(" —— 查阅备份数据(只�
 } // namespace
 
 BackupsController::BackupsController(MainWindowHost& host) : Controller(host) {
-    host_.setCommandHandler(CommandId::TemporaryBackup, [this](CommandPlace) {
+    on(CommandId::TemporaryBackup, [this](CommandPlace) {
         OperationProgress progress(host_.dialogParent(), QStringLiteral("临时备份"));
         temporaryBackup(session_, host_.treeContent(), dialogs_, clock_, progress.callback());
     });
-    host_.setCommandHandler(CommandId::DriveBackup, [this](CommandPlace) {
+    on(CommandId::DriveBackup, [this](CommandPlace) {
         OperationProgress progress(host_.dialogParent(), QStringLiteral("U 盘备份"));
         removableDriveBackup(session_, host_.treeContent(), dialogs_, clock_, findRemovableDrives,
                              progress.callback());
     });
-    host_.setCommandHandler(CommandId::RestoreData, [this](CommandPlace) {
+    on(CommandId::RestoreData, [this](CommandPlace) {
         RestoreResult result;
         {
             OperationProgress progress(host_.dialogParent(), QStringLiteral("恢复数据"));
@@ -55,7 +55,7 @@ BackupsController::BackupsController(MainWindowHost& host) : Controller(host) {
         host_.setCaption(mainWindowCaption(session_));
         host_.updateCommandStates();
     });
-    host_.setCommandHandler(CommandId::ViewBackup, [this](CommandPlace) {
+    on(CommandId::ViewBackup, [this](CommandPlace) {
         ViewResult result;
         {
             OperationProgress progress(host_.dialogParent(), QStringLiteral("查阅数据"));

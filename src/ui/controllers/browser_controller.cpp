@@ -6,7 +6,7 @@
 namespace vt {
 
 BrowserController::BrowserController(MainWindowHost& host) : Controller(host) {
-    host_.setCommandHandler(CommandId::ModifyId, [this](CommandPlace) { modifyIdCommand(); });
+    on(CommandId::ModifyId, [this](CommandPlace) { modifyIdCommand(); });
 }
 
 void BrowserController::modifyIdCommand() {

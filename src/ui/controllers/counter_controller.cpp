@@ -106,9 +106,7 @@ void CounterController::cancelPaymentCommand() {
         return;
     }
     cancelPayment(session_, dialogs_, clock_);
-    ledger_.select();
-    host_.showLateFee(computeLateFee(session_, clock_.now()));
-    host_.showFeePreview();
+    host_.showCurrentCustomer();
 }
 
 // ---- the customer window ----

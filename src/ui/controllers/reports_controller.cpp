@@ -14,21 +14,9 @@
 #include "store/customer_ledger.h"
 #include "ui/walk_progress_dialog.h"
 
-#include <memory>
-
 namespace vt {
 
 ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
-    // Opens the table browser on "qd.kvr" in `mode`, which stays the window mode afterwards.
-    const auto browse = [this](WindowMode mode) {
-        session_.windowMode = mode;
-        host_.openReminderList(mode);
-    };
-    const auto listNotWritten = [this](bool written) {
-        if (!written)
-            dialogs_.warn(kListNotWritten);
-    };
-
     // ---- the records of the selected customer ----
     on(CommandId::PaymentRecordCustomer, [this](CommandPlace) {
         ledger_.select();
@@ -48,25 +36,9 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     });
 
     // ---- the payments of the day and of the month, this year's payers ----
-    const auto paymentReport = [this, browse, listNotWritten](bool month) {
-        session_.windowMode = WindowMode::PaymentList;
-        PaymentReport report;
-        {
-            WalkProgressDialog progress(month ? QStringLiteral("本月交费记录")
-                                              : QStringLiteral("本日交费记录"),
-                                        host_.dialogParent());
-            const QDate today = clock_.now().date();
-            report = month ? monthlyPaymentReport(session_, today, progress.callback())
-                           : dailyPaymentReport(session_, today, progress.callback());
-        }
-        host_.showReport(report.text, false);
-        listNotWritten(report.listWritten);
-        browse(WindowMode::PaymentList);
-        ledger_.moveTo(session_.returnPosition);
-    };
-    on(CommandId::PaymentRecordDay, [paymentReport](CommandPlace) { paymentReport(false); });
-    on(CommandId::PaymentRecordMonth, [paymentReport](CommandPlace) { paymentReport(true); });
-    on(CommandId::PaymentRecordAll, [this, browse, listNotWritten](CommandPlace) {
+    on(CommandId::PaymentRecordDay, [this](CommandPlace) { paymentReport(false); });
+    on(CommandId::PaymentRecordMonth, [this](CommandPlace) { paymentReport(true); });
+    on(CommandId::PaymentRecordAll, [this](CommandPlace) {
         host_.hideNextPage();
         bool written = false;
         {
@@ -78,7 +50,7 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     });
 
     // ---- the customer lists ----
-    on(CommandId::CustomerInfoList, [this, browse, listNotWritten](CommandPlace) {
+    on(CommandId::CustomerInfoList, [this](CommandPlace) {
         bool written = false;
         {
             WalkProgressDialog progress(QStringLiteral("用户信息"), host_.dialogParent());
@@ -88,7 +60,7 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
         host_.hideNextPage();
         browse(WindowMode::CustomerInfoList);
     });
-    on(CommandId::FullList, [this, browse, listNotWritten](CommandPlace) {
+    on(CommandId::FullList, [this](CommandPlace) {
         bool written = false;
         {
             WalkProgressDialog progress(QStringLiteral("全部清单"), host_.dialogParent());
@@ -98,7 +70,7 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
         host_.hideNextPage();
         browse(WindowMode::FullList);
     });
-    on(CommandId::ArrearsList, [this, browse, listNotWritten](CommandPlace) {
+    on(CommandId::ArrearsList, [this](CommandPlace) {
         ArrearsListResult result;
         {
             WalkProgressDialog progress(QStringLiteral("欠费清单"), host_.dialogParent());
@@ -110,7 +82,7 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
         host_.hideNextPage();
         browse(WindowMode::ArrearsList);
     });
-    on(CommandId::AddressList, [this, browse, listNotWritten](CommandPlace) {
+    on(CommandId::AddressList, [this](CommandPlace) {
         listNotWritten(listByAddress(session_));
         host_.hideNextPage();
         browse(WindowMode::AddressList);
@@ -125,33 +97,59 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
         else
             dialogs_.inform(kNoCustomerSelected);
     });
-    // The record number of the last customer on the notice page shown.
-    auto lastShown = std::make_shared<int>(0);
-    const auto showNoticePage = [this, lastShown] {
-        NoticePage page;
-        {
-            WalkProgressDialog progress(QStringLiteral("催收通知"), host_.dialogParent());
-            page = noticePage(session_, clock_.now().date(), *lastShown, progress.callback());
-        }
-        host_.setReportText(page.text);
-        if (page.full) {
-            *lastShown = page.lastShown;
-            host_.showNextPage();
-        } else {
-            host_.hideNextPage();
-        }
-    };
-    on(CommandId::NoticeMany, [this, lastShown, showNoticePage](CommandPlace) {
+    on(CommandId::NoticeMany, [this](CommandPlace) {
         session_.windowMode = WindowMode::NoticePage;
         host_.showReport(QString(), false);
-        *lastShown = 0;
+        lastShown_ = 0;
         showNoticePage();
     });
-    host_.onNextPage([this, showNoticePage] {
+    host_.onNextPage([this] {
         host_.clearReport();
         if (session_.windowMode == WindowMode::NoticePage)
             showNoticePage();
     });
+}
+
+void ReportsController::browse(WindowMode mode) {
+    session_.windowMode = mode;
+    host_.openReminderList(mode);
+}
+
+void ReportsController::listNotWritten(bool written) {
+    if (!written)
+        dialogs_.warn(kListNotWritten);
+}
+
+void ReportsController::paymentReport(bool month) {
+    session_.windowMode = WindowMode::PaymentList;
+    PaymentReport report;
+    {
+        WalkProgressDialog progress(month ? QStringLiteral("本月交费记录")
+                                          : QStringLiteral("本日交费记录"),
+                                    host_.dialogParent());
+        const QDate today = clock_.now().date();
+        report = month ? monthlyPaymentReport(session_, today, progress.callback())
+                       : dailyPaymentReport(session_, today, progress.callback());
+    }
+    host_.showReport(report.text, false);
+    listNotWritten(report.listWritten);
+    browse(WindowMode::PaymentList);
+    ledger_.moveTo(session_.returnPosition);
+}
+
+void ReportsController::showNoticePage() {
+    NoticePage page;
+    {
+        WalkProgressDialog progress(QStringLiteral("催收通知"), host_.dialogParent());
+        page = noticePage(session_, clock_.now().date(), lastShown_, progress.callback());
+    }
+    host_.setReportText(page.text);
+    if (page.full) {
+        lastShown_ = page.lastShown;
+        host_.showNextPage();
+    } else {
+        host_.hideNextPage();
+    }
 }
 
 } // namespace vt
