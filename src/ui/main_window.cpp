@@ -16,6 +16,12 @@
 #include "ui/ani_cursor.h"
 #include "ui/balloon_tips.h"
 #include "ui/colors.h"
+#include "ui/controllers/accounts_controller.h"
+#include "ui/controllers/backups_controller.h"
+#include "ui/controllers/batch_controller.h"
+#include "ui/controllers/browser_controller.h"
+#include "ui/controllers/counter_controller.h"
+#include "ui/controllers/reports_controller.h"
 #include "ui/grid/grid_view.h"
 #include "ui/help_window.h"
 #include "ui/pictures.h"
@@ -99,12 +105,7 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildToolbar();
     buildTreeMenu();
     registerOwnHandlers();
-    registerCounterHandlers();
-    registerBatchHandlers();
-    registerAccountsHandlers();
-    registerBrowserHandlers();
-    registerReportsHandlers();
-    registerBackupHandlers();
+    makeControllers();
     clearGrid();
     // The dialogs stand over this window whenever no other is active, also while it is hidden.
     if (auto* qtDialogs = dynamic_cast<QtDialogs*>(&dialogs_))
@@ -174,10 +175,11 @@ void MainWindow::buildControls() {
     owing_ = button(QStringLiteral("欠费户"), owingButtonRect);
     prepaid_ = button(QStringLiteral("预存户"), prepaidButtonRect);
     nextPage_ = button(QStringLiteral("下 一 页"), nextPageButtonRect);
+    // The lists the general ledger writes.
     connect(owing_, &QPushButton::clicked, this,
-            [this] { showAccountsList(WindowMode::OwingList); });
+            [this] { openReminderList(WindowMode::OwingList); });
     connect(prepaid_, &QPushButton::clicked, this,
-            [this] { showAccountsList(WindowMode::PrepaidList); });
+            [this] { openReminderList(WindowMode::PrepaidList); });
 }
 
 QAction* MainWindow::addView(const QString& caption, CommandId id, CommandPlace place) {
@@ -306,6 +308,23 @@ void MainWindow::registerOwnHandlers() {
     setCommandHandler(CommandId::UserGuide,
                       [this](CommandPlace) { showHelp(WindowMode::UserGuide); });
     setCommandHandler(CommandId::About, [this](CommandPlace) { showHelp(WindowMode::About); });
+}
+
+void MainWindow::makeControllers() {
+    counter_ = std::make_unique<CounterController>(*this);
+    connect(this, &MainWindow::treeItemChosen, this,
+            [this](int value) { counter_->onTreeChosen(value); });
+    connect(this, &MainWindow::treeItemActivated, this,
+            [this](int value) { counter_->onTreeActivated(value); });
+    connect(this, &MainWindow::treeContextRequested, this,
+            [this](int value) { counter_->onTreeContext(value); });
+    connect(grid_, &GridView::currentCellChanged, this, &MainWindow::onGridCellChanged);
+    connect(grid_, &GridView::editingFinished, this, &MainWindow::onGridEdited);
+    batch_ = std::make_unique<BatchController>(*this);
+    accounts_ = std::make_unique<AccountsController>(*this);
+    browser_ = std::make_unique<BrowserController>(*this);
+    reports_ = std::make_unique<ReportsController>(*this);
+    backups_ = std::make_unique<BackupsController>(*this);
 }
 
 QList<QAction*> MainWindow::actionsFor(CommandId id) const {
@@ -566,6 +585,11 @@ bool MainWindow::selectTreeValue(int recordNumber) {
     tree_->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect);
     tree_->scrollTo(found);
     return true;
+}
+
+QModelIndex MainWindow::selectedTreeItem() const {
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
 int MainWindow::selectedTreeValue() const {

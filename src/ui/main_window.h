@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "session/window_mode.h"
 #include "store/tree_cache.h"
+#include "ui/main_window_host.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -32,6 +33,12 @@ class GridView;
 class ReportTextBox;
 class Sheet;
 struct LateFee;
+class CounterController;
+class BatchController;
+class AccountsController;
+class BrowserController;
+class ReportsController;
+class BackupsController;
 
 // The hub after the login: banner, toolbar, village tree, the fee preview grid and the report
 // text box, with every command of the system in its menus, toolbar and the tree's right-click
@@ -46,10 +53,15 @@ struct LateFee;
 // handler is disabled, as are the commands the role may not use and, while a backup is viewed,
 // the commands that change data.
 //
+// The commands' handlers are in the controllers of ui/controllers/, one per subsystem, which the
+// window makes and owns; they reach the window through MainWindowHost. The window keeps what is
+// its own: its controls and their layout, the tree, the fee preview and the report text box they
+// show, the tray and the closing.
+//
 // Village tree: a QTreeView over a VillageTreeModel. Selections made by the user (mouse or
 // keyboard) emit treeItemChosen; selections made by the program (selectTreeValue, a right click)
 // do not.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 public:
     // Design rectangles of the controls inside the window; prepare() lays out several of them
@@ -106,7 +118,6 @@ public:
     QAction* menuCommand(const QStringList& path) const;
 
     // ---- commands ----
-    using CommandHandler = std::function<void(CommandPlace)>;
     // Every action of the command: the one its menu item and toolbar button show, and the tree
     // menu's own where it has one; a command only in the tree menu has just that.
     QList<QAction*> actionsFor(CommandId id) const;
@@ -116,13 +127,13 @@ public:
     std::optional<CommandPlace> placeOf(const QAction* action) const;
     // Gives the command its operation; every view of it then runs `handler` and is enabled by
     // the command's rule. An empty handler takes the operation away again.
-    void setCommandHandler(CommandId id, CommandHandler handler);
+    void setCommandHandler(CommandId id, CommandHandler handler) override;
     bool hasCommandHandler(CommandId id) const;
     // The command's one enable state, shared by all its views.
     bool isCommandEnabled(CommandId id) const;
     // Applies the enable rule anew to every command; run it after the role or the history mode
     // (the session's viewed backup) changed.
-    void updateCommandStates();
+    void updateCommandStates() override;
     // Runs the command's handler as if chosen at `place`; nothing when the command is disabled.
     void runCommand(CommandId id, CommandPlace place);
     // True while the animated cursor "123.ani" plays on the window's controls.
@@ -131,41 +142,41 @@ public:
 
     // ---- village tree ----
     // Replaces the tree's items; nothing is selected afterwards.
-    void setTreeItems(const QList<TreeCacheItem>& items);
-    QList<TreeCacheItem> treeItems() const;
+    void setTreeItems(const QList<TreeCacheItem>& items) override;
+    QList<TreeCacheItem> treeItems() const override;
     // The tree's whole content for the cache "sxk"; nullopt when the tree has no items.
-    std::optional<QByteArray> treeContent() const;
+    std::optional<QByteArray> treeContent() const override;
     // Appends a village item (value −1) at the end of the top level; its index.
-    QModelIndex addVillageItem(const QString& name);
+    QModelIndex addVillageItem(const QString& name) override;
     // Removes an item of the tree with its children; false for an invalid index.
-    bool removeTreeItem(const QModelIndex& index);
+    bool removeTreeItem(const QModelIndex& index) override;
     // Selects the first item whose value is `recordNumber` and shows it, without the steps of a
     // user's selection; with no such item nothing stays selected. True when an item was found.
     bool selectTreeValue(int recordNumber);
     // The value of the selected item: a record number, −1 for a village; 0 with no selection.
-    int selectedTreeValue() const;
+    int selectedTreeValue() const override;
 
-    // ---- the counter: selection, fee preview, search, the customer and payment windows ----
+    // ---- the fee preview ----
     // Makes record `recordNumber` the current record and the return position, computes its late
     // fee and shows its fee preview.
-    void selectCustomer(int recordNumber);
+    void selectCustomer(int recordNumber) override;
     // Lays out the fee preview of the ledger's current record in the grid.
-    void showFeePreview();
+    void showFeePreview() override;
     // Shows a receipt (or any bill sheet) in the grid.
-    void showSheet(const Sheet& sheet);
+    void showSheet(const Sheet& sheet) override;
 
     // ---- the report text box ----
     // Puts the report text box in the grid's place with `text`: the grid, "下 一 页" and (unless
     // `keepLateFee`) the late-fee explanation hidden, the box at the tree's right edge with a
     // vertical scroll bar. 打印开始 then prints the text.
-    void showReport(const QString& text, bool keepLateFee = false);
+    void showReport(const QString& text, bool keepLateFee) override;
     // The grid back in its place (a customer or village picked in the tree, a receipt shown).
-    void showGrid();
+    void showGrid() override;
     // True while the report text box stands in the grid's place.
-    bool reportShown() const;
+    bool reportShown() const override;
     // 刷新显示: the ledger opened anew, the tree (rebuilt in list-rebuild mode), the return
     // position selected.
-    void refreshMainWindow();
+    void refreshMainWindow() override;
     // The search lists of the fee preview's two search cells.
     const CustomerSearchLists& searchLists() const { return searchLists_; }
 
@@ -196,16 +207,52 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- MainWindowHost: the rest of what the controllers reach (main_window_host.h) ----
+    Session& session() override { return session_; }
+    Dialogs& dialogs() override { return dialogs_; }
+    Clock& clock() override { return clock_; }
+    LedgerCursor& ledger() override { return ledger_; }
+    QWidget* dialogParent() override { return this; }
+    void applyColours() override;
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    void clearSearchLists() override { searchLists_.clear(); }
+    QModelIndex selectedTreeItem() const override;
+    // the fee preview (main_window_preview.cpp)
+    void showLateFee(const LateFee& fee) override;
+    void showCurrentCustomer() override;
+    void showReturnPosition() override;
+    void blankFeePreview() override;
+    void showSheetNow(const Sheet& sheet) override;
+    const Sheet& gridSheet() const override;
+    void hidePreview() override;
+    void runHidden(const std::function<void()>& work) override;
+    // the report text box, its buttons, the lists and the printer (main_window_report_box.cpp)
+    void setReportText(const QString& text) override;
+    void clearReport() override;
+    QString reportText() const override;
+    QFont reportFont() const override;
+    void showNextPage() override;
+    void hideNextPage() override;
+    void onNextPage(std::function<void()> handler) override;
+    void showListButtons() override;
+    // Opens the table browser modally on the list the window mode names (the reading and
+    // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
+    // session's window mode is `mode` while it is open and returns to what it was afterwards.
+    void openReminderList(WindowMode mode) override;
+    QPrinter& printer() override;
+
     // A view of command `id` that runs it as chosen at `place`.
     QAction* addView(const QString& caption, CommandId id, CommandPlace place);
     QAction* commandAction(CommandId id) const;
     void registerOwnHandlers();
+    // The controllers, in the order they give their commands their handlers; the tree's events
+    // go to the counter's, the grid's to the search cells.
+    void makeControllers();
 
     void buildControls();
     void buildMenus();
     void buildToolbar();
     void buildTreeMenu();
-    void applyColours();
     void loadAnimatedCursor();
     void layOutControls();
     void showReminders();
@@ -216,62 +263,11 @@ private:
     void onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos);
     void putSearchHints();
     void clearGrid();
-    // The counter's commands and the tree and grid events they answer (main_window_counter.cpp).
-    void registerCounterHandlers();
-    // The day's accounts: daily summary, general ledger, village summary, batch settlement, and
-    // the owing and prepaid lists (main_window_accounts.cpp).
-    void registerAccountsHandlers();
-    void dailySummaryCommand();
-    void generalLedgerCommand(const QString& groupName);
-    void villageSummaryCommand();
-    void batchSettlementCommand();
-    void showAccountsList(WindowMode mode);
-    QPrinter& printer();
-    // The table browser's commands (修改 ID) and the lists it shows (main_window_browser.cpp).
-    void registerBrowserHandlers();
-    // The backups and the restore (main_window_backups.cpp).
-    void registerBackupHandlers();
-    void modifyIdCommand();
-    // The payment and reading records, the customer lists and the arrears notices with their
-    // pages (main_window_reports.cpp).
-    void registerReportsHandlers();
-    void onTreeChosen(int value);
-    void onTreeActivated(int value);
-    void onTreeContext(int value);
+    // The fee preview's two search cells (main_window_preview.cpp).
     void onGridCellChanged(int row, int column);
     void onGridEdited(int row, int column, const QString& text);
     void searchCustomer(int row, const QString& text);
-    void showLateFee(const LateFee& fee);
     void showRemarks();
-    void openPaymentWindow(CommandPlace place);
-    void openCustomerWindow(WindowMode mode, QWidget* owner);
-    void monthReading(CommandPlace place);
-    void modifyCommand(CommandPlace place);
-    void deleteCommand();
-    void findCommand();
-    void insertCommand();
-    void addVillageGroupCommand();
-    void removeVillageCommand();
-    void cancelPaymentCommand();
-    void showSearchList();
-    void printSetupCommand();
-    void printStartCommand();
-    // The batch operations, replacing a meter and cancelling a reading (main_window_batch.cpp).
-    void registerBatchHandlers();
-    void adjustPricesCommand();
-    void changeAccountManagerCommand();
-    void newYearCarryOverCommand();
-    void replaceMeterCommand();
-    void cancelReadingCommand();
-    // The ledger on the return position, its late fee and fee preview, its tree item selected.
-    void showReturnPosition();
-    // The current record's late fee and fee preview.
-    void showCurrentCustomer();
-    void saveTreeCache();
-    // Opens the table browser modally on the list the window mode names (the reading and
-    // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
-    // session's window mode is `mode` while it is open and returns to what it was afterwards.
-    void openReminderList(WindowMode mode);
     void showHelp(WindowMode mode);
     void runClosingProcedure(bool viaCloseCommand);
     void endProgram();
@@ -314,6 +310,14 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool prepared_ = false;
     bool closed_ = false;
+
+    // Made last and so gone first: their handlers use the window's parts.
+    std::unique_ptr<CounterController> counter_;
+    std::unique_ptr<BatchController> batch_;
+    std::unique_ptr<AccountsController> accounts_;
+    std::unique_ptr<BrowserController> browser_;
+    std::unique_ptr<ReportsController> reports_;
+    std::unique_ptr<BackupsController> backups_;
 };
 
 } // namespace vt
