@@ -161,14 +161,16 @@ void engineCancel(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         ScriptedDialogs payment;
-        if (!pay(open, numbers[i++ % numbers.size()], payment)) {
+        const int number = numbers[i++ % numbers.size()];
+        if (!pay(open, number, payment)) {
             fail(state, "the payment to cancel was not posted:", payment);
             break;
         }
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), number);
         ScriptedDialogs dialogs;
         dialogs.answerYes();
         state.ResumeTiming();
-        if (!cancelPayment(open.session, dialogs, open.clock)) {
+        if (!cancelPayment(open.session, customer, dialogs, open.clock)) {
             fail(state, "the payment was not cancelled:", dialogs);
             break;
         }

@@ -202,7 +202,7 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     const int months = latestYear >= 2008 ? (year - latestYear) * 12 + month - latestMonth : 0;
 
     // 6. The undo copy; a failure does not stop the reading.
-    makeUndoCopy(session, kReadingUndoFolder);
+    makeUndoCopy(session, ledgerRecordAt(engine, engine.recordNumber()), kReadingUndoFolder);
     billingStep(1);
 
     // 7. to 13. in one step.

@@ -85,7 +85,8 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.trimmed().isEmpty())
         return outcomeOf(Result::NothingDone);
-    makeUndoCopy(session, kPaymentUndoFolder, undoNote(receiptNumber, fee, lateFee));
+    makeUndoCopy(session, ledgerRecordAt(engine, engine.recordNumber()), kPaymentUndoFolder,
+                 undoNote(receiptNumber, fee, lateFee));
     billingStep(1);
 
     // 5. to 12. in one step. The next receipt number is on disk before the step commits, so that

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/fen.h"
 #include "sheet/sheet.h"
+#include "store/ledger_record.h"
 
 #include <QString>
 
@@ -42,11 +43,12 @@ struct PaymentOutcome {
 PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentTrigger trigger,
                            Dialogs& dialogs, const Clock& clock);
 
-// "取消交费" on the ledger's current record: puts the record back from its payment undo copy,
-// keeping its place, after the clerk agrees. True when the record was restored. Either way the
-// ledger is open at the same record number afterwards; the window then recomputes the late fee
-// and shows the fee preview.
-bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& clock);
+// "取消交费" on ledger record `record`: puts the record back from its payment undo copy, keeping
+// its place, after the clerk agrees. True when the record was restored; false, without a word,
+// when the handle stands on no customer (standOn). Either way the ledger is current at the
+// record's number afterwards; the window then recomputes the late fee and shows the fee preview.
+bool cancelPayment(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                   const Clock& clock);
 
 // The payment window's note while amounts are typed: the total of fee and late fee, then the
 // change due or what the cash still lacks.

@@ -80,7 +80,7 @@ void MainWindow::cancelReadingCommand() {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }
-    cancelReading(session_, dialogs_, clock_);
+    cancelReading(session_, ledger_.current(), dialogs_, clock_);
     showCurrentCustomer();
 }
 

@@ -242,7 +242,7 @@ void MainWindow::cancelPaymentCommand() {
         dialogs_.inform(kNoPaymentCustomer);
         return;
     }
-    cancelPayment(session_, dialogs_, clock_);
+    cancelPayment(session_, ledger_.current(), dialogs_, clock_);
     ledger_.select();
     showLateFee(computeLateFee(session_, clock_.now()));
     showFeePreview();

@@ -23,8 +23,8 @@ void read(BatchRun& run, int record) {
 }
 
 BatchResult cancel(BatchRun& run, int record) {
-    run.folder.goTo(record);
-    return cancelReading(run.folder.session, run.dialogs, run.clock);
+    return cancelReading(run.folder.session, run.folder.ledgerRecord(record), run.dialogs,
+                         run.clock);
 }
 
 TEST(CancelReading, PutsTheRecordBackInItsPlaceForFirstMiddleAndLast) {

@@ -242,7 +242,8 @@ TEST(MeterReading, HeaderOnlyOnTheFirstReadingAndAnUndoCopyOfTheRecordBefore) {
     EXPECT_TRUE(reading.value(ledger::分月止码)
                     .toString()
                     .startsWith(QStringLiteral("旧记录\r\n上次止码 100 本次止码 110 ")));
-    const UndoCopySearch copy = findUndoCopy(reading.folder.session, kReadingUndoFolder);
+    const UndoCopySearch copy =
+        findUndoCopy(reading.folder.session, reading.folder.ledgerRecord(1), kReadingUndoFolder);
     ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     for (int field = 1; field <= ledger::kFieldCount; ++field)
         EXPECT_EQ(copy.copy.values.at(field - 1).second, before.at(field - 1)) << field;

@@ -42,8 +42,7 @@ struct CancelRun {
                   PaymentOutcome::Result::Posted);
     }
     bool cancel(int record) {
-        folder.goTo(record);
-        return cancelPayment(folder.session, dialogs, clock);
+        return cancelPayment(folder.session, folder.ledgerRecord(record), dialogs, clock);
     }
 };
 

@@ -83,7 +83,8 @@ TEST(Payment, BooksClearsAndJournals) {
     EXPECT_EQ(counter.folder.session.logText,
               logLine(QStringLiteral("用户张三交纳气费"), counter.clock.now()));
     EXPECT_TRUE(counter.folder.session.currentLateFee.isZero());
-    const UndoCopySearch copy = findUndoCopy(counter.folder.session, kPaymentUndoFolder);
+    const UndoCopySearch copy =
+        findUndoCopy(counter.folder.session, counter.folder.ledgerRecord(1), kPaymentUndoFolder);
     ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     EXPECT_EQ(copy.copy.note, QStringLiteral("收据编号00000000,气费60元,滞纳金0元"));
 }

@@ -324,9 +324,10 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes();
         answerQueued();
         const QString number = customerNumber();
-        const bool done = verb == QLatin1String("cancel-payment")
-                              ? cancelPayment(session_, dialogs, clock_)
-                              : cancelReading(session_, dialogs, clock_) == BatchResult::Done;
+        const bool done =
+            verb == QLatin1String("cancel-payment")
+                ? cancelPayment(session_, ledger_.current(), dialogs, clock_)
+                : cancelReading(session_, ledger_.current(), dialogs, clock_) == BatchResult::Done;
         return done ? QStringLiteral("committed ") + verb + u' ' + number : failed();
     }
     if (verb == QLatin1String("add") || verb == QLatin1String("insert") ||

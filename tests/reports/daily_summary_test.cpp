@@ -97,8 +97,7 @@ TEST(DailySummary, FollowsPostedAndCancelledPayments) {
                             QStringLiteral("80元  共:1户  滞纳金:0元")));
 
     dialogs.answerYes();
-    day.folder.goTo(1);
-    ASSERT_TRUE(cancelPayment(session, dialogs, clock));
+    ASSERT_TRUE(cancelPayment(session, day.folder.ledgerRecord(1), dialogs, clock));
     EXPECT_TRUE(dailySummary(session, day.today).contains(QStringLiteral("张三  交费金额:50 ")));
 }
 
