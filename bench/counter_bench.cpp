@@ -105,11 +105,14 @@ void engineReading(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         const quint64 next = ++serial;
-        open.engine().goTo(numbers[next % numbers.size()]);
+        const int number = numbers[next % numbers.size()];
+        open.engine().goTo(number);
         const ReadingBoxes boxes = nextReading(open.engine(), next);
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), number);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
-        const ReadingOutcome outcome = postMeterReading(open.session, boxes, dialogs, open.clock);
+        const ReadingOutcome outcome =
+            postMeterReading(open.session, customer, boxes, dialogs, open.clock);
         if (outcome.result != ReadingOutcome::Result::Posted) {
             fail(state, "the reading was not posted:", dialogs);
             break;
@@ -126,10 +129,10 @@ PaymentBoxes nextPayment(quint64 serialNumber) {
 }
 
 bool pay(CounterSession& open, int recordNumber, ScriptedDialogs& dialogs) {
-    open.engine().goTo(recordNumber);
     open.session.currentLateFee = Fen();
-    const PaymentOutcome outcome = postPayment(open.session, nextPayment(++serial),
-                                               PaymentTrigger::OkButton, dialogs, open.clock);
+    const PaymentOutcome outcome =
+        postPayment(open.session, ledgerRecordAt(open.engine(), recordNumber),
+                    nextPayment(++serial), PaymentTrigger::OkButton, dialogs, open.clock);
     return outcome.result == PaymentOutcome::Result::Posted;
 }
 
@@ -139,13 +142,13 @@ void enginePayment(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         const quint64 next = ++serial;
-        open.engine().goTo(numbers[next % numbers.size()]);
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), numbers[next % numbers.size()]);
         open.session.currentLateFee = Fen();
         const PaymentBoxes boxes = nextPayment(next);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
-        const PaymentOutcome outcome =
-            postPayment(open.session, boxes, PaymentTrigger::OkButton, dialogs, open.clock);
+        const PaymentOutcome outcome = postPayment(open.session, customer, boxes,
+                                                   PaymentTrigger::OkButton, dialogs, open.clock);
         if (outcome.result != PaymentOutcome::Result::Posted) {
             fail(state, "the payment was not posted:", dialogs);
             break;

@@ -46,9 +46,11 @@ int replaceAccountManager(TableEngine& engine, const QString& from, const QStrin
                           const ProgressCallback& progress = {});
 int clearYearTotals(TableEngine& engine, const ProgressCallback& progress = {});
 
-// 更换新表 on the ledger's current record: the readings start again from 0 on today's date, and
-// the reading record notes the new meter; one step.
-BatchResult replaceMeter(Session& session, Dialogs& dialogs, const Clock& clock);
+// 更换新表 on ledger record `record`: the readings start again from 0 on today's date, and the
+// reading record notes the new meter; one step. Unchanged, without a word, when the handle stands
+// on no customer (standOn). The ledger is current at the record's number afterwards.
+BatchResult replaceMeter(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                         const Clock& clock);
 
 // 取消抄表 on ledger record `record`: the record gets back every field of its reading undo copy,
 // in place and in one step; Unchanged, without a word, when the handle stands on no customer

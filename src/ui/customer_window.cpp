@@ -796,7 +796,8 @@ void CustomerWindow::readingClicked() {
     typed.newReading = boxes_[NewReadingBox]->text();
     typed.previousReading = boxes_[PreviousReadingBox]->text();
     typed.date = boxes_[RecordDateBox]->text();
-    const ReadingOutcome outcome = postMeterReading(session_, typed, dialogs_, clock_);
+    const ReadingOutcome outcome =
+        postMeterReading(session_, ledger_.current(), typed, dialogs_, clock_);
     if (!outcome.reminderText.isEmpty())
         setReminder(outcome.reminderText);
 

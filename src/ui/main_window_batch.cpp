@@ -71,7 +71,7 @@ void MainWindow::replaceMeterCommand() {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }
-    if (replaceMeter(session_, dialogs_, clock_) == BatchResult::Done)
+    if (replaceMeter(session_, ledger_.current(), dialogs_, clock_) == BatchResult::Done)
         showCurrentCustomer();
 }
 

@@ -11,11 +11,10 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 void read(BatchRun& run, int record) {
-    run.folder.goTo(record);
     ScriptedDialogs quiet;
     const QString name = run.folder.read(record, ledger::用户名称).toString();
     ASSERT_EQ(postMeterReading(
-                  run.folder.session,
+                  run.folder.session, run.folder.ledgerRecord(record),
                   {name, QStringLiteral("110"), QStringLiteral("0"), QStringLiteral("20261213")},
                   quiet, run.clock)
                   .result,

@@ -54,17 +54,17 @@ const QList<Operation>& operations() {
     static const QList<Operation> all = {
         {u"payment"_s,
          {u"fee"_s, u"cash"_s},
-         [](Session& session, const LedgerRecord&, const Boxes& boxes, Dialogs& dialogs,
+         [](Session& session, const LedgerRecord& customer, const Boxes& boxes, Dialogs& dialogs,
             const Clock& clock) {
              computeLateFee(session, clock.now());
-             postPayment(session, {boxes.value(u"fee"_s), boxes.value(u"cash"_s)},
+             postPayment(session, customer, {boxes.value(u"fee"_s), boxes.value(u"cash"_s)},
                          PaymentTrigger::OkButton, dialogs, clock);
          }},
         {u"reading"_s,
          {u"name"_s, u"previous"_s, u"new"_s, u"date"_s},
-         [](Session& session, const LedgerRecord&, const Boxes& boxes, Dialogs& dialogs,
+         [](Session& session, const LedgerRecord& customer, const Boxes& boxes, Dialogs& dialogs,
             const Clock& clock) {
-             postMeterReading(session,
+             postMeterReading(session, customer,
                               {boxes.value(u"name"_s), boxes.value(u"new"_s),
                                boxes.value(u"previous"_s), boxes.value(u"date"_s)},
                               dialogs, clock);

@@ -35,8 +35,8 @@ struct CancelRun {
         return records;
     }
     void pay(int record) {
-        folder.goTo(record);
-        ASSERT_EQ(postPayment(folder.session, {QStringLiteral("60"), QStringLiteral("60")},
+        ASSERT_EQ(postPayment(folder.session, folder.ledgerRecord(record),
+                              {QStringLiteral("60"), QStringLiteral("60")},
                               PaymentTrigger::OkButton, dialogs, clock)
                       .result,
                   PaymentOutcome::Result::Posted);

@@ -300,7 +300,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         boxes.date = words.size() > 3 ? words.at(3) : longDate(clock_.now().date());
         answerQueued();
         const QString number = customerNumber();
-        const ReadingOutcome outcome = postMeterReading(session_, boxes, dialogs, clock_);
+        const ReadingOutcome outcome =
+            postMeterReading(session_, ledger_.current(), boxes, dialogs, clock_);
         if (outcome.result != ReadingOutcome::Result::Posted) // the window's label says why
             return failed() +
                    (outcome.reminderText.isEmpty() ? QString() : u' ' + outcome.reminderText);
@@ -313,8 +314,9 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
                              : amountText(std::ceil(fee + session_.currentLateFee.yuan() + 0.005));
         answerQueued();
         const QString number = customerNumber();
-        const PaymentOutcome outcome = postPayment(session_, {words.value(2), cash},
-                                                   PaymentTrigger::OkButton, dialogs, clock_);
+        const PaymentOutcome outcome =
+            postPayment(session_, ledger_.current(), {words.value(2), cash},
+                        PaymentTrigger::OkButton, dialogs, clock_);
         if (outcome.result != PaymentOutcome::Result::Posted)
             return failed();
         return QStringLiteral("committed payment ") + number + u' ' + words.value(2) +
