@@ -325,10 +325,10 @@ void mainWindowReady(benchmark::State& state, int customers, bool cached) {
             state.ResumeTiming();
         }
         const QList<TreeCacheItem> tree = loadOrBuildVillageTree(open.session);
-        open.engine().goTo(1);
-        const LateFee fee = computeLateFee(open.session, open.clock.now());
+        const LedgerRecord first = ledgerRecordAt(open.engine(), 1);
+        const LateFee fee = computeLateFee(open.session, first, open.clock.now());
         const Sheet preview =
-            feePreviewSheet(open.session, open.clock.now().date(), open.session.textColour);
+            feePreviewSheet(open.session, first, open.clock.now().date(), open.session.textColour);
         benchmark::DoNotOptimize(tree.size());
         benchmark::DoNotOptimize(fee.fee);
         benchmark::DoNotOptimize(&preview);

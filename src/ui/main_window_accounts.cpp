@@ -114,7 +114,8 @@ void MainWindow::batchSettlementCommand() {
             grid_->repaint();
             output.send(receipt, number);
         };
-        outcome = batchSettlement(session_, dialogs_, clock_, receiptReady, progress.callback());
+        outcome = batchSettlement(session_, ledger_.current(), dialogs_, clock_, receiptReady,
+                                  progress.callback());
     }
     if (outcome.result == BatchSettlementOutcome::Result::Walked && outcome.settled == 0)
         showReport(QString(), true);

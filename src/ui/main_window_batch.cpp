@@ -36,7 +36,7 @@ void MainWindow::showReturnPosition() {
 
 void MainWindow::showCurrentCustomer() {
     ledger_.select();
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 

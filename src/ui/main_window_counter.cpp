@@ -78,12 +78,13 @@ void MainWindow::registerCounterHandlers() {
 void MainWindow::selectCustomer(int recordNumber) {
     ledger_.moveTo(recordNumber);
     session_.returnPosition = recordNumber;
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 
 void MainWindow::showFeePreview() {
-    grid_->setSheet(feePreviewSheet(session_, clock_.now().date(), session_.textColour));
+    grid_->setSheet(
+        feePreviewSheet(session_, ledger_.current(), clock_.now().date(), session_.textColour));
     showRemarks();
 }
 
@@ -143,7 +144,7 @@ void MainWindow::onTreeContext(int value) {
     if (value <= 0)
         return;
     ledger_.moveTo(value);
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 
@@ -212,7 +213,7 @@ void MainWindow::refreshMainWindow() {
         setTreeItems(buildVillageTree(session_));
     }
     session_.engine.goTo(session_.returnPosition);
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
     selectTreeValue(session_.returnPosition);
     loading_->hide();
@@ -244,7 +245,7 @@ void MainWindow::cancelPaymentCommand() {
     }
     cancelPayment(session_, ledger_.current(), dialogs_, clock_);
     ledger_.select();
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 

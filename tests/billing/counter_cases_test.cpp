@@ -56,7 +56,7 @@ const QList<Operation>& operations() {
          {u"fee"_s, u"cash"_s},
          [](Session& session, const LedgerRecord& customer, const Boxes& boxes, Dialogs& dialogs,
             const Clock& clock) {
-             computeLateFee(session, clock.now());
+             computeLateFee(session, customer, clock.now());
              postPayment(session, customer, {boxes.value(u"fee"_s), boxes.value(u"cash"_s)},
                          PaymentTrigger::OkButton, dialogs, clock);
          }},
@@ -249,8 +249,6 @@ bool CounterCase::runOperation(const CaseFile& file, const CaseSection& section)
         return false;
     }
     run.clock.set(*now);
-    must(run.session.engine.setCurrent(kLedgerAlias));
-    run.session.engine.goTo(customer);
     operation->run(run.session, run.ledgerRecord(customer), boxes, run.dialogs, run.clock);
     return true;
 }

@@ -219,7 +219,7 @@ bool Driver::selectCustomer(const QString& customer) {
     // What the main window does when a customer is chosen.
     engine.goTo(record);
     session_.returnPosition = record;
-    computeLateFee(session_, clock_.now());
+    computeLateFee(session_, ledger_.current(), clock_.now());
     return true;
 }
 
@@ -361,7 +361,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes(); // whom and how much: confirmed
         dialogs.answerNo();  // no viewing of the receipts
         answerQueued();
-        const BatchSettlementOutcome outcome = batchSettlement(session_, dialogs, clock_);
+        const BatchSettlementOutcome outcome =
+            batchSettlement(session_, ledger_.current(), dialogs, clock_);
         if (outcome.result != BatchSettlementOutcome::Result::Walked)
             return failed();
         return QStringLiteral("committed settle ") + QString::number(outcome.settled) +
