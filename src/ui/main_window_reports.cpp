@@ -33,7 +33,8 @@ void MainWindow::registerReportsHandlers() {
     on(CommandId::PaymentRecordCustomer, [this](CommandPlace) {
         ledger_.select();
         showReport(QString());
-        if (const std::optional<QString> text = customerPaymentsText(session_.engine))
+        if (const std::optional<QString> text =
+                customerPaymentsText(session_.engine, ledger_.current()))
             report_->setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
@@ -41,7 +42,8 @@ void MainWindow::registerReportsHandlers() {
     on(CommandId::ReadingRecord, [this](CommandPlace) {
         ledger_.select();
         showReport(QString(), true);
-        if (const std::optional<QString> text = customerReadingsText(session_.engine))
+        if (const std::optional<QString> text =
+                customerReadingsText(session_.engine, ledger_.current()))
             report_->setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
@@ -119,7 +121,8 @@ void MainWindow::registerReportsHandlers() {
     on(CommandId::NoticeOne, [this](CommandPlace) {
         ledger_.select();
         showReport(QStringLiteral(" "));
-        if (const std::optional<QString> text = noticeForCustomer(session_, clock_.now().date()))
+        if (const std::optional<QString> text =
+                noticeForCustomer(session_, ledger_.current(), clock_.now().date()))
             report_->setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
