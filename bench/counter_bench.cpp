@@ -207,12 +207,13 @@ void engineAdd(benchmark::State& state, int customers, bool insertBefore) {
     for (auto _ : state) {
         state.PauseTiming();
         const CustomerBoxes boxes = newCustomer(open.folder, ++serial);
+        std::optional<LedgerRecord> before;
         if (insertBefore)
-            open.engine().goTo(open.engine().recordCount() / 2);
+            before = ledgerRecordAt(open.engine(), open.engine().recordCount() / 2);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
         const CustomerOutcome outcome =
-            addCustomer(open.session, boxes, insertBefore, dialogs, open.clock);
+            addCustomer(open.session, boxes, before, dialogs, open.clock);
         if (!outcome.changed) {
             fail(state, "the customer was not added:", dialogs);
             break;

@@ -179,9 +179,8 @@ CustomerBoxes newCustomer() {
 }
 
 QString add(Office& office, ScriptedDialogs& dialogs, const CustomerBoxes& boxes) {
-    office.goTo(1);
     const CustomerOutcome outcome =
-        addCustomer(office.session, boxes, false, dialogs, office.clock);
+        addCustomer(office.session, boxes, std::nullopt, dialogs, office.clock);
     return outcome.changed ? QStringLiteral("added") : outcome.reminderText;
 }
 
@@ -195,8 +194,8 @@ CustomerBoxes customerOne() {
 }
 
 QString modify(Office& office, ScriptedDialogs& dialogs, const CustomerBoxes& boxes) {
-    office.goTo(1);
-    const CustomerOutcome outcome = modifyCustomer(office.session, boxes, dialogs, office.clock);
+    const CustomerOutcome outcome =
+        modifyCustomer(office.session, office.ledgerRecord(1), boxes, dialogs, office.clock);
     return outcome.changed ? QStringLiteral("modified") : outcome.reminderText;
 }
 

@@ -342,8 +342,11 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         answerQueued();
         const CustomerOutcome outcome =
             verb == QLatin1String("modify")
-                ? modifyCustomer(session_, boxes, dialogs, clock_)
-                : addCustomer(session_, boxes, verb == QLatin1String("insert"), dialogs, clock_);
+                ? modifyCustomer(session_, ledger_.current(), boxes, dialogs, clock_)
+                : addCustomer(session_, boxes,
+                              verb == QLatin1String("insert") ? std::optional(ledger_.current())
+                                                              : std::nullopt,
+                              dialogs, clock_);
         if (!outcome.changed) // the window's label says why
             return failed() + u' ' + outcome.reminderText;
         return QStringLiteral("committed ") + verb + u' ' + boxes.number + u' ' + boxes.name;
@@ -352,7 +355,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes();
         answerQueued();
         const QString number = customerNumber();
-        const CustomerOutcome outcome = deleteCustomer(session_, dialogs, clock_);
+        const CustomerOutcome outcome =
+            deleteCustomer(session_, ledger_.current(), dialogs, clock_);
         return outcome.changed ? QStringLiteral("committed delete ") + number
                                : failed() + u' ' + outcome.reminderText;
     }
