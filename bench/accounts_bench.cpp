@@ -213,11 +213,12 @@ void engineBatchSettlement(benchmark::State& state, int customers) {
             ok =
                 engine.modify({{ledger::用户欠费, 20.0 + double(++settleSerial % 100000) / 100.0}});
         ok = ok && engine.commitStep();
-        engine.goTo(start);
+        const LedgerRecord from = ledgerRecordAt(engine, start);
         ScriptedDialogs dialogs;
         dialogs.answerInteger(kBatch).answerYes(); // the count, confirmed
         state.ResumeTiming();
-        const BatchSettlementOutcome outcome = batchSettlement(open.session, dialogs, open.clock);
+        const BatchSettlementOutcome outcome =
+            batchSettlement(open.session, from, dialogs, open.clock);
         if (!ok || outcome.settled != kBatch) {
             state.SkipWithError("the batch did not settle every customer of the run");
             break;

@@ -105,11 +105,14 @@ void engineReading(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         const quint64 next = ++serial;
-        open.engine().goTo(numbers[next % numbers.size()]);
+        const int number = numbers[next % numbers.size()];
+        open.engine().goTo(number);
         const ReadingBoxes boxes = nextReading(open.engine(), next);
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), number);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
-        const ReadingOutcome outcome = postMeterReading(open.session, boxes, dialogs, open.clock);
+        const ReadingOutcome outcome =
+            postMeterReading(open.session, customer, boxes, dialogs, open.clock);
         if (outcome.result != ReadingOutcome::Result::Posted) {
             fail(state, "the reading was not posted:", dialogs);
             break;
@@ -126,10 +129,10 @@ PaymentBoxes nextPayment(quint64 serialNumber) {
 }
 
 bool pay(CounterSession& open, int recordNumber, ScriptedDialogs& dialogs) {
-    open.engine().goTo(recordNumber);
     open.session.currentLateFee = Fen();
-    const PaymentOutcome outcome = postPayment(open.session, nextPayment(++serial),
-                                               PaymentTrigger::OkButton, dialogs, open.clock);
+    const PaymentOutcome outcome =
+        postPayment(open.session, ledgerRecordAt(open.engine(), recordNumber),
+                    nextPayment(++serial), PaymentTrigger::OkButton, dialogs, open.clock);
     return outcome.result == PaymentOutcome::Result::Posted;
 }
 
@@ -139,13 +142,13 @@ void enginePayment(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         const quint64 next = ++serial;
-        open.engine().goTo(numbers[next % numbers.size()]);
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), numbers[next % numbers.size()]);
         open.session.currentLateFee = Fen();
         const PaymentBoxes boxes = nextPayment(next);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
-        const PaymentOutcome outcome =
-            postPayment(open.session, boxes, PaymentTrigger::OkButton, dialogs, open.clock);
+        const PaymentOutcome outcome = postPayment(open.session, customer, boxes,
+                                                   PaymentTrigger::OkButton, dialogs, open.clock);
         if (outcome.result != PaymentOutcome::Result::Posted) {
             fail(state, "the payment was not posted:", dialogs);
             break;
@@ -161,14 +164,16 @@ void engineCancel(benchmark::State& state, int customers) {
     for (auto _ : state) {
         state.PauseTiming();
         ScriptedDialogs payment;
-        if (!pay(open, numbers[i++ % numbers.size()], payment)) {
+        const int number = numbers[i++ % numbers.size()];
+        if (!pay(open, number, payment)) {
             fail(state, "the payment to cancel was not posted:", payment);
             break;
         }
+        const LedgerRecord customer = ledgerRecordAt(open.engine(), number);
         ScriptedDialogs dialogs;
         dialogs.answerYes();
         state.ResumeTiming();
-        if (!cancelPayment(open.session, dialogs, open.clock)) {
+        if (!cancelPayment(open.session, customer, dialogs, open.clock)) {
             fail(state, "the payment was not cancelled:", dialogs);
             break;
         }
@@ -202,12 +207,13 @@ void engineAdd(benchmark::State& state, int customers, bool insertBefore) {
     for (auto _ : state) {
         state.PauseTiming();
         const CustomerBoxes boxes = newCustomer(open.folder, ++serial);
+        std::optional<LedgerRecord> before;
         if (insertBefore)
-            open.engine().goTo(open.engine().recordCount() / 2);
+            before = ledgerRecordAt(open.engine(), open.engine().recordCount() / 2);
         ScriptedDialogs dialogs;
         state.ResumeTiming();
         const CustomerOutcome outcome =
-            addCustomer(open.session, boxes, insertBefore, dialogs, open.clock);
+            addCustomer(open.session, boxes, before, dialogs, open.clock);
         if (!outcome.changed) {
             fail(state, "the customer was not added:", dialogs);
             break;
@@ -320,10 +326,10 @@ void mainWindowReady(benchmark::State& state, int customers, bool cached) {
             state.ResumeTiming();
         }
         const QList<TreeCacheItem> tree = loadOrBuildVillageTree(open.session);
-        open.engine().goTo(1);
-        const LateFee fee = computeLateFee(open.session, open.clock.now());
+        const LedgerRecord first = ledgerRecordAt(open.engine(), 1);
+        const LateFee fee = computeLateFee(open.session, first, open.clock.now());
         const Sheet preview =
-            feePreviewSheet(open.session, open.clock.now().date(), open.session.textColour);
+            feePreviewSheet(open.session, first, open.clock.now().date(), open.session.textColour);
         benchmark::DoNotOptimize(tree.size());
         benchmark::DoNotOptimize(fee.fee);
         benchmark::DoNotOptimize(&preview);

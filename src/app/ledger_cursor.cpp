@@ -28,4 +28,12 @@ int LedgerCursor::record() const {
     return engine.currentAlias() == kLedgerAlias ? engine.recordNumber() : 0;
 }
 
+LedgerRecord LedgerCursor::current() const {
+    TableEngine& engine = session_.engine;
+    const CurrentTableKeeper keeper(engine);
+    if (!engine.setCurrent(kLedgerAlias))
+        return {};
+    return ledgerRecordAt(engine, engine.recordNumber());
+}
+
 } // namespace vt

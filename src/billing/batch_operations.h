@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "store/ledger_record.h"
 #include "store/record_table.h"
 
 #include <QString>
@@ -45,13 +46,17 @@ int replaceAccountManager(TableEngine& engine, const QString& from, const QStrin
                           const ProgressCallback& progress = {});
 int clearYearTotals(TableEngine& engine, const ProgressCallback& progress = {});
 
-// 更换新表 on the ledger's current record: the readings start again from 0 on today's date, and
-// the reading record notes the new meter; one step.
-BatchResult replaceMeter(Session& session, Dialogs& dialogs, const Clock& clock);
+// 更换新表 on ledger record `record`: the readings start again from 0 on today's date, and the
+// reading record notes the new meter; one step. Unchanged, without a word, when the handle stands
+// on no customer (standOn). The ledger is current at the record's number afterwards.
+BatchResult replaceMeter(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                         const Clock& clock);
 
-// 取消抄表 on the ledger's current record: the record gets back every field of its reading undo
-// copy, in place and in one step. Ends on the customer's record; the window then computes the
+// 取消抄表 on ledger record `record`: the record gets back every field of its reading undo copy,
+// in place and in one step; Unchanged, without a word, when the handle stands on no customer
+// (standOn). Ends with the ledger current at the record's number; the window then computes the
 // late fee and shows the fee preview.
-BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& clock);
+BatchResult cancelReading(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                          const Clock& clock);
 
 } // namespace vt

@@ -76,7 +76,7 @@ std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
     TableEngine& engine = session.engine;
     const Fen balance = readFen(engine, ledger::用户欠费);
     const Fen paid = balance.wholeYuan();
-    const Fen lateFee = computeLateFee(session, now).fee;
+    const Fen lateFee = readLateFee(engine, now).fee;
     BatchReceiptValues values;
     values.record = readBillRecord(engine);
     values.arrearsBefore = readFen(engine, ledger::上欠);
@@ -163,12 +163,12 @@ private:
 
 } // namespace
 
-BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const Clock& clock,
-                                       const BatchReceiptReady& receiptReady,
+BatchSettlementOutcome batchSettlement(Session& session, const LedgerRecord& from, Dialogs& dialogs,
+                                       const Clock& clock, const BatchReceiptReady& receiptReady,
                                        const WalkProgress& progress) {
     BatchSettlementOutcome outcome;
     TableEngine& engine = session.engine;
-    const bool hasRecord = engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd();
+    const bool hasRecord = standOn(engine, from);
     const QString firstName = hasRecord ? engine.read(ledger::用户名称).toString() : QString();
     if (firstName.isEmpty()) {
         dialogs.inform(kBatchNoCustomerMessage);

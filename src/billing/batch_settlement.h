@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "sheet/sheet.h"
 #include "sheet/walk_progress.h"
+#include "store/ledger_record.h"
 
 #include <QString>
 #include <functional>
@@ -44,10 +45,11 @@ struct BatchSettlementOutcome {
     QString message; // the final message shown
 };
 
-// "打印票据": from the ledger's current record on, in stored order, for as many customers as the
-// clerk types, every customer owing at least 1 yuan pays the whole-yuan part of the balance: a
-// receipt is laid out and the record is booked like a counter payment of that amount (the
-// fraction stays owing), with its late fee recorded. Every customer is settled whole or not at
+// "打印票据": from ledger record `from` on, in stored order, for as many customers as the clerk
+// types, every customer owing at least 1 yuan pays the whole-yuan part of the balance: a receipt
+// is laid out and the record is booked like a counter payment of that amount (the fraction stays
+// owing), with its late fee recorded. A handle that stands on no customer (standOn) is no
+// customer selected. Every customer is settled whole or not at
 // all: while the clerk views the receipts each customer commits on its own, once viewing is
 // stopped up to 100 customers commit together; a receipt is handed on only after its customer's
 // booking has committed, so a crash leaves no receipt for a booking it took back. Before the first
@@ -56,7 +58,8 @@ struct BatchSettlementOutcome {
 // is booked the clerk confirms how many customers will be settled from whom and the total (No is
 // the default answer); without that nothing is done. No undo copy, no receipt number, no log
 // line. The ledger ends past the walked range.
-BatchSettlementOutcome batchSettlement(Session& session, Dialogs& dialogs, const Clock& clock,
+BatchSettlementOutcome batchSettlement(Session& session, const LedgerRecord& from, Dialogs& dialogs,
+                                       const Clock& clock,
                                        const BatchReceiptReady& receiptReady = {},
                                        const WalkProgress& progress = {});
 

@@ -157,7 +157,8 @@ Sheet billSheetLayout() {
     return sheet;
 }
 
-Sheet feePreviewSheet(Session& session, const QDate& today, int textColour) {
+Sheet feePreviewSheet(Session& session, const LedgerRecord& record, const QDate& today,
+                      int textColour) {
     Sheet sheet = billSheetLayout();
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column)
@@ -173,8 +174,7 @@ Sheet feePreviewSheet(Session& session, const QDate& today, int textColour) {
     sheet.setText(11, 1, QStringLiteral("实收金额(大写)"));
     sheet.setText(12, 5, longDate(today));
     TableEngine& engine = session.engine;
-    const bool hasRecord = engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd();
-    if (hasRecord) {
+    if (standOn(engine, record)) {
         const Fen arrears = readFen(engine, ledger::上欠);
         const Fen balance = readFen(engine, ledger::用户欠费);
         putBillValues(sheet, readBillRecord(engine), arrears);

@@ -2,6 +2,7 @@
 
 #include "platform/fen.h"
 #include "sheet/sheet.h"
+#include "store/ledger_record.h"
 #include "store/record_table.h"
 
 #include <QDate>
@@ -17,10 +18,12 @@ struct Session;
 // and the borders. Every cell centred.
 Sheet billSheetLayout();
 
-// The fee preview of the ledger's current record with the current late fee; with no current
-// record, its labels with empty values. Every cell takes `textColour` (BGR). The two search
-// cells (3, 2) and (4, 2) are editable.
-Sheet feePreviewSheet(Session& session, const QDate& today, int textColour);
+// The fee preview of ledger record `record` with the current late fee; for a handle that stands
+// on no customer (standOn), its labels with empty values. Every cell takes `textColour` (BGR).
+// The two search cells (3, 2) and (4, 2) are editable. The ledger is current at the record's
+// number afterwards.
+Sheet feePreviewSheet(Session& session, const LedgerRecord& record, const QDate& today,
+                      int textColour);
 
 // The search hints in (3, 2) and (4, 2), in the light grey hint colour.
 void putSearchHints(Sheet& sheet);
@@ -49,7 +52,8 @@ struct BillRecord {
     QDateTime latestDate;  // 本次日
 };
 
-// The bill fields of the engine's current record.
+// The bill fields of the record the engine stands on, for an operation that has positioned the
+// ledger itself (a payment, the walk of a batch settlement).
 BillRecord readBillRecord(const TableEngine& engine);
 
 struct ReceiptValues {

@@ -21,7 +21,8 @@ QString cancelEvent(const TableEngine& engine, const UndoCopy& copy) {
 
 } // namespace
 
-BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& clock) {
+BatchResult cancelReading(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                          const Clock& clock) {
     UndoCancelTexts texts;
     texts.folder = kReadingUndoFolder;
     texts.missing = QStringLiteral("没有找到该用户的抄表备份数据,本功能仅在用户抄表后有效,"
@@ -35,7 +36,7 @@ BatchResult cancelReading(Session& session, Dialogs& dialogs, const Clock& clock
                QStringLiteral(" 的数据恢复到本次抄表以前状态?别忘了重新抄表哦 ＾＿＾");
     };
     texts.logEvent = cancelEvent;
-    switch (cancelFromUndoCopy(session, dialogs, clock, texts)) {
+    switch (cancelFromUndoCopy(session, record, dialogs, clock, texts)) {
     case UndoCancelResult::Done:
         return BatchResult::Done;
     case UndoCancelResult::Failed:

@@ -53,10 +53,9 @@ std::optional<int> termDays(const TableEngine& engine, const Term& term, const Q
 
 } // namespace
 
-LateFee computeLateFee(Session& session, const QDateTime& now) {
+LateFee readLateFee(const TableEngine& engine, const QDateTime& now) {
     LateFee result;
-    TableEngine& engine = session.engine;
-    if (engine.setCurrent(kLedgerAlias) && !engine.atStart() && !engine.atEnd()) {
+    if (!engine.atStart() && !engine.atEnd()) {
         // Each term is amount x days x 1 %, kept exactly in hundredths of a fen; only the sum
         // is rounded to the fen.
         qint64 hundredths = 0;
@@ -77,6 +76,12 @@ LateFee computeLateFee(Session& session, const QDateTime& now) {
     }
     if (!result.fee.isPositive())
         result.explanation.clear();
+    return result;
+}
+
+LateFee computeLateFee(Session& session, const LedgerRecord& record, const QDateTime& now) {
+    const LateFee result =
+        standOn(session.engine, record) ? readLateFee(session.engine, now) : LateFee();
     session.currentLateFee = result.fee;
     return result;
 }

@@ -173,8 +173,8 @@ bool writeReading(TableEngine& engine, const Before& b, double newReading, const
 
 } // namespace
 
-ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dialogs& dialogs,
-                                const Clock& clock) {
+ReadingOutcome postMeterReading(Session& session, const LedgerRecord& record,
+                                const ReadingBoxes& boxes, Dialogs& dialogs, const Clock& clock) {
     // 1. and 2. The boxes.
     if (const auto refusal = checkReadingBoxes(boxes))
         return refuse(dialogs, refusal->message, refusal->focus);
@@ -182,7 +182,7 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     const double newReading = typedReading(boxes);
 
     TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd()) {
+    if (!standOn(engine, record)) {
         ReadingOutcome outcome;
         outcome.result = Result::WriteFailed;
         outcome.reminderText =
@@ -202,7 +202,7 @@ ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dia
     const int months = latestYear >= 2008 ? (year - latestYear) * 12 + month - latestMonth : 0;
 
     // 6. The undo copy; a failure does not stop the reading.
-    makeUndoCopy(session, kReadingUndoFolder);
+    makeUndoCopy(session, record, kReadingUndoFolder);
     billingStep(1);
 
     // 7. to 13. in one step.

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "store/ledger_record.h"
 
 #include <QString>
 
@@ -31,11 +32,13 @@ struct ReadingOutcome {
     QString reminderText;
 };
 
-// "确  定" in reading mode, on the ledger's current record: the checks, the undo copy in
-// "抄表备份", the shifted readings, the charge and its deadline, the reading record and the log
-// line, all of the ledger's changes in one transaction. Sets the last-read customer name and the
-// return position. The window then pauses, moves on to the next record and sets itself up again.
-ReadingOutcome postMeterReading(Session& session, const ReadingBoxes& boxes, Dialogs& dialogs,
-                                const Clock& clock);
+// "确  定" in reading mode, on ledger record `record`: the checks, the undo copy in "抄表备份",
+// the shifted readings, the charge and its deadline, the reading record and the log line, all of
+// the ledger's changes in one transaction. Sets the last-read customer name and the return
+// position. Boxes that pass the checks on a handle that stands on no customer (standOn) are a
+// failed write: nothing is written. From the checks on, the ledger is current at the record's
+// number; the window then pauses, moves on to the next record and sets itself up again.
+ReadingOutcome postMeterReading(Session& session, const LedgerRecord& record,
+                                const ReadingBoxes& boxes, Dialogs& dialogs, const Clock& clock);
 
 } // namespace vt

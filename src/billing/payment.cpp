@@ -60,10 +60,10 @@ ReceiptValues receiptValues(const TableEngine& engine) {
 
 } // namespace
 
-PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentTrigger trigger,
-                           Dialogs& dialogs, const Clock& clock) {
+PaymentOutcome postPayment(Session& session, const LedgerRecord& record, const PaymentBoxes& boxes,
+                           PaymentTrigger trigger, Dialogs& dialogs, const Clock& clock) {
     TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd()) {
+    if (!standOn(engine, record)) {
         dialogs.inform(QStringLiteral("您还没有选中待交费用户"));
         return outcomeOf(Result::Refused);
     }
@@ -85,7 +85,7 @@ PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentT
     // 4. Nothing to pay and no cash: nothing happens. Otherwise the undo copy.
     if (boxes.cash.trimmed().isEmpty())
         return outcomeOf(Result::NothingDone);
-    makeUndoCopy(session, kPaymentUndoFolder, undoNote(receiptNumber, fee, lateFee));
+    makeUndoCopy(session, record, kPaymentUndoFolder, undoNote(receiptNumber, fee, lateFee));
     billingStep(1);
 
     // 5. to 12. in one step. The next receipt number is on disk before the step commits, so that

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/fen.h"
 #include "sheet/sheet.h"
+#include "store/ledger_record.h"
 
 #include <QString>
 
@@ -36,17 +37,20 @@ struct PaymentOutcome {
     Sheet receipt; // the laid-out receipt (Posted)
 };
 
-// The payment of the ledger's current record: checks, undo copy in "交费备份", booking, journal
-// entry, clearing of the charge history and the separator in one transaction; then the receipt
-// number, the log line and the receipt. Sets the current late fee to 0.
-PaymentOutcome postPayment(Session& session, const PaymentBoxes& boxes, PaymentTrigger trigger,
-                           Dialogs& dialogs, const Clock& clock);
+// The payment of ledger record `record`: checks, undo copy in "交费备份", booking, journal entry,
+// clearing of the charge history and the separator in one transaction; then the receipt number,
+// the log line and the receipt. Sets the current late fee to 0. A handle that stands on no
+// customer (standOn) is refused as no customer chosen: nothing written, no receipt number used.
+// The ledger is current at the record's number afterwards.
+PaymentOutcome postPayment(Session& session, const LedgerRecord& record, const PaymentBoxes& boxes,
+                           PaymentTrigger trigger, Dialogs& dialogs, const Clock& clock);
 
-// "取消交费" on the ledger's current record: puts the record back from its payment undo copy,
-// keeping its place, after the clerk agrees. True when the record was restored. Either way the
-// ledger is open at the same record number afterwards; the window then recomputes the late fee
-// and shows the fee preview.
-bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& clock);
+// "取消交费" on ledger record `record`: puts the record back from its payment undo copy, keeping
+// its place, after the clerk agrees. True when the record was restored; false, without a word,
+// when the handle stands on no customer (standOn). Either way the ledger is current at the
+// record's number afterwards; the window then recomputes the late fee and shows the fee preview.
+bool cancelPayment(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                   const Clock& clock);
 
 // The payment window's note while amounts are typed: the total of fee and late fee, then the
 // change due or what the cash still lacks.

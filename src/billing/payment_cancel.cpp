@@ -19,7 +19,8 @@ QString cancelEvent(const TableEngine& engine, const UndoCopy& copy) {
 
 } // namespace
 
-bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& clock) {
+bool cancelPayment(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                   const Clock& clock) {
     UndoCancelTexts texts;
     texts.folder = kPaymentUndoFolder;
     texts.missing = QStringLiteral("没有找到该用户的交费备份数据,本功能仅在用户交费后有效,"
@@ -31,7 +32,7 @@ bool cancelPayment(Session& session, Dialogs& dialogs, const Clock& clock) {
                name + QStringLiteral(" 的数据恢复到本次收费以前状态?别忘了重新收费哦 ＾＿＾");
     };
     texts.logEvent = cancelEvent;
-    return cancelFromUndoCopy(session, dialogs, clock, texts) == UndoCancelResult::Done;
+    return cancelFromUndoCopy(session, record, dialogs, clock, texts) == UndoCancelResult::Done;
 }
 
 } // namespace vt

@@ -7,9 +7,10 @@
 
 namespace vt {
 
-BatchResult replaceMeter(Session& session, Dialogs& dialogs, const Clock& clock) {
+BatchResult replaceMeter(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                         const Clock& clock) {
     TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
+    if (!standOn(engine, record))
         return BatchResult::Unchanged;
     if (!dialogs.askYesNo(QStringLiteral("更换新表将使该户上期止码和本期止码归零,确定吗?"),
                           QStringLiteral("提醒询问：")))

@@ -10,12 +10,12 @@
 
 namespace vt {
 
-UndoCancelResult cancelFromUndoCopy(Session& session, Dialogs& dialogs, const Clock& clock,
-                                    const UndoCancelTexts& texts) {
+UndoCancelResult cancelFromUndoCopy(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                                    const Clock& clock, const UndoCancelTexts& texts) {
     TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
+    if (!standOn(engine, record))
         return UndoCancelResult::Unchanged;
-    const int record = engine.recordNumber();
+    const int number = engine.recordNumber();
     const QString name = engine.read(ledger::用户名称).toString();
     const auto tell = [&](const QString& text) {
         if (texts.failuresWarn)
@@ -26,7 +26,7 @@ UndoCancelResult cancelFromUndoCopy(Session& session, Dialogs& dialogs, const Cl
 
     // Only the copy taken from this record: a copy of another customer, of the same name or
     // not, is no copy of this one.
-    const UndoCopySearch search = findUndoCopy(session, texts.folder);
+    const UndoCopySearch search = findUndoCopy(session, record, texts.folder);
     if (search.result == UndoCopySearch::Result::Missing) {
         dialogs.inform(texts.missing);
         return UndoCancelResult::Unchanged;
@@ -42,7 +42,7 @@ UndoCancelResult cancelFromUndoCopy(Session& session, Dialogs& dialogs, const Cl
     // The copy goes back into the record in place, in one step: the customer keeps its place in
     // the order and the record is whole before or after, whatever happens.
     const QString event = texts.logEvent(engine, copy);
-    if (!putBackUndoCopy(engine, copy, record)) {
+    if (!putBackUndoCopy(engine, copy, number)) {
         tell(texts.failed);
         return UndoCancelResult::Failed;
     }

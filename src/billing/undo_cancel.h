@@ -27,11 +27,12 @@ struct UndoCancelTexts {
 
 enum class UndoCancelResult { Unchanged, Failed, Done };
 
-// Puts the ledger's current record back as its undo copy in `texts.folder` took it: finds the
+// Puts ledger record `record` back as its undo copy in `texts.folder` took it: finds the
 // record's own copy, asks, puts it back in one step and writes one log line. Only the copy taken
-// from this record is ever put back. Runs the billing step hook (1, 2, 3 as putBackUndoCopy,
-// then 4 log line written).
-UndoCancelResult cancelFromUndoCopy(Session& session, Dialogs& dialogs, const Clock& clock,
-                                    const UndoCancelTexts& texts);
+// from this record is ever put back. Unchanged, without a word, when the handle stands on no
+// customer (standOn). The ledger is current at the record's number afterwards. Runs the billing
+// step hook (1, 2, 3 as putBackUndoCopy, then 4 log line written).
+UndoCancelResult cancelFromUndoCopy(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                                    const Clock& clock, const UndoCancelTexts& texts);
 
 } // namespace vt

@@ -126,9 +126,10 @@ QString namedUndoCopyFileName(const QString& customerName) {
     return QStringLiteral("~") + QString::fromLatin1(digest) + kCopySuffix;
 }
 
-bool makeUndoCopy(Session& session, const QString& folder, const QString& note) {
+bool makeUndoCopy(Session& session, const LedgerRecord& record, const QString& folder,
+                  const QString& note) {
     TableEngine& engine = session.engine;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
+    if (!standOn(engine, record))
         return false;
     const CurrentTableKeeper keeper(engine);
     // On this system a folder is hidden only by a leading dot, which would change its name;
@@ -143,16 +144,16 @@ bool makeUndoCopy(Session& session, const QString& folder, const QString& note) 
     return engine.replaceWithCurrentRecord(undoCopyPath(session, folder, identity), work, note);
 }
 
-UndoCopySearch findUndoCopy(Session& session, const QString& folder) {
+UndoCopySearch findUndoCopy(Session& session, const LedgerRecord& record, const QString& folder) {
     TableEngine& engine = session.engine;
     UndoCopySearch missing;
-    if (!engine.setCurrent(kLedgerAlias) || engine.atStart() || engine.atEnd())
+    if (!standOn(engine, record))
         return missing;
-    const int record = engine.recordNumber();
+    const int number = engine.recordNumber();
     if (const qint64 identity = engine.identity()) {
         const QString own = undoCopyPath(session, folder, identity);
         if (TableEngine::exists(own)) {
-            UndoCopySearch search = searched(readUndoCopy(engine, own, record));
+            UndoCopySearch search = searched(readUndoCopy(engine, own, number));
             // A file under this record's name that holds another record is no copy of it.
             if (search.result == UndoCopySearch::Result::Found && search.copy.identity != identity)
                 return missing;
@@ -164,9 +165,9 @@ UndoCopySearch findUndoCopy(Session& session, const QString& folder) {
             .filePath(namedUndoCopyFileName(engine.read(ledger::用户名称).toString()));
     if (!TableEngine::exists(named))
         return missing;
-    UndoCopySearch search = searched(readUndoCopy(engine, named, record));
+    UndoCopySearch search = searched(readUndoCopy(engine, named, number));
     if (search.result == UndoCopySearch::Result::Found &&
-        !namedCopyIsTheRecords(engine, search.copy, record))
+        !namedCopyIsTheRecords(engine, search.copy, number))
         return missing;
     return search;
 }

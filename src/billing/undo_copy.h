@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ledger_record.h"
 #include "store/program_files.h"
 #include "store/record_table.h"
 
@@ -28,11 +29,12 @@ QString undoCopyPath(const Session& session, const QString& folder, qint64 ident
 // Such copies are still read (findUndoCopy), never written.
 QString namedUndoCopyFileName(const QString& customerName);
 
-// Copies the ledger's current record into its own copy in `folder` (made when missing),
-// replacing the older copy of that record; `note` is kept with the copy. The record is given
-// its identity first when it has none. The current record stays current. False when the copy
-// could not be made; the caller goes on all the same.
-bool makeUndoCopy(Session& session, const QString& folder, const QString& note = {});
+// Copies ledger record `record` into its own copy in `folder` (made when missing), replacing the
+// older copy of that record; `note` is kept with the copy. The record is given its identity
+// first when it has none. The ledger is current on the record afterwards. False when the handle
+// stands on no customer (standOn) or the copy could not be made; the caller goes on all the same.
+bool makeUndoCopy(Session& session, const LedgerRecord& record, const QString& folder,
+                  const QString& note = {});
 
 // An undo copy as read back.
 struct UndoCopy {
@@ -44,7 +46,7 @@ struct UndoCopy {
 
 struct UndoCopySearch {
     enum class Result {
-        Found,      // `copy` is a copy of the current record
+        Found,      // `copy` is a copy of the record
         Missing,    // the record has no copy in the folder
         Unreadable, // the record's copy does not open as a copy of a ledger record
     };
@@ -52,10 +54,11 @@ struct UndoCopySearch {
     UndoCopy copy;
 };
 
-// The copy of the ledger's current record in `folder`: its own copy, or else a copy that an
-// earlier build named after the customer, where it can only have been taken from this record
-// (undo_copy.cpp says when). Changes nothing; the ledger is current on the same record after.
-UndoCopySearch findUndoCopy(Session& session, const QString& folder);
+// The copy of ledger record `record` in `folder`: its own copy, or else a copy that an earlier
+// build named after the customer, where it can only have been taken from this record
+// (undo_copy.cpp says when); Missing when the handle stands on no customer (standOn). Changes
+// nothing; the ledger is current at the record's number after.
+UndoCopySearch findUndoCopy(Session& session, const LedgerRecord& record, const QString& folder);
 
 // Puts the fields of `copy` back into record `record` of the ledger in one step (the record
 // keeps its place and its identity and is whole before or after). Runs the billing step hook

@@ -149,8 +149,9 @@ bool deleteCurrentRecord(TableEngine& engine, int place, const QByteArray& admin
 
 } // namespace
 
-CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool insertBefore,
-                            Dialogs& dialogs, const Clock& clock) {
+CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes,
+                            const std::optional<LedgerRecord>& before, Dialogs& dialogs,
+                            const Clock& clock) {
     CustomerOutcome outcome;
     if (!passesAddChecks(session, boxes, dialogs, outcome))
         return outcome;
@@ -171,9 +172,8 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     int position = 0;
     if (ledgerReady(session)) {
         dropPositionCaches(session);
-        const int place = engine.recordNumber();
-        if (insertBefore && place >= 1 && place <= engine.recordCount()) {
-            const auto next = insertCustomerBefore(session, place, input);
+        if (before && standOn(engine, *before)) {
+            const auto next = insertCustomerBefore(session, before->number, input);
             added = next.has_value();
             position = next.value_or(0);
         } else {
@@ -202,12 +202,11 @@ CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool i
     return outcome;
 }
 
-CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dialogs& dialogs,
-                               const Clock& clock) {
+CustomerOutcome modifyCustomer(Session& session, const LedgerRecord& record,
+                               const CustomerBoxes& boxes, Dialogs& dialogs, const Clock& clock) {
     CustomerOutcome outcome;
     TableEngine& engine = session.engine;
-    const bool hasRecord =
-        ledgerReady(session) && !engine.atStart() && !engine.atEnd() && !engine.isDeleted();
+    const bool hasRecord = standOn(engine, record) && !engine.isDeleted();
     session.returnPosition = engine.recordNumber();
 
     const CustomerInputResult read = readCustomerInput(boxes, InputUse::Modify);
@@ -281,10 +280,11 @@ CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dia
     return outcome;
 }
 
-CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& clock) {
+CustomerOutcome deleteCustomer(Session& session, const LedgerRecord& record, Dialogs& dialogs,
+                               const Clock& clock) {
     CustomerOutcome outcome;
     TableEngine& engine = session.engine;
-    if (!ledgerReady(session) || engine.atStart() || engine.atEnd())
+    if (!standOn(engine, record))
         return outcome;
     if (!dialogs.askYesNo(QStringLiteral("真的要删呀"), QStringLiteral("警告询问："))) {
         outcome.reminderText = QStringLiteral("没有删除请放心!!!");

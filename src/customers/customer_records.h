@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "store/ledger_record.h"
 #include "store/program_files.h"
 
 #include <QString>
@@ -48,14 +49,19 @@ struct CustomerOutcome {
 };
 
 // "确认添加": the checks in order, then the new record at the end of the ledger, or, when
-// `insertBefore`, at the place of the current record (a new ledger built whole and swapped in).
-CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes, bool insertBefore,
-                            Dialogs& dialogs, const Clock& clock);
-// "确认修改" on the current record.
-CustomerOutcome modifyCustomer(Session& session, const CustomerBoxes& boxes, Dialogs& dialogs,
+// `before` is given, at the place of ledger record `before` (a new ledger built whole and swapped
+// in); a handle that stands on no customer (standOn) adds at the end, as when none is chosen.
+CustomerOutcome addCustomer(Session& session, const CustomerBoxes& boxes,
+                            const std::optional<LedgerRecord>& before, Dialogs& dialogs,
+                            const Clock& clock);
+// "确认修改" on ledger record `record`; a handle that stands on no customer (standOn) is a
+// modification that did not succeed, and nothing is written.
+CustomerOutcome modifyCustomer(Session& session, const LedgerRecord& record,
+                               const CustomerBoxes& boxes, Dialogs& dialogs, const Clock& clock);
+// "确认删除" on ledger record `record`: asks, deletes and packs; nothing, without a word, when the
+// handle stands on no customer.
+CustomerOutcome deleteCustomer(Session& session, const LedgerRecord& record, Dialogs& dialogs,
                                const Clock& clock);
-// "确认删除" on the current record: asks, deletes and packs.
-CustomerOutcome deleteCustomer(Session& session, Dialogs& dialogs, const Clock& clock);
 
 // "查    找": the customers whose field contains the one filled box, into the list "qd.kvr".
 // False when nothing was searched ("一次只能查一项" was shown, or every box was empty and the

@@ -42,10 +42,10 @@ QString arrearsNotice(const NoticeValues& values, const QString& unitName, const
     return text;
 }
 
-std::optional<QString> noticeForCustomer(Session& session, const QDate& today) {
-    const TableEngine& engine = session.engine;
-    if (engine.currentAlias() != kLedgerAlias || engine.recordNumber() < 1 ||
-        engine.recordNumber() > engine.recordCount())
+std::optional<QString> noticeForCustomer(Session& session, const LedgerRecord& record,
+                                         const QDate& today) {
+    TableEngine& engine = session.engine;
+    if (!standOn(engine, record))
         return std::nullopt;
     return QStringLiteral(" ") + arrearsNotice(currentValues(engine), session.unitName, today,
                                                session.currentLateFee, false);

@@ -2,6 +2,7 @@
 
 #include "platform/fen.h"
 #include "sheet/walk_progress.h"
+#include "store/ledger_record.h"
 
 #include <QDate>
 #include <QString>
@@ -29,9 +30,11 @@ struct NoticeValues {
 QString arrearsNotice(const NoticeValues& values, const QString& unitName, const QDate& today,
                       Fen lateFee, bool many);
 
-// The notice of the ledger's current record, with the session's current late fee, after the
-// one blank the text box starts with; nullopt when the ledger has no current record.
-std::optional<QString> noticeForCustomer(Session& session, const QDate& today);
+// The notice of ledger record `record`, with the session's current late fee, after the one blank
+// the text box starts with; nullopt when the handle stands on no customer (standOn). The ledger
+// is current at the record's number afterwards.
+std::optional<QString> noticeForCustomer(Session& session, const LedgerRecord& record,
+                                         const QDate& today);
 
 struct NoticePage {
     QString text;

@@ -16,11 +16,6 @@ namespace vt {
 
 namespace {
 
-bool hasCurrentRecord(const TableEngine& engine) {
-    return engine.currentAlias() == kLedgerAlias && engine.recordNumber() >= 1 &&
-           engine.recordNumber() <= engine.recordCount();
-}
-
 // Count and sums of one role: a 16-bit count, as the report has always counted, and exact sums.
 struct RoleTotals {
     qint16 count = 0;
@@ -113,8 +108,8 @@ PaymentReport paymentReport(Session& session, const QString& title, const Period
 
 } // namespace
 
-std::optional<QString> customerPaymentsText(const TableEngine& engine) {
-    if (!hasCurrentRecord(engine))
+std::optional<QString> customerPaymentsText(TableEngine& engine, const LedgerRecord& record) {
+    if (!standOn(engine, record))
         return std::nullopt;
     const QString journal = engine.readMemo(ledger::备);
     if (journal.isEmpty())
@@ -123,14 +118,14 @@ std::optional<QString> customerPaymentsText(const TableEngine& engine) {
            QStringLiteral("”的交费记录\r\n") + journal;
 }
 
-std::optional<QString> customerReadingsText(const TableEngine& engine) {
-    if (!hasCurrentRecord(engine))
+std::optional<QString> customerReadingsText(TableEngine& engine, const LedgerRecord& record) {
+    if (!standOn(engine, record))
         return std::nullopt;
-    const QString record = engine.readMemo(ledger::分月止码);
-    if (record.isEmpty())
+    const QString readings = engine.readMemo(ledger::分月止码);
+    if (readings.isEmpty())
         return QStringLiteral("\r\n\r\n\r\n           用户“") +
                engine.read(ledger::用户名称).toString() + QStringLiteral("”目前没有抄表记录");
-    return QStringLiteral("   ") + record;
+    return QStringLiteral("   ") + readings;
 }
 
 QDate reportDay(const Session& session, const QDate& today) {

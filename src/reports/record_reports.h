@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/walk_progress.h"
+#include "store/ledger_record.h"
 #include "store/record_table.h"
 
 #include <QDate>
@@ -19,12 +20,13 @@ struct Session;
 inline const QString kNoCustomerSelected = QStringLiteral("您没有选中用户");
 // Window modes of the table browser for the lists made here (plain lists with a totals row).
 
-// The payment journal (备) of the ledger's current record under its heading line, or the
-// no-payments text; nullopt when the ledger has no current record.
-std::optional<QString> customerPaymentsText(const TableEngine& engine);
-// The reading record (分月止码) of the ledger's current record, or the no-readings text;
-// nullopt when the ledger has no current record.
-std::optional<QString> customerReadingsText(const TableEngine& engine);
+// The payment journal (备) of ledger record `record` under its heading line, or the no-payments
+// text; nullopt when the handle stands on no customer (standOn). The ledger is current at the
+// record's number afterwards, as for the reading record.
+std::optional<QString> customerPaymentsText(TableEngine& engine, const LedgerRecord& record);
+// The reading record (分月止码) of ledger record `record`, or the no-readings text; nullopt when
+// the handle stands on no customer.
+std::optional<QString> customerReadingsText(TableEngine& engine, const LedgerRecord& record);
 
 // The day the payment reports look at: `today`, or while a backup is viewed the date that
 // starts the viewed archive's name ("2008年9月8日.bf"). `today` when that name starts with no date.

@@ -774,15 +774,17 @@ void CustomerWindow::apply(const CustomerOutcome& outcome) {
 
 void CustomerWindow::addCustomerClicked() {
     add_->setDefault(false);
-    apply(addCustomer(session_, typedBoxes(), mode_ == WindowMode::Insert, dialogs_, clock_));
+    const std::optional<LedgerRecord> before =
+        mode_ == WindowMode::Insert ? std::optional(ledger_.current()) : std::nullopt;
+    apply(addCustomer(session_, typedBoxes(), before, dialogs_, clock_));
 }
 
 void CustomerWindow::modifyCustomerClicked() {
-    apply(modifyCustomer(session_, typedBoxes(), dialogs_, clock_));
+    apply(modifyCustomer(session_, ledger_.current(), typedBoxes(), dialogs_, clock_));
 }
 
 void CustomerWindow::deleteCustomerClicked() {
-    apply(deleteCustomer(session_, dialogs_, clock_));
+    apply(deleteCustomer(session_, ledger_.current(), dialogs_, clock_));
 }
 
 void CustomerWindow::searchClicked() {
@@ -796,7 +798,8 @@ void CustomerWindow::readingClicked() {
     typed.newReading = boxes_[NewReadingBox]->text();
     typed.previousReading = boxes_[PreviousReadingBox]->text();
     typed.date = boxes_[RecordDateBox]->text();
-    const ReadingOutcome outcome = postMeterReading(session_, typed, dialogs_, clock_);
+    const ReadingOutcome outcome =
+        postMeterReading(session_, ledger_.current(), typed, dialogs_, clock_);
     if (!outcome.reminderText.isEmpty())
         setReminder(outcome.reminderText);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ledger_cursor.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "session/window_mode.h"
@@ -144,6 +145,7 @@ private:
     void readingClicked();
 
     Session& session_;
+    LedgerCursor ledger_{session_}; // the window's customer
     Dialogs& dialogs_;
     Clock& clock_;
     const WindowMode mode_;

@@ -506,7 +506,7 @@ void MainWindow::showTreeAndPreview() {
     loadTree();
     // At start no customer is current: the preview shows its labels with empty values.
     ledger_.moveTo(0);
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
     putSearchHints();
 }

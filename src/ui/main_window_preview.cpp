@@ -29,12 +29,13 @@ constexpr int kSearchCellColumn = 2;
 void MainWindow::selectCustomer(int recordNumber) {
     ledger_.moveTo(recordNumber);
     session_.returnPosition = recordNumber;
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 
 void MainWindow::showFeePreview() {
-    grid_->setSheet(feePreviewSheet(session_, clock_.now().date(), session_.textColour));
+    grid_->setSheet(
+        feePreviewSheet(session_, ledger_.current(), clock_.now().date(), session_.textColour));
     showRemarks();
 }
 
@@ -107,7 +108,7 @@ void MainWindow::showReturnPosition() {
 
 void MainWindow::showCurrentCustomer() {
     ledger_.select();
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
 }
 
@@ -176,7 +177,7 @@ void MainWindow::refreshMainWindow() {
         setTreeItems(buildVillageTree(session_));
     }
     session_.engine.goTo(session_.returnPosition);
-    showLateFee(computeLateFee(session_, clock_.now()));
+    showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     showFeePreview();
     selectTreeValue(session_.returnPosition);
     loading_->hide();

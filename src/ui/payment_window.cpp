@@ -177,7 +177,8 @@ void PaymentWindow::updateChangeDue() {
 
 void PaymentWindow::post(PaymentTrigger trigger) {
     const PaymentOutcome outcome =
-        postPayment(session_, {feeBox_->text(), cashBox_->text()}, trigger, dialogs_, clock_);
+        postPayment(session_, ledger_.current(), {feeBox_->text(), cashBox_->text()}, trigger,
+                    dialogs_, clock_);
     switch (outcome.result) {
     case PaymentOutcome::Result::Posted:
         Q_EMIT paymentPosted(outcome.receipt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ledger_cursor.h"
 #include "billing/payment.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -76,6 +77,7 @@ private:
     void setNote(const QString& text);
 
     Session& session_;
+    LedgerCursor ledger_{session_}; // the paying customer
     Dialogs& dialogs_;
     Clock& clock_;
 

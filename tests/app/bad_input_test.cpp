@@ -151,19 +151,17 @@ struct Office : ProgramFolder {
 
 QString postReading(Office& office, ScriptedDialogs& dialogs, const QString& date,
                     const QString& reading) {
-    office.goTo(1);
     const ReadingOutcome outcome = postMeterReading(
-        office.session, {QStringLiteral("张三"), reading, QStringLiteral("100"), date}, dialogs,
-        office.clock);
+        office.session, office.ledgerRecord(1),
+        {QStringLiteral("张三"), reading, QStringLiteral("100"), date}, dialogs, office.clock);
     return outcome.result == ReadingOutcome::Result::Posted ? QStringLiteral("posted")
                                                             : outcome.reminderText;
 }
 
 QString pay(Office& office, ScriptedDialogs& dialogs, const QString& fee, const QString& cash) {
-    office.goTo(1);
     office.session.currentLateFee = Fen();
-    const PaymentOutcome outcome =
-        postPayment(office.session, {fee, cash}, PaymentTrigger::OkButton, dialogs, office.clock);
+    const PaymentOutcome outcome = postPayment(office.session, office.ledgerRecord(1), {fee, cash},
+                                               PaymentTrigger::OkButton, dialogs, office.clock);
     return outcome.result == PaymentOutcome::Result::Posted ? QStringLiteral("posted") : QString();
 }
 
@@ -181,9 +179,8 @@ CustomerBoxes newCustomer() {
 }
 
 QString add(Office& office, ScriptedDialogs& dialogs, const CustomerBoxes& boxes) {
-    office.goTo(1);
     const CustomerOutcome outcome =
-        addCustomer(office.session, boxes, false, dialogs, office.clock);
+        addCustomer(office.session, boxes, std::nullopt, dialogs, office.clock);
     return outcome.changed ? QStringLiteral("added") : outcome.reminderText;
 }
 
@@ -197,8 +194,8 @@ CustomerBoxes customerOne() {
 }
 
 QString modify(Office& office, ScriptedDialogs& dialogs, const CustomerBoxes& boxes) {
-    office.goTo(1);
-    const CustomerOutcome outcome = modifyCustomer(office.session, boxes, dialogs, office.clock);
+    const CustomerOutcome outcome =
+        modifyCustomer(office.session, office.ledgerRecord(1), boxes, dialogs, office.clock);
     return outcome.changed ? QStringLiteral("modified") : outcome.reminderText;
 }
 

@@ -273,11 +273,10 @@ TEST(RestoreData, ReceiptNumbersAreNotHandedOutAgain) {
     Session& session = folder.session;
     const FixedClock clock(at(2026, 12, 13, 15, 30));
     const auto pay = [&] {
-        folder.goTo(1);
         ScriptedDialogs dialogs;
-        const PaymentOutcome outcome =
-            postPayment(session, {QStringLiteral("10"), QStringLiteral("10")},
-                        PaymentTrigger::OkButton, dialogs, clock);
+        const PaymentOutcome outcome = postPayment(session, folder.ledgerRecord(1),
+                                                   {QStringLiteral("10"), QStringLiteral("10")},
+                                                   PaymentTrigger::OkButton, dialogs, clock);
         EXPECT_EQ(outcome.result, PaymentOutcome::Result::Posted);
         return outcome.receipt.text(2, 5).right(8);
     };

@@ -23,9 +23,9 @@ BatchResult runOp(Op op, BatchRun& run, const ProgressCallback& progress = {}) {
     case Op::NewYear:
         return newYearCarryOver(s, run.dialogs, run.clock, progress);
     case Op::Replace:
-        return replaceMeter(s, run.dialogs, run.clock);
+        return replaceMeter(s, run.folder.ledgerRecord(2), run.dialogs, run.clock);
     case Op::Cancel:
-        return cancelReading(s, run.dialogs, run.clock);
+        return cancelReading(s, run.folder.ledgerRecord(2), run.dialogs, run.clock);
     }
     return BatchResult::Failed;
 }

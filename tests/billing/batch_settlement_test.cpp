@@ -39,8 +39,7 @@ struct Batch {
     // The count typed and the settlement confirmed; the viewing answers may follow.
     ScriptedDialogs& confirmCount(int n) { return dialogs.answerInteger(n).answerYes(); }
     BatchSettlementOutcome run(int from) {
-        folder.goTo(from);
-        return batchSettlement(folder.session, dialogs, clock,
+        return batchSettlement(folder.session, folder.ledgerRecord(from), dialogs, clock,
                                [this](const Sheet& receipt, int) { receipts << receipt; });
     }
     double balance(int record) { return folder.read(record, ledger::用户欠费).toDouble(); }
@@ -268,13 +267,13 @@ struct Crash {
             });
             if (!openLedger(session.engine, session.programFolder))
                 _exit(2);
-            session.engine.goTo(1);
-            batchSettlement(session, batch.dialogs, batch.clock, [&](const Sheet& sheet, int) {
-                QFile file(receipts);
-                file.open(QIODevice::Append);
-                file.write(sheet.text(3, 2).toUtf8() + "\n");
-                file.flush();
-            });
+            batchSettlement(session, ledgerRecordAt(session.engine, 1), batch.dialogs, batch.clock,
+                            [&](const Sheet& sheet, int) {
+                                QFile file(receipts);
+                                file.open(QIODevice::Append);
+                                file.write(sheet.text(3, 2).toUtf8() + "\n");
+                                file.flush();
+                            });
         });
         EXPECT_TRUE(openLedger(session.engine, session.programFolder));
         QFile file(receipts);

@@ -40,7 +40,9 @@ TEST(BillSheet, PreviewOfTheCurrentRecord) {
                         {ledger::本次日, at(2008, 10, 1)},
                         {ledger::用户地址, QStringLiteral("东村")}});
     folder.session.currentLateFee = Fen::fromFen(135);
-    const Sheet p = feePreviewSheet(folder.session, QDate(2008, 11, 3), 255);
+    folder.goTo(0);
+    const Sheet p =
+        feePreviewSheet(folder.session, folder.ledgerRecord(1), QDate(2008, 11, 3), 255);
     const std::tuple<int, int, const char16_t*> cells[] = {
         {1, 2, u"Meretonxx供气公司气费预览"},
         {2, 5, u"  单位:元 方  №: 00000000"},
@@ -75,7 +77,7 @@ TEST(BillSheet, PreviewOfTheCurrentRecord) {
 TEST(BillSheet, ZeroBalancesShowAsCredit) {
     LedgerFolder folder;
     folder.addCustomer(QStringLiteral("李四"), QStringLiteral("8"));
-    const Sheet p = feePreviewSheet(folder.session, QDate(2008, 11, 3), 0);
+    const Sheet p = feePreviewSheet(folder.session, folder.ledgerRecord(1), QDate(2008, 11, 3), 0);
     EXPECT_EQ(p.text(6, 6), QStringLiteral("上期结存"));
     EXPECT_EQ(p.text(6, 7), QStringLiteral("0"));
     EXPECT_EQ(p.text(9, 6), QStringLiteral("本期结存"));
@@ -84,7 +86,7 @@ TEST(BillSheet, ZeroBalancesShowAsCredit) {
 
 TEST(BillSheet, NoRecordShowsLabelsOnlyAndHintsGoBack) {
     LedgerFolder folder;
-    Sheet p = feePreviewSheet(folder.session, QDate(2008, 11, 3), 0);
+    Sheet p = feePreviewSheet(folder.session, {}, QDate(2008, 11, 3), 0);
     EXPECT_EQ(p.text(3, 1), QStringLiteral("用户名称"));
     EXPECT_EQ(p.text(9, 1), QStringLiteral("气    损"));
     EXPECT_TRUE(p.text(3, 2).isEmpty());

@@ -11,11 +11,10 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 void read(BatchRun& run, int record) {
-    run.folder.goTo(record);
     ScriptedDialogs quiet;
     const QString name = run.folder.read(record, ledger::用户名称).toString();
     ASSERT_EQ(postMeterReading(
-                  run.folder.session,
+                  run.folder.session, run.folder.ledgerRecord(record),
                   {name, QStringLiteral("110"), QStringLiteral("0"), QStringLiteral("20261213")},
                   quiet, run.clock)
                   .result,
@@ -23,8 +22,8 @@ void read(BatchRun& run, int record) {
 }
 
 BatchResult cancel(BatchRun& run, int record) {
-    run.folder.goTo(record);
-    return cancelReading(run.folder.session, run.dialogs, run.clock);
+    return cancelReading(run.folder.session, run.folder.ledgerRecord(record), run.dialogs,
+                         run.clock);
 }
 
 TEST(CancelReading, PutsTheRecordBackInItsPlaceForFirstMiddleAndLast) {

@@ -47,36 +47,36 @@ void failAt(const CaseFile& file, int line, const QString& message) {
 struct Operation {
     QString name;
     QStringList boxes;
-    std::function<void(Session&, const Boxes&, Dialogs&, const Clock&)> run;
+    std::function<void(Session&, const LedgerRecord&, const Boxes&, Dialogs&, const Clock&)> run;
 };
 
 const QList<Operation>& operations() {
     static const QList<Operation> all = {
         {u"payment"_s,
          {u"fee"_s, u"cash"_s},
-         [](Session& session, const Boxes& boxes, Dialogs& dialogs, const Clock& clock) {
-             computeLateFee(session, clock.now());
-             postPayment(session, {boxes.value(u"fee"_s), boxes.value(u"cash"_s)},
+         [](Session& session, const LedgerRecord& customer, const Boxes& boxes, Dialogs& dialogs,
+            const Clock& clock) {
+             computeLateFee(session, customer, clock.now());
+             postPayment(session, customer, {boxes.value(u"fee"_s), boxes.value(u"cash"_s)},
                          PaymentTrigger::OkButton, dialogs, clock);
          }},
         {u"reading"_s,
          {u"name"_s, u"previous"_s, u"new"_s, u"date"_s},
-         [](Session& session, const Boxes& boxes, Dialogs& dialogs, const Clock& clock) {
-             postMeterReading(session,
+         [](Session& session, const LedgerRecord& customer, const Boxes& boxes, Dialogs& dialogs,
+            const Clock& clock) {
+             postMeterReading(session, customer,
                               {boxes.value(u"name"_s), boxes.value(u"new"_s),
                                boxes.value(u"previous"_s), boxes.value(u"date"_s)},
                               dialogs, clock);
          }},
         {u"cancel payment"_s,
          {},
-         [](Session& session, const Boxes&, Dialogs& dialogs, const Clock& clock) {
-             cancelPayment(session, dialogs, clock);
-         }},
+         [](Session& session, const LedgerRecord& customer, const Boxes&, Dialogs& dialogs,
+            const Clock& clock) { cancelPayment(session, customer, dialogs, clock); }},
         {u"cancel reading"_s,
          {},
-         [](Session& session, const Boxes&, Dialogs& dialogs, const Clock& clock) {
-             cancelReading(session, dialogs, clock);
-         }},
+         [](Session& session, const LedgerRecord& customer, const Boxes&, Dialogs& dialogs,
+            const Clock& clock) { cancelReading(session, customer, dialogs, clock); }},
     };
     return all;
 }
@@ -249,9 +249,7 @@ bool CounterCase::runOperation(const CaseFile& file, const CaseSection& section)
         return false;
     }
     run.clock.set(*now);
-    must(run.session.engine.setCurrent(kLedgerAlias));
-    run.session.engine.goTo(customer);
-    operation->run(run.session, boxes, run.dialogs, run.clock);
+    operation->run(run.session, run.ledgerRecord(customer), boxes, run.dialogs, run.clock);
     return true;
 }
 
@@ -318,10 +316,9 @@ void CounterCase::checkResult(const CaseFile& file, const CaseSection& section) 
                            name, line.value, actual));
         } else if (undoFolders.contains(line.key) &&
                    (line.value == u"yes"_s || line.value == u"no"_s)) {
-            must(run.session.engine.setCurrent(kLedgerAlias));
-            run.session.engine.goTo(customer);
-            const bool found = findUndoCopy(run.session, undoFolders.value(line.key)).result ==
-                               UndoCopySearch::Result::Found;
+            const bool found =
+                findUndoCopy(run.session, run.ledgerRecord(customer), undoFolders.value(line.key))
+                    .result == UndoCopySearch::Result::Found;
             if (found != (line.value == u"yes"_s))
                 failAt(file, line.line,
                        u"%1: %2 of %3: expected %4"_s.arg(name, line.key, customerName(customer),

@@ -100,20 +100,31 @@ TEST(LateFee, TermsDaysAndExplanation) {
         LedgerFolder folder;
         folder.addCustomer(QStringLiteral("张三"), QStringLiteral("1"), c.record);
         folder.session.currentLateFee = Fen::fromFen(9900);
-        const LateFee result = computeLateFee(folder.session, c.now);
+        const LateFee result = computeLateFee(folder.session, folder.ledgerRecord(1), c.now);
         EXPECT_EQ(result.fee.fen(), Fen::fromYuan(c.fee).fen());
         EXPECT_EQ(result.explanation, QString::fromUtf16(c.explanation));
         EXPECT_EQ(folder.session.currentLateFee, result.fee);
     }
 }
 
-TEST(LateFee, NoCurrentRecordGivesNoFee) {
+// No customer, or a handle whose identity is not the record's at its number: no fee, whatever
+// the record there owes.
+TEST(LateFee, AHandleOfNoCustomerGivesNoFee) {
     LedgerFolder folder;
-    folder.session.currentLateFee = Fen::fromFen(500);
-    const LateFee result = computeLateFee(folder.session, at(2008, 10, 25));
-    EXPECT_TRUE(result.fee.isZero());
-    EXPECT_TRUE(result.explanation.isEmpty());
-    EXPECT_TRUE(folder.session.currentLateFee.isZero());
+    folder.addCustomer(
+        QStringLiteral("张三"), QStringLiteral("1"),
+        {{ledger::本费计, 10.0}, {ledger::最后交款日, QStringLiteral("2008年10月15日")}});
+    for (const LedgerRecord handle :
+         {LedgerRecord{0, 0}, LedgerRecord{2, 0}, LedgerRecord{1, 0x5eed}}) {
+        SCOPED_TRACE(handle.number);
+        folder.session.currentLateFee = Fen::fromFen(500);
+        const LateFee result = computeLateFee(folder.session, handle, at(2008, 10, 25));
+        EXPECT_TRUE(result.fee.isZero());
+        EXPECT_TRUE(result.explanation.isEmpty());
+        EXPECT_TRUE(folder.session.currentLateFee.isZero());
+    }
+    EXPECT_TRUE(
+        computeLateFee(folder.session, folder.ledgerRecord(1), at(2008, 10, 25)).fee.isPositive());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
 
+#include <QFileInfo>
+
 namespace vt::test {
 namespace {
 
@@ -36,9 +38,9 @@ struct Reading {
     }
     ReadingOutcome post(const QString& date, const QString& newReading,
                         const QString& previous = QStringLiteral("100")) {
-        folder.goTo(1);
-        return postMeterReading(
-            folder.session, {QStringLiteral("张三"), newReading, previous, date}, dialogs, clock);
+        return postMeterReading(folder.session, folder.ledgerRecord(1),
+                                {QStringLiteral("张三"), newReading, previous, date}, dialogs,
+                                clock);
     }
     QVariant value(int field) { return folder.read(1, field); }
 };
@@ -242,7 +244,8 @@ TEST(MeterReading, HeaderOnlyOnTheFirstReadingAndAnUndoCopyOfTheRecordBefore) {
     EXPECT_TRUE(reading.value(ledger::分月止码)
                     .toString()
                     .startsWith(QStringLiteral("旧记录\r\n上次止码 100 本次止码 110 ")));
-    const UndoCopySearch copy = findUndoCopy(reading.folder.session, kReadingUndoFolder);
+    const UndoCopySearch copy =
+        findUndoCopy(reading.folder.session, reading.folder.ledgerRecord(1), kReadingUndoFolder);
     ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     for (int field = 1; field <= ledger::kFieldCount; ++field)
         EXPECT_EQ(copy.copy.values.at(field - 1).second, before.at(field - 1)) << field;
@@ -324,16 +327,25 @@ TEST(MeterReading, EarlierDayOfTheLatestMonthPasses) {
               Result::Posted);
 }
 
-TEST(MeterReading, PastTheLastRecordIsAFailedWrite) {
-    Reading reading;
-    reading.folder.goTo(2);
-    const ReadingOutcome outcome =
-        postMeterReading(reading.folder.session,
-                         {QString(), QStringLiteral("110"), QString(), QStringLiteral("20080920")},
-                         reading.dialogs, reading.clock);
-    EXPECT_EQ(outcome.result, Result::WriteFailed);
-    EXPECT_EQ(outcome.reminderText, QStringLiteral("注意:用户  抄表不成功请重试!!!"));
-    EXPECT_EQ(reading.folder.session.engine.recordCount(), 1);
+// A handle past the last record, before the first or of another identity than the record at its
+// number: the reading is a failed write and changes nothing.
+TEST(MeterReading, AHandleOfNoCustomerIsAFailedWrite) {
+    for (const LedgerRecord handle :
+         {LedgerRecord{2, 0}, LedgerRecord{0, 0}, LedgerRecord{1, 0x5eed}}) {
+        SCOPED_TRACE(handle.number);
+        Reading reading;
+        const QList<QVariant> before = reading.folder.record(1);
+        const ReadingOutcome outcome = postMeterReading(
+            reading.folder.session, handle,
+            {QString(), QStringLiteral("110"), QString(), QStringLiteral("20080920")},
+            reading.dialogs, reading.clock);
+        EXPECT_EQ(outcome.result, Result::WriteFailed);
+        EXPECT_EQ(outcome.reminderText, QStringLiteral("注意:用户  抄表不成功请重试!!!"));
+        EXPECT_EQ(reading.folder.session.engine.recordCount(), 1);
+        EXPECT_EQ(reading.folder.record(1), before);
+        EXPECT_FALSE(QFileInfo::exists(reading.folder.file(kReadingUndoFolder)));
+        EXPECT_TRUE(reading.folder.session.logText.isEmpty());
+    }
 }
 
 // A process killed at any step leaves the record as it was or as the whole reading made it.
@@ -351,7 +363,7 @@ TEST(MeterReading, CrashAtAnyStepLeavesTheRecordWholeBeforeOrAfter) {
             Session& session = reading.folder.session;
             if (!openLedger(session.engine, session.programFolder))
                 _exit(2);
-            postMeterReading(session,
+            postMeterReading(session, ledgerRecordAt(session.engine, 1),
                              {QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("100"),
                               QStringLiteral("20080920")},
                              reading.dialogs, reading.clock);

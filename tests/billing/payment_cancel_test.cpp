@@ -35,15 +35,14 @@ struct CancelRun {
         return records;
     }
     void pay(int record) {
-        folder.goTo(record);
-        ASSERT_EQ(postPayment(folder.session, {QStringLiteral("60"), QStringLiteral("60")},
+        ASSERT_EQ(postPayment(folder.session, folder.ledgerRecord(record),
+                              {QStringLiteral("60"), QStringLiteral("60")},
                               PaymentTrigger::OkButton, dialogs, clock)
                       .result,
                   PaymentOutcome::Result::Posted);
     }
     bool cancel(int record) {
-        folder.goTo(record);
-        return cancelPayment(folder.session, dialogs, clock);
+        return cancelPayment(folder.session, folder.ledgerRecord(record), dialogs, clock);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
 
+#include <QFileInfo>
+
 namespace vt::test {
 namespace {
 
@@ -47,9 +49,9 @@ struct Counter {
     }
     PaymentOutcome pay(const QString& fee, const QString& cash, float lateFee = 0,
                        PaymentTrigger trigger = PaymentTrigger::OkButton) {
-        folder.goTo(1);
         folder.session.currentLateFee = Fen::fromYuan(lateFee);
-        return postPayment(folder.session, {fee, cash}, trigger, dialogs, clock);
+        return postPayment(folder.session, folder.ledgerRecord(1), {fee, cash}, trigger, dialogs,
+                           clock);
     }
     QVariant value(int field) { return folder.read(1, field); }
 };
@@ -83,7 +85,8 @@ TEST(Payment, BooksClearsAndJournals) {
     EXPECT_EQ(counter.folder.session.logText,
               logLine(QStringLiteral("用户张三交纳气费"), counter.clock.now()));
     EXPECT_TRUE(counter.folder.session.currentLateFee.isZero());
-    const UndoCopySearch copy = findUndoCopy(counter.folder.session, kPaymentUndoFolder);
+    const UndoCopySearch copy =
+        findUndoCopy(counter.folder.session, counter.folder.ledgerRecord(1), kPaymentUndoFolder);
     ASSERT_EQ(copy.result, UndoCopySearch::Result::Found);
     EXPECT_EQ(copy.copy.note, QStringLiteral("收据编号00000000,气费60元,滞纳金0元"));
 }
@@ -301,6 +304,61 @@ TEST(Payment, RefusalsChangeNothing) {
     }
 }
 
+struct StaleHandleCase {
+    const char* what;
+    LedgerRecord (*handle)(LedgerFolder& folder);
+    bool ledgerClosed;
+};
+
+// A handle that stands for no customer any more books nothing on the customer who stands at its
+// place now: it is refused as no customer chosen, uses no receipt number and makes no undo copy.
+TEST(Payment, AHandleOfNoCustomerBooksNothingAndUsesNoReceiptNumber) {
+    const StaleHandleCase cases[] = {
+        {"another customer at its number",
+         [](LedgerFolder& f) {
+             return LedgerRecord{1, f.ledgerRecord(2).identity};
+         },
+         false},
+        {"past the last record",
+         [](LedgerFolder&) {
+             return LedgerRecord{3, 0};
+         },
+         false},
+        {"before the first record", [](LedgerFolder&) { return LedgerRecord{}; }, false},
+        {"the ledger closed", [](LedgerFolder& f) { return f.ledgerRecord(1); }, true},
+    };
+    for (const StaleHandleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Counter counter;
+        LedgerFolder& folder = counter.folder;
+        TableEngine& engine = folder.session.engine;
+        folder.addCustomer(QStringLiteral("李四"), QStringLiteral("8"), standardCustomer());
+        for (const int record : {1, 2}) {
+            folder.goTo(record);
+            ASSERT_NE(engine.giveIdentity(), 0);
+        }
+        const QList<QList<QVariant>> before = {folder.record(1), folder.record(2)};
+        const LedgerRecord handle = c.handle(folder);
+        if (c.ledgerClosed)
+            engine.close(kLedgerAlias);
+        // Amounts that would be booked on any customer of the ledger.
+        folder.session.currentLateFee = Fen::fromFen(135);
+        const PaymentOutcome outcome =
+            postPayment(folder.session, handle, {QStringLiteral("60"), QStringLiteral("70")},
+                        PaymentTrigger::OkButton, counter.dialogs, counter.clock);
+        EXPECT_EQ(outcome.result, Result::Refused);
+        EXPECT_EQ(counter.dialogs.texts(Kind::Inform),
+                  QStringList{QStringLiteral("您还没有选中待交费用户")});
+        EXPECT_EQ(folder.session.currentLateFee, Fen::fromFen(135));
+        EXPECT_FALSE(fileExists(folder.file(kReceiptNumberFile)));
+        EXPECT_FALSE(QFileInfo::exists(folder.file(kPaymentUndoFolder)));
+        EXPECT_TRUE(folder.session.logText.isEmpty());
+        if (c.ledgerClosed)
+            ASSERT_TRUE(engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        EXPECT_EQ((QList<QList<QVariant>>{folder.record(1), folder.record(2)}), before);
+    }
+}
+
 TEST(Payment, BlanksAroundTheAmountsAreSetAside) {
     Counter counter;
     const PaymentOutcome outcome = counter.pay(QStringLiteral(" 60.5 "), QStringLiteral("\t100 "));
@@ -348,8 +406,9 @@ TEST(Payment, CrashAtAnyStepIsAllOrNothingAndNumbersNeverRepeat) {
             Session& session = counter.folder.session;
             if (!openLedger(session.engine, session.programFolder))
                 _exit(2);
-            postPayment(session, {QStringLiteral("60"), QStringLiteral("60")},
-                        PaymentTrigger::OkButton, counter.dialogs, counter.clock);
+            postPayment(session, ledgerRecordAt(session.engine, 1),
+                        {QStringLiteral("60"), QStringLiteral("60")}, PaymentTrigger::OkButton,
+                        counter.dialogs, counter.clock);
         });
         ASSERT_EQ(status, 9);
         ASSERT_TRUE(openLedger(counter.folder.session.engine, counter.folder.path()));

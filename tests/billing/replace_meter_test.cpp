@@ -7,10 +7,10 @@ namespace {
 
 TEST(ReplaceMeter, ReadingsStartFromZeroOnTheDayOfReplacement) {
     BatchRun run;
-    run.folder.goTo(3);
     const auto before = run.all();
     run.dialogs.answerYes();
-    EXPECT_EQ(replaceMeter(run.folder.session, run.dialogs, run.clock), BatchResult::Done);
+    EXPECT_EQ(replaceMeter(run.folder.session, run.folder.ledgerRecord(3), run.dialogs, run.clock),
+              BatchResult::Done);
     const QDateTime day = at(2026, 12, 13);
     const auto after = run.all();
     EXPECT_EQ(after[0], before[0]);

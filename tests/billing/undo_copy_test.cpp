@@ -57,13 +57,15 @@ TEST(UndoCopy, EachRecordHasItsOwnCopyThatAReplacementKeepsCurrent) {
         TableEngine& engine = folder.session.engine;
         // Two records of one name and number: each gets a copy of its own.
         const int other = folder.addCustomer(name, QStringLiteral("1"), {{ledger::用户欠费, 5.0}});
-        ASSERT_TRUE(makeUndoCopy(folder.session, kPaymentUndoFolder));
+        ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(other), kPaymentUndoFolder));
         const int record =
             folder.addCustomer(name, QStringLiteral("1"),
                                {{ledger::用户欠费, 7.0}, {ledger::备, QStringLiteral("记录")}});
-        ASSERT_TRUE(makeUndoCopy(folder.session, kPaymentUndoFolder, QStringLiteral("说明")));
+        ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(record), kPaymentUndoFolder,
+                                 QStringLiteral("说明")));
         ASSERT_TRUE(engine.modify({{ledger::用户欠费, 8.0}}));
-        ASSERT_TRUE(makeUndoCopy(folder.session, kPaymentUndoFolder, QStringLiteral("说明二")));
+        ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(record), kPaymentUndoFolder,
+                                 QStringLiteral("说明二")));
         EXPECT_EQ(engine.recordNumber(), record);
         EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
         const qint64 identity = engine.identity();
@@ -85,8 +87,9 @@ TEST(UndoCopy, EachRecordHasItsOwnCopyThatAReplacementKeepsCurrent) {
         EXPECT_EQ(besideLedger, QStringList({QStringLiteral("xdgj.edt"), QStringLiteral("xdgj.kvr"),
                                              kPaymentUndoFolder}));
 
-        folder.goTo(record);
-        const UndoCopySearch search = findUndoCopy(folder.session, kPaymentUndoFolder);
+        folder.goTo(other);
+        const UndoCopySearch search =
+            findUndoCopy(folder.session, folder.ledgerRecord(record), kPaymentUndoFolder);
         ASSERT_EQ(search.result, UndoCopySearch::Result::Found);
         EXPECT_EQ(search.copy.path, undoCopyPath(folder.session, kPaymentUndoFolder, identity));
         EXPECT_EQ(search.copy.identity, identity);
@@ -102,28 +105,38 @@ TEST(UndoCopy, EachRecordHasItsOwnCopyThatAReplacementKeepsCurrent) {
     }
 }
 
-TEST(UndoCopy, NoCurrentRecordMakesNoCopyAndHasNone) {
+TEST(UndoCopy, AHandleOfNoCustomerMakesNoCopyAndFindsNone) {
     LedgerFolder folder;
-    EXPECT_FALSE(makeUndoCopy(folder.session, kReadingUndoFolder));
-    EXPECT_EQ(findUndoCopy(folder.session, kReadingUndoFolder).result,
-              UndoCopySearch::Result::Missing);
+    EXPECT_FALSE(makeUndoCopy(folder.session, {}, kReadingUndoFolder)); // an empty ledger
+    folder.addCustomer(QStringLiteral("张三"), QStringLiteral("1"));
+    ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(1), kReadingUndoFolder));
+    folder.addCustomer(QStringLiteral("李四"), QStringLiteral("2"));
+    // 李四's handle at 张三's place: 张三 has a copy, but it is no copy of this handle's record.
+    const LedgerRecord stale{1, folder.ledgerRecord(2).identity};
+    const auto before = folderSnapshot(folder.file(kReadingUndoFolder));
+    for (const LedgerRecord& handle : {LedgerRecord{0, 0}, LedgerRecord{3, 0}, stale}) {
+        SCOPED_TRACE(handle.number);
+        EXPECT_FALSE(makeUndoCopy(folder.session, handle, kReadingUndoFolder));
+        EXPECT_EQ(findUndoCopy(folder.session, handle, kReadingUndoFolder).result,
+                  UndoCopySearch::Result::Missing);
+        EXPECT_EQ(folderSnapshot(folder.file(kReadingUndoFolder)), before);
+    }
 }
 
 TEST(UndoCopy, AFileUnderARecordsNameThatHoldsAnotherRecordIsNoCopyOfIt) {
     LedgerFolder folder;
     TableEngine& engine = folder.session.engine;
     const int first = folder.addCustomer(QStringLiteral("张三"), QString());
-    ASSERT_TRUE(makeUndoCopy(folder.session, kReadingUndoFolder));
+    ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(first), kReadingUndoFolder));
     const QString firstCopy = undoCopyPath(folder.session, kReadingUndoFolder, engine.identity());
-    folder.addCustomer(QStringLiteral("李四"), QString());
-    ASSERT_TRUE(makeUndoCopy(folder.session, kReadingUndoFolder));
+    const int second = folder.addCustomer(QStringLiteral("李四"), QString());
+    ASSERT_TRUE(makeUndoCopy(folder.session, folder.ledgerRecord(second), kReadingUndoFolder));
     const QString secondCopy = undoCopyPath(folder.session, kReadingUndoFolder, engine.identity());
     ASSERT_TRUE(TableEngine::removePair(firstCopy));
     ASSERT_TRUE(QFile::rename(secondCopy, firstCopy));
     ASSERT_TRUE(QFile::rename(TableEngine::companionPath(secondCopy),
                               TableEngine::companionPath(firstCopy)));
-    folder.goTo(first);
-    EXPECT_EQ(findUndoCopy(folder.session, kReadingUndoFolder).result,
+    EXPECT_EQ(findUndoCopy(folder.session, folder.ledgerRecord(first), kReadingUndoFolder).result,
               UndoCopySearch::Result::Missing);
 }
 
@@ -168,7 +181,9 @@ TEST(UndoCopy, ACopyNamedAfterTheCustomerIsTakenOnlyWhereNoOtherRecordCanHaveMad
         folder.goTo(record);
         ASSERT_TRUE(engine.modify(c.changedSince + FieldValues{{ledger::用户欠费, 9.0}}));
 
-        const UndoCopySearch search = findUndoCopy(folder.session, kReadingUndoFolder);
+        folder.goTo(0);
+        const UndoCopySearch search =
+            findUndoCopy(folder.session, folder.ledgerRecord(record), kReadingUndoFolder);
         EXPECT_EQ(search.result,
                   c.taken ? UndoCopySearch::Result::Found : UndoCopySearch::Result::Missing);
         if (c.taken) {

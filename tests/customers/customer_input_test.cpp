@@ -165,7 +165,7 @@ TEST(CustomerInput, BadInputChangesNothingWhenAddingOrModifying) {
         if (c.add) {
             ScriptedDialogs dialogs;
             const CustomerOutcome outcome =
-                addCustomer(program.session, boxes, false, dialogs, clock);
+                addCustomer(program.session, boxes, std::nullopt, dialogs, clock);
             EXPECT_FALSE(outcome.changed);
             EXPECT_FALSE(outcome.clearAddedBoxes);
             EXPECT_NE(outcome.focusBox, nullptr);
@@ -174,7 +174,8 @@ TEST(CustomerInput, BadInputChangesNothingWhenAddingOrModifying) {
         }
         if (c.modify) {
             ScriptedDialogs dialogs;
-            const CustomerOutcome outcome = modifyCustomer(program.session, boxes, dialogs, clock);
+            const CustomerOutcome outcome =
+                modifyCustomer(program.session, program.ledgerRecord(1), boxes, dialogs, clock);
             EXPECT_FALSE(outcome.changed);
             EXPECT_NE(outcome.focusBox, nullptr);
             EXPECT_EQ(dialogs.texts(Kind::Warn), QStringList{c.refusal});

@@ -32,8 +32,8 @@ TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
     FixedClock clock(kNow);
     const CustomerOutcome outcome = addCustomer(
         program.session,
-        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")), false,
-        dialogs, clock);
+        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")),
+        std::nullopt, dialogs, clock);
 
     EXPECT_TRUE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("恭喜您:用户 “张三” 添加成功!!!"));
@@ -91,8 +91,8 @@ TEST(AddCustomer, AFailedAppendTellsTheClerk) {
     FixedClock clock(kNow);
     const CustomerOutcome outcome = addCustomer(
         program.session,
-        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")), false,
-        dialogs, clock);
+        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")),
+        std::nullopt, dialogs, clock);
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("添加不成功请重试!!!"));
     EXPECT_TRUE(program.session.logText.isEmpty());
@@ -105,15 +105,15 @@ TEST(AddCustomer, SameAddressAsksSameNumberIsRefused) {
     const QString address = QStringLiteral("东风村5号");
 
     ScriptedDialogs first;
-    addCustomer(session, addBoxes(QStringLiteral("甲"), address, QStringLiteral("001")), false,
-                first, clock);
+    addCustomer(session, addBoxes(QStringLiteral("甲"), address, QStringLiteral("001")),
+                std::nullopt, first, clock);
     ASSERT_EQ(program.engine().recordCount(), 1);
 
     ScriptedDialogs declined;
     declined.answerNo();
     const auto kept =
-        addCustomer(session, addBoxes(QStringLiteral("乙"), address, QStringLiteral("002")), false,
-                    declined, clock);
+        addCustomer(session, addBoxes(QStringLiteral("乙"), address, QStringLiteral("002")),
+                    std::nullopt, declined, clock);
     EXPECT_EQ(declined.calls().at(0).text, QStringLiteral("和上一用户甲地址完全一样,确定吗?"));
     EXPECT_EQ(declined.calls().at(0).title, QStringLiteral("提醒询问："));
     EXPECT_FALSE(kept.changed);
@@ -123,13 +123,13 @@ TEST(AddCustomer, SameAddressAsksSameNumberIsRefused) {
     ScriptedDialogs agreed;
     agreed.answerYes();
     EXPECT_TRUE(addCustomer(session, addBoxes(QStringLiteral("乙"), address, QStringLiteral("002")),
-                            false, agreed, clock)
+                            std::nullopt, agreed, clock)
                     .changed);
 
     ScriptedDialogs refused;
     const auto sameNumber = addCustomer(
         session, addBoxes(QStringLiteral("丙"), QStringLiteral("西山1号"), QStringLiteral("002")),
-        false, refused, clock);
+        std::nullopt, refused, clock);
     EXPECT_FALSE(sameNumber.changed);
     ASSERT_EQ(refused.calls().size(), 1);
     EXPECT_EQ(refused.calls().at(0).kind, Kind::Inform);
@@ -141,7 +141,7 @@ TEST(AddCustomer, SameAddressAsksSameNumberIsRefused) {
     EXPECT_TRUE(addCustomer(session,
                             addBoxes(QStringLiteral("丙"), QStringLiteral("西山1号"),
                                      QStringLiteral("003")),
-                            false, newNumber, clock)
+                            std::nullopt, newNumber, clock)
                     .changed);
     EXPECT_EQ(program.ledgerNames(), test::names({"甲", "乙", "丙"}));
 }
@@ -156,13 +156,15 @@ TEST(AddCustomer, ANumberAnyRecordHoldsIsRefusedAnEmptyOneIsNot) {
                          {QStringLiteral("乙"), QString(), QStringLiteral("东风村2号")},
                          {QStringLiteral("丙"), QString(), QStringLiteral("西山3号")}});
         program.engine().goTo(2);
+        const std::optional<LedgerRecord> before =
+            insertBefore ? std::optional(program.ledgerRecord(2)) : std::nullopt;
         FixedClock clock(kNow);
 
         ScriptedDialogs refused;
         const CustomerOutcome outcome = addCustomer(
             program.session,
             addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QStringLiteral("001")),
-            insertBefore, refused, clock);
+            before, refused, clock);
         EXPECT_FALSE(outcome.changed);
         EXPECT_FALSE(outcome.clearAddedBoxes);
         ASSERT_EQ(refused.calls().size(), 1);
@@ -179,7 +181,7 @@ TEST(AddCustomer, ANumberAnyRecordHoldsIsRefusedAnEmptyOneIsNot) {
         EXPECT_TRUE(
             addCustomer(program.session,
                         addBoxes(QStringLiteral("丁"), QStringLiteral("西山4号"), QString()),
-                        insertBefore, none, clock)
+                        before, none, clock)
                 .changed);
         EXPECT_TRUE(none.calls().isEmpty());
         EXPECT_EQ(program.engine().recordCount(), 4);
@@ -224,7 +226,8 @@ TEST(AddCustomer, EachCheckStopsWithItsMessageAndWritesNothing) {
         ScriptedDialogs dialogs;
         dialogs.answerCancel(); // the village group input box, when it comes
         FixedClock clock(kNow);
-        const CustomerOutcome outcome = addCustomer(program.session, boxes, false, dialogs, clock);
+        const CustomerOutcome outcome =
+            addCustomer(program.session, boxes, std::nullopt, dialogs, clock);
         EXPECT_FALSE(outcome.changed);
         EXPECT_FALSE(outcome.clearAddedBoxes);
         EXPECT_EQ(outcome.reminderText, c.reminder);
@@ -244,8 +247,8 @@ TEST(AddCustomer, WithoutGroupsTheVillageMessageLeadsToTheGroupInputBox) {
     FixedClock clock(kNow);
     const CustomerOutcome outcome = addCustomer(
         program.session,
-        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("1")), false,
-        dialogs, clock);
+        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("1")),
+        std::nullopt, dialogs, clock);
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(outcome.addedVillage, QStringLiteral("东风村"));
     ASSERT_EQ(dialogs.calls().size(), 3);
@@ -263,7 +266,7 @@ TEST(AddCustomer, AnAddressNamingTwoGroupsIsAccepted) {
     EXPECT_TRUE(addCustomer(program.session,
                             addBoxes(QStringLiteral("张三"), QStringLiteral("东风村西山路1号"),
                                      QStringLiteral("1")),
-                            false, dialogs, clock)
+                            std::nullopt, dialogs, clock)
                     .changed);
 }
 
@@ -300,8 +303,8 @@ TEST(AddCustomer, InsertBeforeBuildsTheNewOrderAndKeepsEveryRecordWhole) {
         FixedClock clock(kNow);
         const CustomerOutcome outcome = addCustomer(
             program.session,
-            addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")), true,
-            dialogs, clock);
+            addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
+            program.ledgerRecord(c.place), dialogs, clock);
         EXPECT_TRUE(outcome.changed);
         EXPECT_EQ(program.ledgerNames(), c.order);
         EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
@@ -372,7 +375,8 @@ TEST(ModifyCustomer, RemarkOnlyKeepsBothDatesAndWritesTheRest) {
 
     ScriptedDialogs dialogs;
     FixedClock clock(kNow);
-    const CustomerOutcome outcome = modifyCustomer(program.session, boxes, dialogs, clock);
+    const CustomerOutcome outcome =
+        modifyCustomer(program.session, program.ledgerRecord(2), boxes, dialogs, clock);
     EXPECT_TRUE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("恭喜您!用户 “乙” 修改成功!!!"));
     EXPECT_EQ(outcome.caption, QStringLiteral("用户 “乙”的信息已经修改"));
@@ -419,7 +423,8 @@ TEST(ModifyCustomer, ChangedNameOrAddressMarksTheListAndAChangedNumberDropsTheIn
         c.change(boxes);
         ScriptedDialogs dialogs;
         FixedClock clock(kNow);
-        EXPECT_TRUE(modifyCustomer(program.session, boxes, dialogs, clock).changed);
+        EXPECT_TRUE(modifyCustomer(program.session, program.ledgerRecord(1), boxes, dialogs, clock)
+                        .changed);
         EXPECT_EQ(program.session.customerListChange, c.mark);
         EXPECT_EQ(fileExists(program.file(kNameIndexFile)), c.indexesKept);
         EXPECT_EQ(fileExists(program.file(kNumberIndexFile)), c.indexesKept);
@@ -449,7 +454,9 @@ TEST(ModifyCustomer, ANumberAnotherRecordHoldsIsRefused) {
         boxes.remark = QStringLiteral("新电话");
         ScriptedDialogs dialogs;
         FixedClock clock(kNow);
-        EXPECT_EQ(modifyCustomer(program.session, boxes, dialogs, clock).changed, c.changed);
+        EXPECT_EQ(
+            modifyCustomer(program.session, program.ledgerRecord(2), boxes, dialogs, clock).changed,
+            c.changed);
         EXPECT_EQ(engine.recordNumber(), 2);
         EXPECT_EQ(engine.read(ledger::用户编号).toString(),
                   c.changed ? c.number : QStringLiteral("002"));
@@ -473,15 +480,16 @@ TEST(ModifyCustomer, AnAddressWithoutVillageIsRefusedAndNoRecordMeansFailure) {
     boxes.address = QStringLiteral("南湖路1号");
     ScriptedDialogs village;
     village.answerCancel();
-    EXPECT_FALSE(modifyCustomer(program.session, boxes, village, clock).changed);
+    EXPECT_FALSE(
+        modifyCustomer(program.session, program.ledgerRecord(1), boxes, village, clock).changed);
     EXPECT_EQ(village.texts(Kind::Inform), QStringList{kVillageMissing});
     EXPECT_EQ(village.texts(Kind::InputText).size(), 1);
     EXPECT_EQ(engine.read(ledger::用户地址).toString(), QStringLiteral("东风村2号"));
 
     boxes = modifyBoxes(engine);
-    engine.goTo(2); // past the last record
     ScriptedDialogs none;
-    const CustomerOutcome outcome = modifyCustomer(program.session, boxes, none, clock);
+    const CustomerOutcome outcome =
+        modifyCustomer(program.session, LedgerRecord{2, 0}, boxes, none, clock); // past the last
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("修改不成功请重试!!!"));
     EXPECT_TRUE(outcome.focusName && outcome.removeCloseBox);
@@ -496,7 +504,8 @@ TEST(DeleteCustomer, NoKeepsTheRecord) {
     ScriptedDialogs dialogs;
     dialogs.answerNo();
     FixedClock clock(kNow);
-    const CustomerOutcome outcome = deleteCustomer(program.session, dialogs, clock);
+    const CustomerOutcome outcome =
+        deleteCustomer(program.session, program.ledgerRecord(1), dialogs, clock);
     EXPECT_EQ(dialogs.calls().at(0).text, QStringLiteral("真的要删呀"));
     EXPECT_EQ(dialogs.calls().at(0).title, QStringLiteral("警告询问："));
     EXPECT_FALSE(outcome.changed);
@@ -530,7 +539,8 @@ TEST(DeleteCustomer, PacksAtOnceAndTheNextFirstRecordCarriesTheAdministratorCopy
         ScriptedDialogs dialogs;
         dialogs.answerYes();
         FixedClock clock(kNow);
-        const CustomerOutcome outcome = deleteCustomer(program.session, dialogs, clock);
+        const CustomerOutcome outcome =
+            deleteCustomer(program.session, program.ledgerRecord(c.place), dialogs, clock);
         EXPECT_TRUE(outcome.changed);
         EXPECT_EQ(outcome.reminderText,
                   QStringLiteral("恭喜您!用户 “") + name + QStringLiteral("” 已被成功删除!!!"));
@@ -553,6 +563,36 @@ TEST(DeleteCustomer, PacksAtOnceAndTheNextFirstRecordCarriesTheAdministratorCopy
     }
 }
 
+// 乙's handle at 甲's place (the ledger changed since it was taken): neither a change nor a delete
+// reaches 甲, and the delete asks nothing.
+TEST(DeleteCustomer, AHandleOfAnotherRecordModifiesAndDeletesNothing) {
+    CustomerFolder program;
+    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
+                     {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")}});
+    TableEngine& engine = program.engine();
+    for (const int record : {1, 2}) {
+        engine.goTo(record);
+        ASSERT_NE(engine.giveIdentity(), 0);
+    }
+    const LedgerRecord stale{1, program.ledgerRecord(2).identity};
+    engine.goTo(1);
+    CustomerBoxes boxes = modifyBoxes(engine);
+    boxes.remark = QStringLiteral("新电话");
+    const auto before = test::folderSnapshot(program.path());
+    FixedClock clock(kNow);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerYes();
+    const CustomerOutcome modified = modifyCustomer(program.session, stale, boxes, dialogs, clock);
+    EXPECT_FALSE(modified.changed);
+    EXPECT_EQ(modified.reminderText, QStringLiteral("修改不成功请重试!!!"));
+    EXPECT_FALSE(deleteCustomer(program.session, stale, dialogs, clock).changed);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_EQ(test::folderSnapshot(program.path()), before);
+    EXPECT_EQ(program.ledgerNames(), test::names({"甲", "乙"}));
+    EXPECT_TRUE(program.session.logText.isEmpty());
+}
+
 TEST(DeleteCustomer, TheLastCustomerGoneEmptiesTheAdministratorPassword) {
     CustomerFolder program;
     program.writeUsersTable(test::withPasswords(QStringLiteral("admin"), QStringLiteral("op1")));
@@ -560,7 +600,7 @@ TEST(DeleteCustomer, TheLastCustomerGoneEmptiesTheAdministratorPassword) {
     ScriptedDialogs dialogs;
     dialogs.answerYes();
     FixedClock clock(kNow);
-    EXPECT_TRUE(deleteCustomer(program.session, dialogs, clock).changed);
+    EXPECT_TRUE(deleteCustomer(program.session, program.ledgerRecord(1), dialogs, clock).changed);
 
     EXPECT_EQ(dialogs.texts(Kind::Inform),
               QStringList{QStringLiteral("数据库中已没有用户资料,管理员登录密码已被初始化为空")});

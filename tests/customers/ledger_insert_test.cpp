@@ -61,12 +61,10 @@ QStringList wholeLedger(const QString& folder) {
 bool insertBeforeSecond(Session& session) {
     ScriptedDialogs dialogs;
     FixedClock clock(kNow);
-    must(session.engine.setCurrent(kLedgerAlias));
-    session.engine.goTo(2);
     return addCustomer(
                session,
                addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
-               true, dialogs, clock)
+               ledgerRecordAt(session.engine, 2), dialogs, clock)
         .changed;
 }
 

@@ -38,20 +38,18 @@ TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
     const QList<Case> cases = {
         {"add",
          [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
-             return addCustomer(f.session, boxes(), false, d, c).changed;
+             return addCustomer(f.session, boxes(), std::nullopt, d, c).changed;
          },
          true},
         {"insert",
          [&](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
-             f.engine().goTo(2);
-             return addCustomer(f.session, boxes(), true, d, c).changed;
+             return addCustomer(f.session, boxes(), f.ledgerRecord(2), d, c).changed;
          },
          true},
         {"delete",
          [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
-             f.engine().goTo(2);
              d.answerYes();
-             return deleteCustomer(f.session, d, c).changed;
+             return deleteCustomer(f.session, f.ledgerRecord(2), d, c).changed;
          },
          true},
         {"reorder",
@@ -65,9 +63,8 @@ TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
          true},
         {"delete answered No",
          [](CustomerFolder& f, ScriptedDialogs& d, const Clock& c) {
-             f.engine().goTo(2);
              d.answerNo();
-             return !deleteCustomer(f.session, d, c).changed;
+             return !deleteCustomer(f.session, f.ledgerRecord(2), d, c).changed;
          },
          false},
     };

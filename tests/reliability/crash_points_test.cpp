@@ -130,8 +130,8 @@ QString paymentUndoCopyText(const QString& folder, int record) {
     must(engine.setCurrent(kLedgerAlias));
     if (record > engine.recordCount())
         return QStringLiteral("no record");
-    engine.goTo(record);
-    const UndoCopySearch search = findUndoCopy(program.session(), kPaymentUndoFolder);
+    const UndoCopySearch search =
+        findUndoCopy(program.session(), ledgerRecordAt(engine, record), kPaymentUndoFolder);
     if (search.result == UndoCopySearch::Result::Missing)
         return {};
     if (search.result == UndoCopySearch::Result::Unreadable ||

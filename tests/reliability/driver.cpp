@@ -219,7 +219,7 @@ bool Driver::selectCustomer(const QString& customer) {
     // What the main window does when a customer is chosen.
     engine.goTo(record);
     session_.returnPosition = record;
-    computeLateFee(session_, clock_.now());
+    computeLateFee(session_, ledger_.current(), clock_.now());
     return true;
 }
 
@@ -300,7 +300,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         boxes.date = words.size() > 3 ? words.at(3) : longDate(clock_.now().date());
         answerQueued();
         const QString number = customerNumber();
-        const ReadingOutcome outcome = postMeterReading(session_, boxes, dialogs, clock_);
+        const ReadingOutcome outcome =
+            postMeterReading(session_, ledger_.current(), boxes, dialogs, clock_);
         if (outcome.result != ReadingOutcome::Result::Posted) // the window's label says why
             return failed() +
                    (outcome.reminderText.isEmpty() ? QString() : u' ' + outcome.reminderText);
@@ -313,8 +314,9 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
                              : amountText(std::ceil(fee + session_.currentLateFee.yuan() + 0.005));
         answerQueued();
         const QString number = customerNumber();
-        const PaymentOutcome outcome = postPayment(session_, {words.value(2), cash},
-                                                   PaymentTrigger::OkButton, dialogs, clock_);
+        const PaymentOutcome outcome =
+            postPayment(session_, ledger_.current(), {words.value(2), cash},
+                        PaymentTrigger::OkButton, dialogs, clock_);
         if (outcome.result != PaymentOutcome::Result::Posted)
             return failed();
         return QStringLiteral("committed payment ") + number + u' ' + words.value(2) +
@@ -324,9 +326,10 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes();
         answerQueued();
         const QString number = customerNumber();
-        const bool done = verb == QLatin1String("cancel-payment")
-                              ? cancelPayment(session_, dialogs, clock_)
-                              : cancelReading(session_, dialogs, clock_) == BatchResult::Done;
+        const bool done =
+            verb == QLatin1String("cancel-payment")
+                ? cancelPayment(session_, ledger_.current(), dialogs, clock_)
+                : cancelReading(session_, ledger_.current(), dialogs, clock_) == BatchResult::Done;
         return done ? QStringLiteral("committed ") + verb + u' ' + number : failed();
     }
     if (verb == QLatin1String("add") || verb == QLatin1String("insert") ||
@@ -339,8 +342,11 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         answerQueued();
         const CustomerOutcome outcome =
             verb == QLatin1String("modify")
-                ? modifyCustomer(session_, boxes, dialogs, clock_)
-                : addCustomer(session_, boxes, verb == QLatin1String("insert"), dialogs, clock_);
+                ? modifyCustomer(session_, ledger_.current(), boxes, dialogs, clock_)
+                : addCustomer(session_, boxes,
+                              verb == QLatin1String("insert") ? std::optional(ledger_.current())
+                                                              : std::nullopt,
+                              dialogs, clock_);
         if (!outcome.changed) // the window's label says why
             return failed() + u' ' + outcome.reminderText;
         return QStringLiteral("committed ") + verb + u' ' + boxes.number + u' ' + boxes.name;
@@ -349,7 +355,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes();
         answerQueued();
         const QString number = customerNumber();
-        const CustomerOutcome outcome = deleteCustomer(session_, dialogs, clock_);
+        const CustomerOutcome outcome =
+            deleteCustomer(session_, ledger_.current(), dialogs, clock_);
         return outcome.changed ? QStringLiteral("committed delete ") + number
                                : failed() + u' ' + outcome.reminderText;
     }
@@ -358,7 +365,8 @@ QString Driver::customerStep(const QString& verb, const QStringList& words) {
         dialogs.answerYes(); // whom and how much: confirmed
         dialogs.answerNo();  // no viewing of the receipts
         answerQueued();
-        const BatchSettlementOutcome outcome = batchSettlement(session_, dialogs, clock_);
+        const BatchSettlementOutcome outcome =
+            batchSettlement(session_, ledger_.current(), dialogs, clock_);
         if (outcome.result != BatchSettlementOutcome::Result::Walked)
             return failed();
         return QStringLiteral("committed settle ") + QString::number(outcome.settled) +

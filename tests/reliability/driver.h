@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ledger_cursor.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
@@ -72,6 +73,8 @@ private:
     QString customerStep(const QString& verb, const QStringList& words);
 
     Session session_;
+    // The main window's place in the ledger: the customer a step works on.
+    LedgerCursor ledger_{session_};
     std::unique_ptr<InstanceLock> machineLock_;
     FixedClock clock_;
     QStringList queuedAnswers_;

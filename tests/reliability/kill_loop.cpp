@@ -209,7 +209,7 @@ void readUndoCopyOf(Session& session, const QString& folder, const CustomerState
             return;
         }
     }
-    const UndoCopySearch search = findUndoCopy(session, folder);
+    const UndoCopySearch search = findUndoCopy(session, ledgerRecordAt(engine, record), folder);
     if (search.result == UndoCopySearch::Result::Missing)
         return;
     if (search.result == UndoCopySearch::Result::Unreadable) {

@@ -33,13 +33,11 @@ TEST(ArrearsNotices, SingleNoticeEndsWithTheLateFeeOnlyWhenThereIsOne) {
                  {1.25, QStringLiteral("35.6元.滞纳金1.25元")}};
     for (const auto& c : cases) {
         folder.session.currentLateFee = Fen::fromYuan(c.lateFee);
-        folder.goTo(1);
-        EXPECT_EQ(noticeForCustomer(folder.session, kToday),
+        EXPECT_EQ(noticeForCustomer(folder.session, folder.ledgerRecord(1), kToday),
                   QStringLiteral(" ") + expectedNotice(QStringLiteral("张三"),
                                                        QStringLiteral("0012"), c.ending, false));
     }
-    folder.goTo(2);
-    EXPECT_FALSE(noticeForCustomer(folder.session, kToday));
+    EXPECT_FALSE(noticeForCustomer(folder.session, folder.ledgerRecord(2), kToday));
 }
 
 // Customers C1 … Cn; those in `owing` owe 50, the others -1.

@@ -80,15 +80,15 @@ TEST(DailySummary, FollowsPostedAndCancelledPayments) {
     FixedClock clock(at(2008, 11, 3, 9));
     ScriptedDialogs dialogs;
     session.roleName = QStringLiteral("操作员一");
-    day.folder.goTo(1);
-    ASSERT_EQ(postPayment(session, {QStringLiteral("50"), QStringLiteral("50")},
-                          PaymentTrigger::OkButton, dialogs, clock)
+    ASSERT_EQ(postPayment(session, day.folder.ledgerRecord(1),
+                          {QStringLiteral("50"), QStringLiteral("50")}, PaymentTrigger::OkButton,
+                          dialogs, clock)
                   .result,
               PaymentOutcome::Result::Posted);
     session.roleName = QStringLiteral("管理员");
-    day.folder.goTo(1);
-    ASSERT_EQ(postPayment(session, {QStringLiteral("30"), QStringLiteral("30")},
-                          PaymentTrigger::OkButton, dialogs, clock)
+    ASSERT_EQ(postPayment(session, day.folder.ledgerRecord(1),
+                          {QStringLiteral("30"), QStringLiteral("30")}, PaymentTrigger::OkButton,
+                          dialogs, clock)
                   .result,
               PaymentOutcome::Result::Posted);
     EXPECT_EQ(dailySummary(session, day.today),
@@ -97,8 +97,7 @@ TEST(DailySummary, FollowsPostedAndCancelledPayments) {
                             QStringLiteral("80元  共:1户  滞纳金:0元")));
 
     dialogs.answerYes();
-    day.folder.goTo(1);
-    ASSERT_TRUE(cancelPayment(session, dialogs, clock));
+    ASSERT_TRUE(cancelPayment(session, day.folder.ledgerRecord(1), dialogs, clock));
     EXPECT_TRUE(dailySummary(session, day.today).contains(QStringLiteral("张三  交费金额:50 ")));
 }
 

@@ -142,20 +142,21 @@ TEST(RecordReports, CustomerHistoriesOrTheirEmptyTexts) {
     folder.addCustomer(QStringLiteral("李四"), QStringLiteral("2"));
     TableEngine& engine = folder.session.engine;
 
-    folder.goTo(1);
+    const LedgerRecord first = folder.ledgerRecord(1);
     EXPECT_EQ(
-        customerPaymentsText(engine),
+        customerPaymentsText(engine, first),
         QStringLiteral("           以下是用户“张三”的交费记录\r\n2008年10月1日 交费20元\r\n"));
-    EXPECT_EQ(customerReadingsText(engine), QStringLiteral("   10月 止码 120\r\n"));
-    folder.goTo(2);
-    EXPECT_EQ(customerPaymentsText(engine),
+    EXPECT_EQ(customerReadingsText(engine, first), QStringLiteral("   10月 止码 120\r\n"));
+    const LedgerRecord second = folder.ledgerRecord(2);
+    EXPECT_EQ(customerPaymentsText(engine, second),
               QStringLiteral("\r\n\r\n\r\n             该户目前没有交费记录"));
-    EXPECT_EQ(customerReadingsText(engine),
+    EXPECT_EQ(customerReadingsText(engine, second),
               QStringLiteral("\r\n\r\n\r\n           用户“李四”目前没有抄表记录"));
-    for (int outside : {0, 3}) {
-        folder.goTo(outside);
-        EXPECT_FALSE(customerPaymentsText(engine));
-        EXPECT_FALSE(customerReadingsText(engine));
+    // No record at the number, or another record than the handle's there.
+    for (const LedgerRecord outside :
+         {LedgerRecord{0, 0}, LedgerRecord{3, 0}, LedgerRecord{1, 0x5eed}}) {
+        EXPECT_FALSE(customerPaymentsText(engine, outside));
+        EXPECT_FALSE(customerReadingsText(engine, outside));
     }
 }
 

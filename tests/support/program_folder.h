@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session.h"
+#include "store/ledger_record.h"
 #include "store/record_table.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
@@ -47,6 +48,8 @@ public:
     void writeLedger(int records, const QString& administratorCopy) const;
     // What the start of a run does with the users table.
     void start();
+    // The handle of record `number` of the session's open ledger (store/ledger_record.h).
+    LedgerRecord ledgerRecord(int number) { return ledgerRecordAt(session.engine, number); }
 
     // The users-table record read from copies of its files, leaving the files untouched.
     QList<QVariant> usersRecord() const;

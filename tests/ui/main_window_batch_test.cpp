@@ -92,10 +92,8 @@ private Q_SLOTS:
         QCOMPARE(run.dialogs.texts(Kind::Inform).last(), QStringLiteral("已换新表"));
 
         // A reading of 用户1, cancelled from the tree's menu.
-        must(run.session.engine.setCurrent(kLedgerAlias));
-        run.session.engine.goTo(1);
         ScriptedDialogs quiet;
-        QCOMPARE(postMeterReading(run.session,
+        QCOMPARE(postMeterReading(run.session, run.ledgerRecord(1),
                                   {QStringLiteral("用户1"), QStringLiteral("320"),
                                    QStringLiteral("300"), QStringLiteral("20261213")},
                                   quiet, run.clock)

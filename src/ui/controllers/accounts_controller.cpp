@@ -74,7 +74,8 @@ void AccountsController::batchSettlementCommand() {
             host_.showSheetNow(receipt);
             output.send(receipt, number);
         };
-        outcome = batchSettlement(session_, dialogs_, clock_, receiptReady, progress.callback());
+        outcome = batchSettlement(session_, ledger_.current(), dialogs_, clock_, receiptReady,
+                                  progress.callback());
     }
     if (outcome.result == BatchSettlementOutcome::Result::Walked && outcome.settled == 0)
         host_.showReport(QString(), true);

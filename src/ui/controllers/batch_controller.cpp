@@ -49,7 +49,7 @@ void BatchController::replaceMeterCommand() {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }
-    if (replaceMeter(session_, dialogs_, clock_) == BatchResult::Done)
+    if (replaceMeter(session_, ledger_.current(), dialogs_, clock_) == BatchResult::Done)
         host_.showCurrentCustomer();
 }
 
@@ -58,7 +58,7 @@ void BatchController::cancelReadingCommand() {
         dialogs_.inform(kNoCustomerChosen);
         return;
     }
-    cancelReading(session_, dialogs_, clock_);
+    cancelReading(session_, ledger_.current(), dialogs_, clock_);
     host_.showCurrentCustomer();
 }
 

@@ -77,7 +77,7 @@ void CounterController::onTreeContext(int value) {
     if (value <= 0)
         return;
     ledger_.moveTo(value);
-    host_.showLateFee(computeLateFee(session_, clock_.now()));
+    host_.showLateFee(computeLateFee(session_, ledger_.current(), clock_.now()));
     host_.showFeePreview();
 }
 
@@ -105,7 +105,7 @@ void CounterController::cancelPaymentCommand() {
         dialogs_.inform(kNoPaymentCustomer);
         return;
     }
-    cancelPayment(session_, dialogs_, clock_);
+    cancelPayment(session_, ledger_.current(), dialogs_, clock_);
     host_.showCurrentCustomer();
 }
 

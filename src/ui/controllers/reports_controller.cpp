@@ -21,7 +21,8 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     on(CommandId::PaymentRecordCustomer, [this](CommandPlace) {
         ledger_.select();
         host_.showReport(QString(), false);
-        if (const std::optional<QString> text = customerPaymentsText(session_.engine))
+        if (const std::optional<QString> text =
+                customerPaymentsText(session_.engine, ledger_.current()))
             host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
@@ -29,7 +30,8 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     on(CommandId::ReadingRecord, [this](CommandPlace) {
         ledger_.select();
         host_.showReport(QString(), true);
-        if (const std::optional<QString> text = customerReadingsText(session_.engine))
+        if (const std::optional<QString> text =
+                customerReadingsText(session_.engine, ledger_.current()))
             host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
@@ -92,7 +94,8 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
     on(CommandId::NoticeOne, [this](CommandPlace) {
         ledger_.select();
         host_.showReport(QStringLiteral(" "), false);
-        if (const std::optional<QString> text = noticeForCustomer(session_, clock_.now().date()))
+        if (const std::optional<QString> text =
+                noticeForCustomer(session_, ledger_.current(), clock_.now().date()))
             host_.setReportText(*text);
         else
             dialogs_.inform(kNoCustomerSelected);
