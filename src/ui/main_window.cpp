@@ -47,7 +47,6 @@ namespace {
 
 const int kTooltipPointSize = 18;
 
-const QString kLoadingText = QStringLiteral("正在载入数据请稍候......");
 const QString kGridTooltip =
     QStringLiteral("用户名称或用户编号栏输入相应内容后\r\n敲回车或在旁边点鼠标可找到相关客户");
 const QString kTreeTooltip = QStringLiteral("右击用户姓名可插入用户、取消抄表、取消交费");

@@ -40,6 +40,9 @@ class BrowserController;
 class ReportsController;
 class BackupsController;
 
+// The loading label's text while the tree and the fee preview are made.
+inline const QString kLoadingText = QStringLiteral("正在载入数据请稍候......");
+
 // The hub after the login: banner, toolbar, village tree, the fee preview grid and the report
 // text box, with every command of the system in its menus, toolbar and the tree's right-click
 // menu.

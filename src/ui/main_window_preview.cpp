@@ -16,7 +16,6 @@ namespace vt {
 namespace {
 
 const QString kSearchingText = QStringLiteral("正在查找请稍候......");
-const QString kLoadingText = QStringLiteral("正在载入数据请稍候......");
 
 constexpr int kNameCellRow = 3;
 constexpr int kNumberCellRow = 4;

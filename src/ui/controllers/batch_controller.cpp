@@ -10,12 +10,6 @@
 
 namespace vt {
 
-namespace {
-
-const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
-
-} // namespace
-
 BatchController::BatchController(MainWindowHost& host) : Controller(host) {
     on(CommandId::AdjustPrices, [this](CommandPlace) { adjustPricesCommand(); });
     on(CommandId::ChangeAccountManager, [this](CommandPlace) { changeAccountManagerCommand(); });

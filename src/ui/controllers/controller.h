@@ -2,7 +2,12 @@
 
 #include "ui/main_window_host.h"
 
+#include <QString>
+
 namespace vt {
+
+// What a command that works on the chosen customer says when none is chosen.
+inline const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
 
 // What a controller of the main window holds: its host, and the session, dialogs, clock and
 // ledger cursor its handlers work with. A controller gives its commands their handlers when it

@@ -23,7 +23,6 @@ namespace vt {
 
 namespace {
 
-const QString kNoCustomerChosen = QStringLiteral("您未选中任何用户");
 const QString kNoPaymentCustomer = QStringLiteral("您还没有选中待交费用户");
 const QString kNoReadingCustomer = QStringLiteral("您还没有选中待抄表的用户");
 const QString kNoModifyCustomer = QStringLiteral("您还没有选中待修改的用户");
