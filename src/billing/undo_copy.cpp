@@ -13,7 +13,8 @@ namespace vt {
 
 namespace {
 
-const QString kCopySuffix = QStringLiteral("xdgj.kvr");
+// A copy is named after the ledger it was taken from: "<name>xdgj.kvr".
+const QString& kCopySuffix = kLedgerFile;
 // The work pair a record's copy is built in before it replaces the copy. Each record has its
 // own: a replacement that stopped halfway names its work pair until the copy's next open moves
 // it in, and another record's copy must not be built there meanwhile. The names have no

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "reports/ledger_list.h"
+#include "reports/list_table_source.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "store/engine_step.h"
@@ -11,9 +12,6 @@
 namespace vt {
 
 namespace {
-
-// The alias the display names are given under; the browser opens the list as "qd" later.
-const QString kRenameAlias = QStringLiteral("qdnames");
 
 const QStringList& fullListFields() {
     static const QStringList fields =
@@ -57,7 +55,7 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
     // The display names go into the copy only; the ledger stays open and keeps its names.
     TableEngine& engine = session.engine;
     const CurrentTableKeeper keeper(engine);
-    if (!engine.open(session.file(kListFile), kRenameAlias))
+    if (!engine.open(session.file(kListFile), kListRenameAlias))
         return false;
     bool renamed = false;
     {
@@ -71,7 +69,7 @@ bool listCustomerInfo(Session& session, const WalkProgress& progress) {
         if (renamed)
             renamed = step.commit();
     }
-    engine.close(kRenameAlias);
+    engine.close(kListRenameAlias);
     return renamed;
 }
 

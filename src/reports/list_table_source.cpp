@@ -16,7 +16,6 @@ constexpr int kBlockRows = 256;
 constexpr int kMaxBlocks = 64;
 
 const QString kTotalsCaption = QStringLiteral("合     计");
-const QString kRenameAlias = QStringLiteral("qdnames");
 
 } // namespace
 
@@ -303,13 +302,13 @@ void applyListDisplayNames(TableEngine& engine, const QString& programFolder) {
     const QDir folder(programFolder);
     for (const Rename& r : renames) {
         const QString path = folder.filePath(r.file);
-        if (!TableEngine::exists(path) || !engine.open(path, kRenameAlias))
+        if (!TableEngine::exists(path) || !engine.open(path, kListRenameAlias))
             continue;
         const int position = engine.fieldPosition(r.field);
         // A list whose field keeps its stored name shows that name instead.
         if (position > 0 && engine.fieldPosition(r.shown) == 0)
             std::ignore = engine.renameField(position, r.shown);
-        engine.close(kRenameAlias);
+        engine.close(kListRenameAlias);
     }
 }
 

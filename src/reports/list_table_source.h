@@ -66,6 +66,10 @@ private:
     mutable QHash<int, QList<QString>> blocks_;
 };
 
+// The alias a list is opened under while its fields get their display names (the browser
+// opens it as "qd" later).
+inline const QString kListRenameAlias = QStringLiteral("qdnames");
+
 // The list tables "qd.kvr", "qd1.kvr" and "qd2.kvr" of the program folder get their display
 // names: "上次数" becomes "上次表数" in all three, "备2" becomes "备   注" in "qd.kvr". A missing
 // table or field is skipped. Opens each under a work alias and closes it again.
