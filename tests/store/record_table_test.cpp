@@ -1,6 +1,7 @@
 #include "platform/dates.h"
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/child_process.h"
 #include "support/failing_vfs.h"
 #include "support/lock_probe.h"
 #include "support/temp_folder.h"
@@ -10,7 +11,6 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vt {
@@ -452,10 +452,8 @@ TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {
     ASSERT_TRUE(engine.appendMemo(6, {QStringLiteral("旧")}));
     engine.closeAll();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // a step big enough that SQLite writes pages into the files before it commits
+    // a step big enough that SQLite writes pages into the files before it commits
+    const auto crashingStep = [&]() -> int {
         TableEngine crashing;
         bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
         crashing.goTo(2);
@@ -464,10 +462,8 @@ TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {
         for (int i = 0; ok && i < 40000; ++i)
             ok = crashing.append({{1, filler}, {6, filler}});
         _exit(ok ? 0 : 1); // dies without commit or close
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    ASSERT_EQ(test::exitCodeInChild(crashingStep), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();

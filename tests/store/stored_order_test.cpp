@@ -1,12 +1,12 @@
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vt {
@@ -315,9 +315,7 @@ TEST_F(StoredOrderTest, CrashInsideTheFirstInsertLeavesTheTableAsBefore) {
     appendNamed({"a", "b", "c"});
     engine.closeAll();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const auto crashingStep = [&]() -> int {
         TableEngine crashing;
         bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
         // the column added, the keys renumbered, then enough records that SQLite writes pages
@@ -328,10 +326,8 @@ TEST_F(StoredOrderTest, CrashInsideTheFirstInsertLeavesTheTableAsBefore) {
         for (int i = 0; ok && i < 40000; ++i)
             ok = crashing.append({{1, filler}, {6, filler}});
         _exit(ok ? 0 : 1); // dies without commit or close
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    ASSERT_EQ(test::exitCodeInChild(crashingStep), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();
