@@ -1,7 +1,6 @@
 #include "platform/dates.h"
 #include "store/record_table.h"
 #include "store/table_test_support.h"
-#include "support/child_process.h"
 #include "support/failing_vfs.h"
 #include "support/lock_probe.h"
 #include "support/temp_folder.h"
@@ -11,7 +10,6 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -452,18 +450,11 @@ TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {
     ASSERT_TRUE(engine.appendMemo(6, {QStringLiteral("旧")}));
     engine.closeAll();
 
-    // a step big enough that SQLite writes pages into the files before it commits
-    const auto crashingStep = [&]() -> int {
-        TableEngine crashing;
-        bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
+    const auto modify = [](TableEngine& crashing) {
         crashing.goTo(2);
-        ok = ok && crashing.modify({{1, QStringLiteral("改了")}, {6, QStringLiteral("新")}});
-        const QString filler(30, QChar(u'x'));
-        for (int i = 0; ok && i < 40000; ++i)
-            ok = crashing.append({{1, filler}, {6, filler}});
-        _exit(ok ? 0 : 1); // dies without commit or close
+        return crashing.modify({{1, QStringLiteral("改了")}, {6, QStringLiteral("新")}});
     };
-    ASSERT_EQ(test::exitCodeInChild(crashingStep), 0);
+    ASSERT_EQ(test::crashInsideAStep(path, QString(30, QChar(u'x')), modify), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();

@@ -1,13 +1,11 @@
 #include "store/record_table.h"
 #include "store/table_test_support.h"
-#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -315,19 +313,15 @@ TEST_F(StoredOrderTest, CrashInsideTheFirstInsertLeavesTheTableAsBefore) {
     appendNamed({"a", "b", "c"});
     engine.closeAll();
 
-    const auto crashingStep = [&]() -> int {
-        TableEngine crashing;
-        bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
-        // the column added, the keys renumbered, then enough records that SQLite writes pages
-        // into the files before it commits
-        const QString filler(20, QChar(u'x'));
+    // the column added and the keys renumbered before the crash
+    const QString filler(20, QChar(u'x'));
+    const auto insertThirty = [&](TableEngine& crashing) {
+        bool ok = true;
         for (int i = 0; ok && i < 30; ++i)
             ok = crashing.insertBefore(2, {{1, filler}, {6, filler}});
-        for (int i = 0; ok && i < 40000; ++i)
-            ok = crashing.append({{1, filler}, {6, filler}});
-        _exit(ok ? 0 : 1); // dies without commit or close
+        return ok;
     };
-    ASSERT_EQ(test::exitCodeInChild(crashingStep), 0);
+    ASSERT_EQ(test::crashInsideAStep(path, filler, insertThirty), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();
