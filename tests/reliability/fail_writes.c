@@ -130,13 +130,15 @@ static int fails(int kind, int fd) {
     return (kinds & kind) && atomic_load(&counting) && isRegularFile(fd) && failsNow(kind);
 }
 
-#define FAIL_WITH_ENOSPC(kind, fd)                                                                 \
+// Makes the wrapper fail, as the C library does, with `error` in errno, when `failing`.
+#define FAIL_IF(failing, error)                                                                    \
     do {                                                                                           \
-        if (fails(kind, fd)) {                                                                     \
-            errno = ENOSPC;                                                                        \
+        if (failing) {                                                                             \
+            errno = error;                                                                         \
             return -1;                                                                             \
         }                                                                                          \
     } while (0)
+#define FAIL_WITH_ENOSPC(kind, fd) FAIL_IF(fails(kind, fd), ENOSPC)
 
 ssize_t write(int fd, const void* data, size_t size) {
     FAIL_WITH_ENOSPC(kWrites, fd);
@@ -237,13 +239,7 @@ int fdatasync(int fd) {
 
 // The calls that make a name. Opening with O_CREAT counts even when the file is there already:
 // the program cannot tell beforehand, and a full disk fails such an open only when it creates.
-#define FAIL_NAME_WITH(error, kind, name)                                                          \
-    do {                                                                                           \
-        if (traceName(kind, name)) {                                                               \
-            errno = error;                                                                         \
-            return -1;                                                                             \
-        }                                                                                          \
-    } while (0)
+#define FAIL_NAME_WITH(error, kind, name) FAIL_IF(traceName(kind, name), error)
 #define FAIL_NAME_WITH_ENOSPC(kind, name) FAIL_NAME_WITH(ENOSPC, kind, name)
 
 // failsNow, and with VT_FAIL_TRACE set the call's number, kind, name and outcome on stderr.
