@@ -233,6 +233,18 @@ TEST(Login, ThePasswordDecidesTheRole) {
 }
 
 // Mode, box text, the confirmation, its title, the field and the value stored.
+// Starts `program` for the setting of `mode`, on a users table with the password 甲 and other
+// values of the settings than the cases type.
+void startForASetting(ProgramFolder& program, WindowMode mode) {
+    UsersValues values = test::withPasswords(QStringLiteral("甲"));
+    values.deadlineDay = QStringLiteral("10");
+    values.reminder = 30;
+    values.gasLoss = 1.5f;
+    program.writeUsersTable(values);
+    program.start();
+    program.session.windowMode = mode;
+}
+
 TEST(Login, ValueSettingsAreSavedAndEndTheProgram) {
     struct Case {
         WindowMode mode;
@@ -292,13 +304,7 @@ TEST(Login, ValueSettingsAreSavedAndEndTheProgram) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.box.toStdString() + " in mode " + std::to_string(int(test.mode)));
         ProgramFolder program;
-        UsersValues values = test::withPasswords(QStringLiteral("甲"));
-        values.deadlineDay = QStringLiteral("10");
-        values.reminder = 30;
-        values.gasLoss = 1.5f;
-        program.writeUsersTable(values);
-        program.start();
-        program.session.windowMode = test.mode;
+        startForASetting(program, test.mode);
         ScriptedDialogs dialogs;
 
         EXPECT_EQ(loginOk(program.session, typed(test.box), dialogs, FixedClock()),
@@ -365,12 +371,7 @@ TEST(Login, AnAmountThatIsNoPlainNumberIsRefusedAndNothingIsSaved) {
     for (const auto& test : cases) {
         SCOPED_TRACE(std::string(test.box) + " in mode " + std::to_string(int(test.mode)));
         ProgramFolder program;
-        UsersValues values = test::withPasswords(QStringLiteral("甲"));
-        values.reminder = 30;
-        values.gasLoss = 1.5f;
-        program.writeUsersTable(values);
-        program.start();
-        program.session.windowMode = test.mode;
+        startForASetting(program, test.mode);
         ScriptedDialogs dialogs;
 
         // The window waits for a corrected value; the text is not taken as a password either.

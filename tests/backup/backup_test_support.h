@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/restore_data.h"
+#include "billing/billing_test_support.h"
 #include "platform/cipher.h"
 #include "platform/files.h"
 #include "store/at_rest_password.h"
@@ -10,9 +11,19 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vt::test {
+
+// Adds the customers 用户1 to 用户`count`, numbered 1 to `count`, to the ledger of `folder`;
+// `values`, when given, gives each further fields by its number.
+inline void addNumberedCustomers(LedgerFolder& folder, int count,
+                                 const std::function<FieldValues(int)>& values = {}) {
+    for (int i = 1; i <= count; ++i)
+        folder.addCustomer(QStringLiteral("用户%1").arg(i), QString::number(i),
+                           values ? values(i) : FieldValues{});
+}
 
 // An archive whose table pair at members `member` (.kvr) and `member + 1` (.edt) was changed by
 // `sql` (the .kvr as "main", the .edt as "memo"), and the refusal it gets.

@@ -1,4 +1,5 @@
 #include "backup/backup_archive.h"
+#include "backup/backup_test_support.h"
 #include "backup/drive_backup.h"
 #include "billing/billing_test_support.h"
 #include "platform/files.h"
@@ -30,8 +31,7 @@ TEST(DriveBackup, TheArchiveGoesToTheLastDriveOrStaysWithItsMessage) {
         SCOPED_TRACE(c.name);
         LedgerFolder folder;
         FixedClock clock(at(2008, 9, 8, 14, 5));
-        folder.addCustomer(QStringLiteral("用户1"), QStringLiteral("1"));
-        folder.addCustomer(QStringLiteral("用户2"), QStringLiteral("2"));
+        addNumberedCustomers(folder, 2);
         folder.goTo(1);
         ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("随时备份/x"))));
         ScriptedDialogs dialogs;

@@ -37,8 +37,7 @@ struct RestoreRun {
 
     RestoreRun() {
         folder.writeUsersTable(withPasswords(QStringLiteral("1")));
-        for (int i = 1; i <= 3; ++i)
-            folder.addCustomer(QStringLiteral("用户%1").arg(i), QString::number(i));
+        addNumberedCustomers(folder, 3);
         for (const char* name : {"pz.ini", "peizi.ini", "编号.txt", "日志.txt", "sxk"})
             EXPECT_TRUE(writeFileAtomic(file(name), QByteArray("saved ") + name));
         saved = closedFiles();

@@ -1,4 +1,5 @@
 #include "backup/backup_archive.h"
+#include "backup/backup_test_support.h"
 #include "backup/safety_archive.h"
 #include "billing/billing_test_support.h"
 #include "support/fixed_clock.h"
@@ -16,9 +17,9 @@ struct ArchiveRun {
 
     ArchiveRun() {
         folder.writeUsersTable(withPasswords(QStringLiteral("1")));
-        for (int i = 1; i <= 3; ++i)
-            folder.addCustomer(QStringLiteral("用户%1").arg(i), QString::number(i),
-                               {{ledger::分月止码, QStringLiteral("抄表%1\r\n").arg(i)}});
+        addNumberedCustomers(folder, 3, [](int i) {
+            return FieldValues{{ledger::分月止码, QStringLiteral("抄表%1\r\n").arg(i)}};
+        });
         for (const QString& name :
              {QStringLiteral("pz.ini"), QStringLiteral("peizi.ini"), QStringLiteral("编号.txt"),
               QStringLiteral("日志.txt"), QStringLiteral("sxk")})

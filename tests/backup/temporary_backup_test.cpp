@@ -1,4 +1,5 @@
 #include "backup/backup_archive.h"
+#include "backup/backup_test_support.h"
 #include "backup/temporary_backup.h"
 #include "billing/billing_test_support.h"
 #include "platform/codec.h"
@@ -18,8 +19,7 @@ struct BackupRun {
     FixedClock clock{at(2008, 9, 8, 14, 5)};
 
     BackupRun() {
-        for (int i = 1; i <= 3; ++i)
-            folder.addCustomer(QStringLiteral("用户%1").arg(i), QString::number(i));
+        addNumberedCustomers(folder, 3);
         folder.goTo(2);
     }
     // The "编号.txt" member of an archive of the program folder.

@@ -34,6 +34,15 @@ inline QByteArray withCrc(QByteArray body) {
     return body;
 }
 
+// `read` given the input as it is and with its CRC-32 appended, for the readers that check a CRC:
+// the first finds what the check refuses, the second what lies behind it.
+template <typename Read>
+void readAsGivenAndWithCrc(const uint8_t* data, size_t size, const Read& read) {
+    const QByteArray bytes = bytesOf(data, size);
+    read(bytes);
+    read(withCrc(bytes));
+}
+
 // A broken promise of the code under test: stops the run so that the fuzzer keeps the input.
 inline void check(bool condition) {
     if (!condition)

@@ -19,8 +19,6 @@ void readGrid(const QByteArray& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes = vt::fuzz::bytesOf(data, size);
-    readGrid(bytes);
-    readGrid(vt::fuzz::withCrc(bytes));
+    vt::fuzz::readAsGivenAndWithCrc(data, size, readGrid);
     return 0;
 }

@@ -14,8 +14,6 @@ void readTree(const QByteArray& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes = vt::fuzz::bytesOf(data, size);
-    readTree(bytes);
-    readTree(vt::fuzz::withCrc(bytes));
+    vt::fuzz::readAsGivenAndWithCrc(data, size, readTree);
     return 0;
 }

@@ -1,13 +1,12 @@
 #include "platform/files.h"
 #include "platform/instance_lock.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -15,18 +14,13 @@ namespace {
 // Whether another process could take the lock on `path` right now.
 bool freeForAnotherProcess(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed";
-        return false;
-    }
-    if (child == 0) {
+    const int code = test::exitCodeInChild([&] {
         const int fd = ::open(name.constData(), O_RDONLY);
-        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+    });
+    if (code != 0 && code != 1)
+        ADD_FAILURE() << "the other process did not run to its end";
+    return code == 0;
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {

@@ -3,21 +3,17 @@
 // interrupted change, and the ledger holds the data of before the operation or of after it, whole.
 
 #include "app/startup.h"
-#include "backup/restore_swap.h"
 #include "billing/undo_copy.h"
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
 #include "reliability/driver.h"
+#include "reliability/reliability_test_support.h"
 #include "session/program_settings.h"
-#include "session/village_groups.h"
 #include "store/at_rest_password.h"
 #include "store/customer_ledger.h"
-#include "store/search_index.h"
-#include "store/tree_cache.h"
 #include "store/users_table.h"
 #include "support/must.h"
 #include "support/temp_folder.h"
-#include "synthetic_ledger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,10 +40,7 @@ DriverRun runDriver(const QString& folder, const QString& script,
                     const QString& crashAtStart = {}) {
     QTemporaryDir scripts;
     const QString scriptPath = scripts.filePath(QStringLiteral("script.txt"));
-    QFile file(scriptPath);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script.toUtf8());
-    file.close();
+    EXPECT_TRUE(writeScript(scriptPath, script));
     QProcess driver;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!crashAtStart.isEmpty())
@@ -64,45 +57,10 @@ DriverRun runDriver(const QString& folder, const QString& script,
 }
 
 // What a start finds: every field and memo of every ledger record, or the reason it did not
-// open. The position caches, where present, must name the customers at their positions.
+// open or what it found amiss (startAndReadLedger).
 QString startAndRead(const QString& folder) {
-    Driver driver(folder);
-    QString error;
-    if (!driver.start(error))
-        return QStringLiteral("no start: ") + error;
-    TableEngine& engine = driver.session().engine;
-    if (TableEngine::exists(QDir(folder).filePath(kLedgerFile) + QStringLiteral(".swap")) ||
-        QFile::exists(QDir(folder).filePath(kRestoreIntentFile)))
-        return QStringLiteral("a swap is still pending after the start");
-    must(engine.setCurrent(kLedgerAlias));
-    QStringList names{QString()};
-    QString content;
-    // A ledger that cannot be read shows as customers missing, which the check reports.
-    std::ignore = engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
-        names << record.value(ledger::用户名称).toString();
-        for (int field = 1; field <= ledger::kFieldCount; ++field)
-            content +=
-                (engine.field(field).type == FieldType::Memo ? record.memo(field)
-                                                             : record.value(field).toString()) +
-                u'|';
-        content += u'\n';
-        return true;
-    });
-    const auto index = readSearchIndex(QDir(folder).filePath(kNameIndexFile));
-    for (const SearchEntry& entry : index.value_or(QList<SearchEntry>{}))
-        if (names.value(entry.recordNumber) != entry.text)
-            return QStringLiteral("the name index names ") + entry.text + QStringLiteral(" at ") +
-                   QString::number(entry.recordNumber);
-    const auto tree = readTreeCache(QDir(folder).filePath(kTreeCacheFile));
-    for (const TreeCacheItem& village : tree.value_or(QList<TreeCacheItem>{}))
-        for (const TreeCacheItem& customer : village.children)
-            if (names.value(customer.value) != customer.text)
-                return QStringLiteral("the tree cache names ") + customer.text +
-                       QStringLiteral(" at ") + QString::number(customer.value);
-    // The login sealed the users table (closed, enciphered): it opens again.
-    if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
-        return QStringLiteral("no users table");
-    return content;
+    const StartFindings found = startAndReadLedger(folder);
+    return found.problem.isEmpty() ? found.ledger : found.problem;
 }
 
 // Every field of ledger record `record` of `folder` as text, "|" after each; empty when the ledger
@@ -152,17 +110,12 @@ bool isLedgerContent(const QString& read) {
 
 // A program folder with village groups, a small generated ledger, the users table, and the
 // main window's caches.
-class CrashPoints : public ::testing::Test {
+class CrashPoints : public ProgramFolderCopies {
 protected:
     static void SetUpTestSuite() {
         base_ = new QTemporaryDir;
-        const QString folder = base_->path();
-        const QStringList groups = bench::villageGroupNames(2);
-        for (const QString& group : groups)
-            iniWrite(QDir(folder).filePath(kVillageGroupFile), group, kVillageGroupKey, group);
-        bench::generateLedger(QDir(folder).filePath(kLedgerFile), kCustomers, 2, 7);
-        village_ = groups.at(0);
-        baseStarted_ = runDriver(folder, QStringLiteral("caches\n")).output;
+        village_ = makeBaseFolder(base_->path(), kCustomers);
+        baseStarted_ = runDriver(base_->path(), QStringLiteral("caches\n")).output;
     }
     static void TearDownTestSuite() {
         delete base_;
@@ -180,12 +133,6 @@ protected:
                 << run.output.toStdString();
         }
         return folder;
-    }
-
-    QString copied(const QString& folder) {
-        const QString copy = work_.filePath(QString::number(++copies_));
-        EXPECT_TRUE(copyFolder(folder, copy));
-        return copy;
     }
 
     // Kills `operation` at every step of `steps` through the hook `kind` and checks each time;
@@ -224,8 +171,6 @@ protected:
     static inline QTemporaryDir* base_ = nullptr;
     static inline QString village_;
     static inline QString baseStarted_;
-    QTemporaryDir work_;
-    int copies_ = 0;
 };
 
 TEST_F(CrashPoints, IdReorderSwapsTheSortedLedger) {
@@ -363,12 +308,10 @@ TEST_F(CrashPoints, SettingsFileKilledWhileSavedReadsWhole) {
     for (int delay : {150, 250, 350, 450, 600}) {
         SCOPED_TRACE(delay);
         QTemporaryDir scripts;
-        QFile file(scripts.filePath(QStringLiteral("s.txt")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.toUtf8());
-        file.close();
+        const QString scriptPath = scripts.filePath(QStringLiteral("s.txt"));
+        ASSERT_TRUE(writeScript(scriptPath, script));
         QProcess driver;
-        driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, file.fileName()});
+        driver.start(QStringLiteral(VELTRANE_DRIVER), {folder, scriptPath});
         if (!driver.waitForFinished(delay))
             driver.kill(); // SIGKILL
         driver.waitForFinished(30000);

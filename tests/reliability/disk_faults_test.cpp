@@ -8,19 +8,14 @@
 #include "backup/backup_archive.h"
 #include "backup/temporary_backup.h"
 #include "billing/undo_copy.h"
-#include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "reliability/driver.h"
-#include "session/village_groups.h"
+#include "reliability/reliability_test_support.h"
 #include "store/customer_ledger.h"
 #include "store/log_file.h"
 #include "store/receipt_number.h"
-#include "store/search_index.h"
-#include "store/tree_cache.h"
 #include "store/users_table.h"
-#include "support/must.h"
 #include "support/temp_folder.h"
-#include "synthetic_ledger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -72,10 +67,7 @@ DriverRun runDriver(const QString& folder, const QString& script, qint64 failAft
     QTemporaryDir scratch;
     const QString scriptPath = scratch.filePath(QStringLiteral("script.txt"));
     const QString countPath = scratch.filePath(QStringLiteral("count.txt"));
-    QFile file(scriptPath);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script.toUtf8());
-    file.close();
+    EXPECT_TRUE(writeScript(scriptPath, script));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELTRANE_FAIL_WRITES));
     environment.insert(QStringLiteral("VT_FAIL_FROM"),
@@ -126,44 +118,11 @@ struct FolderState {
 
 FolderState startAndRead(const QString& folder) {
     FolderState state;
-    {
-        Driver driver(folder);
-        QString error;
-        if (!driver.start(error)) {
-            state.start = QStringLiteral("no start: ") + error;
-            return state;
-        }
-        TableEngine& engine = driver.session().engine;
-        must(engine.setCurrent(kLedgerAlias));
-        QStringList names{QString()};
-        // A ledger that cannot be read shows as customers missing, which the check reports.
-        std::ignore =
-            engine.readRecords(1, engine.recordCount(), [&](int, const RecordView& record) {
-                names << record.value(ledger::用户名称).toString();
-                for (int field = 1; field <= ledger::kFieldCount; ++field)
-                    state.ledger += (engine.field(field).type == FieldType::Memo
-                                         ? record.memo(field)
-                                         : record.value(field).toString()) +
-                                    u'|';
-                state.ledger += u'\n';
-                return true;
-            });
-        // The position caches are dropped before records move and built again when missing;
-        // where present they must name the customers at their positions.
-        const auto index = readSearchIndex(QDir(folder).filePath(kNameIndexFile));
-        for (const SearchEntry& entry : index.value_or(QList<SearchEntry>{}))
-            if (names.value(entry.recordNumber) != entry.text)
-                state.start = QStringLiteral("the name index names ") + entry.text +
-                              QStringLiteral(" at ") + QString::number(entry.recordNumber);
-        const auto tree = readTreeCache(QDir(folder).filePath(kTreeCacheFile));
-        for (const TreeCacheItem& village : tree.value_or(QList<TreeCacheItem>{}))
-            for (const TreeCacheItem& customer : village.children)
-                if (names.value(customer.value) != customer.text)
-                    state.start = QStringLiteral("the tree cache names ") + customer.text +
-                                  QStringLiteral(" at ") + QString::number(customer.value);
-        if (!openUsersTable(engine, folder) || !sealUsersTable(engine, folder))
-            state.start = QStringLiteral("no users table");
-    }
+    const StartFindings found = startAndReadLedger(folder);
+    state.start = found.problem;
+    state.ledger = found.ledger;
+    if (!found.started)
+        return state;
     state.receiptNumber = fileBytes(QDir(folder).filePath(kReceiptNumberFile));
     state.log = fileBytes(QDir(folder).filePath(kLogFile));
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -226,35 +185,26 @@ std::set<qint64> spreadPoints(qint64 total) {
 
 std::vector<Operation> operations(const QString& village, float price);
 
-class DiskFaults : public ::testing::Test {
+class DiskFaults : public ProgramFolderCopies {
 protected:
+    DiskFaults() : ProgramFolderCopies(scratchTemplate()) {}
+
     static void SetUpTestSuite() {
         base_ = new QTemporaryDir(scratchTemplate());
         const QString folder = base_->path();
-        const QStringList groups = bench::villageGroupNames(2);
-        for (const QString& group : groups)
-            iniWrite(QDir(folder).filePath(kVillageGroupFile), group, kVillageGroupKey, group);
-        const QString ledgerPath = QDir(folder).filePath(kLedgerFile);
-        bench::generateLedger(ledgerPath, kCustomers, 2, 7);
+        village_ = makeBaseFolder(folder, kCustomers);
         {
             TableEngine engine;
-            if (engine.open(ledgerPath, QStringLiteral("probe"))) {
+            if (engine.open(QDir(folder).filePath(kLedgerFile), QStringLiteral("probe"))) {
                 engine.goTo(1);
                 price_ = engine.read(ledger::生价).toFloat();
             }
         }
-        village_ = groups.at(0);
         baseStarted_ = runDriver(folder, QStringLiteral("caches\n")).output;
     }
     static void TearDownTestSuite() {
         delete base_;
         base_ = nullptr;
-    }
-
-    QString copied(const QString& folder) {
-        const QString copy = work_.filePath(QString::number(++copies_));
-        EXPECT_TRUE(copyFolder(folder, copy));
-        return copy;
     }
 
     // Runs `operation` with the disk filling up at many points; returns the number of fault
@@ -469,8 +419,6 @@ protected:
         std::printf("committed steps whose log line was lost: %d\n", logLinesLost_);
     }
 
-    QTemporaryDir work_{scratchTemplate()};
-    int copies_ = 0;
     int logLinesLost_ = 0;
 };
 

@@ -38,8 +38,15 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum { kWrites = 1, kSyncs = 2, kCreates = 4, kRenames = 8, kFolders = 16, kLinks = 32,
-       kUnlinks = 64 };
+enum {
+    kWrites = 1,
+    kSyncs = 2,
+    kCreates = 4,
+    kRenames = 8,
+    kFolders = 16,
+    kLinks = 32,
+    kUnlinks = 64
+};
 enum { kNames = kCreates | kRenames | kFolders | kLinks };
 
 static atomic_long counted;
@@ -56,10 +63,11 @@ __attribute__((constructor)) static void setUp(void) {
         static const struct {
             const char* name;
             int kinds;
-        } names[] = {
-            {"write", kWrites},        {"sync", kSyncs},    {"create", kCreates},
-            {"rename", kRenames},      {"mkdir", kFolders}, {"link", kLinks}, {"unlink", kUnlinks},
-            {"all", kWrites | kSyncs}, {"names", kNames},   {"every", kWrites | kSyncs | kNames}};
+        } names[] = {{"write", kWrites},   {"sync", kSyncs},
+                     {"create", kCreates}, {"rename", kRenames},
+                     {"mkdir", kFolders},  {"link", kLinks},
+                     {"unlink", kUnlinks}, {"all", kWrites | kSyncs},
+                     {"names", kNames},    {"every", kWrites | kSyncs | kNames}};
         kinds = 0;
         for (const char* at = kind; *at;) {
             const size_t length = strcspn(at, ",");
@@ -122,13 +130,15 @@ static int fails(int kind, int fd) {
     return (kinds & kind) && atomic_load(&counting) && isRegularFile(fd) && failsNow(kind);
 }
 
-#define FAIL_WITH_ENOSPC(kind, fd)                                                                 \
+// Makes the wrapper fail, as the C library does, with `error` in errno, when `failing`.
+#define FAIL_IF(failing, error)                                                                    \
     do {                                                                                           \
-        if (fails(kind, fd)) {                                                                     \
-            errno = ENOSPC;                                                                        \
+        if (failing) {                                                                             \
+            errno = error;                                                                         \
             return -1;                                                                             \
         }                                                                                          \
     } while (0)
+#define FAIL_WITH_ENOSPC(kind, fd) FAIL_IF(fails(kind, fd), ENOSPC)
 
 ssize_t write(int fd, const void* data, size_t size) {
     FAIL_WITH_ENOSPC(kWrites, fd);
@@ -229,13 +239,7 @@ int fdatasync(int fd) {
 
 // The calls that make a name. Opening with O_CREAT counts even when the file is there already:
 // the program cannot tell beforehand, and a full disk fails such an open only when it creates.
-#define FAIL_NAME_WITH(error, kind, name)                                                          \
-    do {                                                                                           \
-        if (traceName(kind, name)) {                                                               \
-            errno = error;                                                                         \
-            return -1;                                                                             \
-        }                                                                                          \
-    } while (0)
+#define FAIL_NAME_WITH(error, kind, name) FAIL_IF(traceName(kind, name), error)
 #define FAIL_NAME_WITH_ENOSPC(kind, name) FAIL_NAME_WITH(ENOSPC, kind, name)
 
 // failsNow, and with VT_FAIL_TRACE set the call's number, kind, name and outcome on stderr.
@@ -257,45 +261,42 @@ static int creates(int flags) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-static mode_t modeOf(int flags, va_list arguments) {
-    return creates(flags) ? (mode_t)va_arg(arguments, int) : 0;
-}
+// The mode, the argument after `flags` of an open that may create a file (none is passed else).
+#define MODE_AFTER(flags)                                                                          \
+    ({                                                                                             \
+        mode_t mode_ = 0;                                                                          \
+        if (creates(flags)) {                                                                      \
+            va_list arguments;                                                                     \
+            va_start(arguments, flags);                                                            \
+            mode_ = (mode_t)va_arg(arguments, int);                                                \
+            va_end(arguments);                                                                     \
+        }                                                                                          \
+        mode_;                                                                                     \
+    })
 
 int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
+    const mode_t mode = MODE_AFTER(flags);
     if (creates(flags))
         FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(open)(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
+    const mode_t mode = MODE_AFTER(flags);
     if (creates(flags))
         FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(open64)(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
+    const mode_t mode = MODE_AFTER(flags);
     if (creates(flags))
         FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(openat)(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
+    const mode_t mode = MODE_AFTER(flags);
     if (creates(flags))
         FAIL_NAME_WITH_ENOSPC(kCreates, path);
     return REAL(openat64)(folder, path, flags, mode);

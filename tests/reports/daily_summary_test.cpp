@@ -1,6 +1,6 @@
-#include "billing/billing_test_support.h"
 #include "billing/payment.h"
 #include "reports/daily_summary.h"
+#include "reports/reports_test_support.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
 
@@ -18,29 +18,15 @@ QString subtotals(const QString& one, const QString& two, const QString& admin,
 
 const QString kZero = QStringLiteral("0元  共:0户  滞纳金:0元");
 
-struct Day {
-    LedgerFolder folder;
-    QDate today{2008, 11, 3};
-
-    void paid(const QString& name, const QDateTime& day, double fee, float lateFee,
-              const QString& role) {
-        folder.addCustomer(name, name,
-                           {{ledger::上次交费日, day},
-                            {ledger::已交气费, fee},
-                            {ledger::交滞纳金, lateFee},
-                            {ledger::经办员, role}});
-    }
-};
-
 TEST(DailySummary, NoPaymentTodayGivesHeaderAndZeroSubtotals) {
-    Day day;
+    PaymentDay day;
     day.paid(QStringLiteral("昨天"), at(2008, 11, 2), 50, 1, QStringLiteral("管理员"));
     EXPECT_EQ(dailySummary(day.folder.session, day.today),
               kHeader + subtotals(kZero, kZero, kZero, kZero));
 }
 
 TEST(DailySummary, ListsTodaysPayersAndSumsByRole) {
-    Day day;
+    PaymentDay day;
     day.folder.session.returnPosition = 2;
     day.paid(QStringLiteral("甲"), at(2008, 11, 3), 50, 0.1f, QStringLiteral("操作员一"));
     day.paid(QStringLiteral("乙"), at(2008, 10, 3), 70, 0, QStringLiteral("操作员一"));
@@ -62,7 +48,7 @@ TEST(DailySummary, ListsTodaysPayersAndSumsByRole) {
 
 // A day's takings beyond seven digits still add up to the fen.
 TEST(DailySummary, LargeSumsAreExactToTheFen) {
-    Day day;
+    PaymentDay day;
     day.paid(QStringLiteral("甲"), at(2008, 11, 3), 66666.67, 0.1f, QStringLiteral("管理员"));
     day.paid(QStringLiteral("乙"), at(2008, 11, 3), 33333.34, 0.2f, QStringLiteral("管理员"));
     const QString total = QStringLiteral("100000.01元  共:2户  滞纳金:0.3元");
@@ -73,24 +59,22 @@ TEST(DailySummary, LargeSumsAreExactToTheFen) {
 // Two payments of one customer in a day: one line with the day's total, under the role of the
 // last; a cancelled payment is gone from the summary with the record it restored.
 TEST(DailySummary, FollowsPostedAndCancelledPayments) {
-    Day day;
+    PaymentDay day;
     Session& session = day.folder.session;
     day.folder.addCustomer(QStringLiteral("张三"), QStringLiteral("7"),
                            {{ledger::用户欠费, 100.0}, {ledger::本次表数, 10.0}});
     FixedClock clock(at(2008, 11, 3, 9));
     ScriptedDialogs dialogs;
-    session.roleName = QStringLiteral("操作员一");
-    ASSERT_EQ(postPayment(session, day.folder.ledgerRecord(1),
-                          {QStringLiteral("50"), QStringLiteral("50")}, PaymentTrigger::OkButton,
-                          dialogs, clock)
-                  .result,
+    // `role` takes a payment of `fee` from customer 1, in as much cash
+    const auto pay = [&](const QString& role, const QString& fee) {
+        session.roleName = role;
+        return postPayment(session, day.folder.ledgerRecord(1), {fee, fee},
+                           PaymentTrigger::OkButton, dialogs, clock)
+            .result;
+    };
+    ASSERT_EQ(pay(QStringLiteral("操作员一"), QStringLiteral("50")),
               PaymentOutcome::Result::Posted);
-    session.roleName = QStringLiteral("管理员");
-    ASSERT_EQ(postPayment(session, day.folder.ledgerRecord(1),
-                          {QStringLiteral("30"), QStringLiteral("30")}, PaymentTrigger::OkButton,
-                          dialogs, clock)
-                  .result,
-              PaymentOutcome::Result::Posted);
+    ASSERT_EQ(pay(QStringLiteral("管理员"), QStringLiteral("30")), PaymentOutcome::Result::Posted);
     EXPECT_EQ(dailySummary(session, day.today),
               kHeader + QStringLiteral("张三  交费金额:80 滞纳金:0元  经办人:管理员\r\n") +
                   subtotals(kZero, kZero, QStringLiteral("80元  共:1户  滞纳金:0元"),
@@ -102,7 +86,7 @@ TEST(DailySummary, FollowsPostedAndCancelledPayments) {
 }
 
 TEST(DailySummary, ReportsProgressToTheEnd) {
-    Day day;
+    PaymentDay day;
     for (int i = 0; i < 3; ++i)
         day.paid(QString::number(i), at(2008, 11, 3), 1, 0, QStringLiteral("管理员"));
     QList<std::pair<int, int>> calls;

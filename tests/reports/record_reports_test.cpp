@@ -17,26 +17,8 @@ QString summary(const QString& one, const QString& two, const QString& admin,
 const QString kZero = QStringLiteral("0元  共0户 滞纳金0元");
 const QString kZeroTotal = QStringLiteral("0元  共0户");
 
-struct Payments {
-    LedgerFolder folder;
-    QDate today{2008, 11, 3};
-
-    // A customer whose latest payment was on `day`: `dayFee`/`dayLate` that day, `monthFee`/
-    // `monthLate` in that month.
-    void paid(const QString& name, const QDateTime& day, double dayFee, float dayLate,
-              const QString& role, float monthFee = 0, float monthLate = 0) {
-        folder.addCustomer(name, QStringLiteral("N") + name,
-                           {{ledger::上次交费日, day},
-                            {ledger::已交气费, dayFee},
-                            {ledger::交滞纳金, dayLate},
-                            {ledger::已缴气费, monthFee},
-                            {ledger::缴滞纳金, monthLate},
-                            {ledger::经办员, role}});
-    }
-};
-
 TEST(RecordReports, DayWithoutPaymentsGivesTitleAndZeroSummary) {
-    Payments p;
+    PaymentDay p;
     p.paid(QStringLiteral("昨天"), at(2008, 11, 2), 50, 1, QStringLiteral("管理员"));
     const PaymentReport report = dailyPaymentReport(p.folder.session, p.today);
     EXPECT_EQ(report.text, kDayTitle + summary(kZero, kZero, kZero, kZeroTotal));
@@ -48,7 +30,7 @@ TEST(RecordReports, DayWithoutPaymentsGivesTitleAndZeroSummary) {
 }
 
 TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
-    Payments p;
+    PaymentDay p;
     for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")})
         p.paid(name, at(2008, 11, 3, 9), 10, 0.5f, QStringLiteral("操作员一"));
     p.paid(QStringLiteral("丁"), at(2008, 11, 3, 16), 7.25, 0, QStringLiteral("操作员二"));
@@ -71,7 +53,7 @@ TEST(RecordReports, DailyListsTheDaysPayersAndCountsOnlyTheThreeRoles) {
 }
 
 TEST(RecordReports, MonthlyUsesTheMonthsAmountsAndTitle) {
-    Payments p;
+    PaymentDay p;
     p.paid(QStringLiteral("甲"), at(2008, 11, 1), 5, 0, QStringLiteral("管理员"), 25.5f, 0.25f);
     p.paid(QStringLiteral("乙"), at(2008, 11, 30), 5, 0, QStringLiteral("操作员二"), 12, 0);
     p.paid(QStringLiteral("丙"), at(2008, 10, 31), 5, 0, QStringLiteral("管理员"), 80, 0);
@@ -89,7 +71,7 @@ TEST(RecordReports, MonthlyUsesTheMonthsAmountsAndTitle) {
 }
 
 TEST(RecordReports, HistoryModeReportsTheViewedArchivesDay) {
-    Payments p;
+    PaymentDay p;
     p.folder.session.viewedBackupName = QStringLiteral("2008年9月8日.bf");
     p.paid(QStringLiteral("甲"), at(2008, 9, 8, 11), 20, 0, QStringLiteral("管理员"));
     p.paid(QStringLiteral("乙"), at(2008, 11, 3), 30, 0, QStringLiteral("管理员"));

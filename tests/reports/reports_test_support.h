@@ -3,6 +3,7 @@
 #include "billing/billing_test_support.h"
 #include "support/must.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
@@ -16,6 +17,26 @@ inline QStringList utf8List(std::initializer_list<const char*> items) {
         list << QString::fromUtf8(item);
     return list;
 }
+
+// A ledger folder on 3 November 2008 with the customers' latest payments, for the reports of a
+// day's and a month's payments.
+struct PaymentDay {
+    LedgerFolder folder;
+    QDate today{2008, 11, 3};
+
+    // A customer whose latest payment was on `day`, taken by `role`: `dayFee`/`dayLate` that day,
+    // `monthFee`/`monthLate` in that month.
+    void paid(const QString& name, const QDateTime& day, double dayFee, float dayLate,
+              const QString& role, float monthFee = 0, float monthLate = 0) {
+        folder.addCustomer(name, QStringLiteral("N") + name,
+                           {{ledger::上次交费日, day},
+                            {ledger::已交气费, dayFee},
+                            {ledger::交滞纳金, dayLate},
+                            {ledger::已缴气费, monthFee},
+                            {ledger::缴滞纳金, monthLate},
+                            {ledger::经办员, role}});
+    }
+};
 
 // The list table "qd.kvr" of a program folder as the tests read it: its field names and the
 // values of one field over all records.

@@ -1,14 +1,13 @@
 #include "platform/files.h"
+#include "reports/sheet_xml.h"
 #include "reports/spreadsheet_export.h"
 #include "reports/workbook_export.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
-#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace vt::test {
@@ -49,17 +48,8 @@ QStringList filesIn(const QString& folder) {
 
 // ---- the workbook read back through its sheet XML ----
 
-struct XmlCell {
-    QString type;  // t: "inlineStr", "s", "str", or empty for a number
-    QString style; // s
-    QString value; // the number, or the text
-};
-
-struct SheetXml {
-    QHash<QString, XmlCell> cells; // by reference "A1"
-    QHash<QString, QString> pane;  // attributes of the frozen pane
-    QList<double> widths;          // of the columns, in order
-    QString styles;                // xl/styles.xml as text
+struct Workbook : SheetXml {
+    QString styles; // xl/styles.xml as text
 };
 
 std::optional<QByteArray> unzipMember(const QString& zip, const QString& member) {
@@ -70,37 +60,15 @@ std::optional<QByteArray> unzipMember(const QString& zip, const QString& member)
     return unzip.readAllStandardOutput();
 }
 
-std::optional<SheetXml> readWorkbook(const QString& path) {
+std::optional<Workbook> readWorkbook(const QString& path) {
     const auto sheet = unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     const auto styles = unzipMember(path, QStringLiteral("xl/styles.xml"));
     if (!sheet || !styles)
         return std::nullopt;
-    SheetXml out;
-    out.styles = QString::fromUtf8(*styles);
-    QXmlStreamReader xml(*sheet);
-    QString ref;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        const auto name = xml.name();
-        const QXmlStreamAttributes a = xml.attributes();
-        if (name == u"c") {
-            ref = a.value(QLatin1StringView("r")).toString();
-            out.cells[ref] = {a.value(QLatin1StringView("t")).toString(),
-                              a.value(QLatin1StringView("s")).toString(), QString()};
-        } else if (name == u"v" || name == u"t") {
-            out.cells[ref].value += xml.readElementText();
-        } else if (name == u"pane") {
-            for (const QXmlStreamAttribute& attribute : a)
-                out.pane[attribute.name().toString()] = attribute.value().toString();
-        } else if (name == u"col") {
-            out.widths << a.value(QLatin1StringView("width")).toDouble();
-        }
-    }
-    if (xml.hasError())
+    std::optional<SheetXml> cells = readSheetXml(*sheet);
+    if (!cells)
         return std::nullopt;
-    return out;
+    return Workbook{std::move(*cells), QString::fromUtf8(*styles)};
 }
 
 TEST(WorkbookExport, CellsKeepTheirKindsAndTheHeaderRowIsBoldAndFrozen) {
@@ -110,7 +78,7 @@ TEST(WorkbookExport, CellsKeepTheirKindsAndTheHeaderRowIsBoldAndFrozen) {
     const QString path = folder.file(QStringLiteral("表.xlsx"));
     ASSERT_EQ(writeWorkbook(path, sample(), kKinds, {320, 640}), ExportResult::Written);
     EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("表.xlsx")});
-    const std::optional<SheetXml> book = readWorkbook(path);
+    const std::optional<Workbook> book = readWorkbook(path);
     ASSERT_TRUE(book);
     const auto& cells = book->cells;
 
@@ -150,9 +118,9 @@ TEST(WorkbookExport, CellsKeepTheirKindsAndTheHeaderRowIsBoldAndFrozen) {
     EXPECT_EQ(book->pane.value(QStringLiteral("ySplit")), QStringLiteral("1"));
     EXPECT_EQ(book->pane.value(QStringLiteral("topLeftCell")), QStringLiteral("A2"));
     ASSERT_EQ(book->widths.size(), 5);
-    EXPECT_NEAR(book->widths[1], 2 * book->widths[0], 1.0);
-    EXPECT_EQ(book->widths[4], book->widths[0]);
-    EXPECT_GT(book->widths[0], 15.0);
+    EXPECT_NEAR(book->widths[1].toDouble(), 2 * book->widths[0].toDouble(), 1.0);
+    EXPECT_EQ(book->widths[4].toDouble(), book->widths[0].toDouble());
+    EXPECT_GT(book->widths[0].toDouble(), 15.0);
 }
 
 TEST(WorkbookExport, ATextLongerThanACellHoldsIsCutAtACharacter) {
@@ -164,7 +132,7 @@ TEST(WorkbookExport, ATextLongerThanACellHoldsIsCutAtACharacter) {
     long_.setText(1, 1, QString(32766, u'x') + QStringLiteral("𠀀yyy"));
     const QString path = folder.file(QStringLiteral("长.xlsx"));
     ASSERT_EQ(writeWorkbook(path, long_, {CellKind::Text}, {}), ExportResult::Written);
-    const std::optional<SheetXml> book = readWorkbook(path);
+    const std::optional<Workbook> book = readWorkbook(path);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->cells.value(QStringLiteral("A2")).value,
               QString(32766, u'x') + QStringLiteral("𠀀"));

@@ -1,8 +1,8 @@
+#include "reports/sheet_xml.h"
 #include "reports/xlsx_writer.h"
 #include "support/zip_reader.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -10,18 +10,8 @@
 namespace vt::test {
 namespace {
 
-struct Cell {
-    QString type;
-    QString style;
-    QString value;
-    bool preserve = false;
-};
-
-struct Book {
+struct Book : SheetXml {
     QList<ZipMember> members;
-    QHash<QString, Cell> cells; // by reference
-    QList<QString> widths;
-    QHash<QString, QString> pane;
 };
 
 // The escapes of control characters undone, as a spreadsheet program reads them.
@@ -44,10 +34,8 @@ std::optional<Book> readBook(const QByteArray& archive) {
     EXPECT_TRUE(members) << error.toStdString();
     if (!members)
         return std::nullopt;
-    Book book;
-    book.members = *members;
     // Every part is well-formed XML.
-    for (const ZipMember& member : book.members) {
+    for (const ZipMember& member : *members) {
         QXmlStreamReader xml(member.data);
         while (!xml.atEnd())
             xml.readNext();
@@ -55,34 +43,14 @@ std::optional<Book> readBook(const QByteArray& archive) {
             << member.name.toStdString() << ": " << xml.errorString().toStdString();
     }
     const std::optional<QByteArray> sheet =
-        zipMember(book.members, QStringLiteral("xl/worksheets/sheet1.xml"));
+        zipMember(*members, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!sheet)
         return std::nullopt;
-    QXmlStreamReader xml(*sheet);
-    QString ref;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        if (xml.name() == u"c") {
-            ref = a.value(QLatin1StringView("r")).toString();
-            Cell cell;
-            cell.type = a.value(QLatin1StringView("t")).toString();
-            cell.style = a.value(QLatin1StringView("s")).toString();
-            book.cells[ref] = cell;
-        } else if (xml.name() == u"v" || xml.name() == u"t") {
-            book.cells[ref].preserve = a.value(QLatin1StringView("xml:space")) == u"preserve";
-            book.cells[ref].value = xml.readElementText();
-        } else if (xml.name() == u"col") {
-            book.widths << a.value(QLatin1StringView("width")).toString();
-        } else if (xml.name() == u"pane") {
-            for (const QXmlStreamAttribute& attribute : a)
-                book.pane[attribute.name().toString()] = attribute.value().toString();
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    return book;
+    std::optional<SheetXml> cells = readSheetXml(*sheet, &error);
+    EXPECT_TRUE(cells) << error.toStdString();
+    if (!cells)
+        return std::nullopt;
+    return Book{std::move(*cells), *members};
 }
 
 const QString kLoneSurrogate = QString(QChar(char16_t(0xD800))) + QStringLiteral("z");
@@ -125,7 +93,7 @@ TEST(XlsxWriter, TextsAreEscapedAndComeBackAsWritten) {
     ASSERT_TRUE(book);
     row = 0;
     for (const auto& c : cases) {
-        const Cell cell = book->cells.value(QStringLiteral("A%1").arg(++row));
+        const SheetCell cell = book->cells.value(QStringLiteral("A%1").arg(++row));
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(cell.type, QStringLiteral("inlineStr"));
         EXPECT_EQ(cell.style, QStringLiteral("2"));

@@ -10,8 +10,6 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -452,22 +450,11 @@ TEST_F(RecordTableTest, StepCutShortByACrashLeavesTheRecordsAsBefore) {
     ASSERT_TRUE(engine.appendMemo(6, {QStringLiteral("旧")}));
     engine.closeAll();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // a step big enough that SQLite writes pages into the files before it commits
-        TableEngine crashing;
-        bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
+    const auto modify = [](TableEngine& crashing) {
         crashing.goTo(2);
-        ok = ok && crashing.modify({{1, QStringLiteral("改了")}, {6, QStringLiteral("新")}});
-        const QString filler(30, QChar(u'x'));
-        for (int i = 0; ok && i < 40000; ++i)
-            ok = crashing.append({{1, filler}, {6, filler}});
-        _exit(ok ? 0 : 1); // dies without commit or close
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return crashing.modify({{1, QStringLiteral("改了")}, {6, QStringLiteral("新")}});
+    };
+    ASSERT_EQ(test::crashInsideAStep(path, QString(30, QChar(u'x')), modify), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();

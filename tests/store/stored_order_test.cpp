@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -315,23 +313,15 @@ TEST_F(StoredOrderTest, CrashInsideTheFirstInsertLeavesTheTableAsBefore) {
     appendNamed({"a", "b", "c"});
     engine.closeAll();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        TableEngine crashing;
-        bool ok = crashing.open(path, QStringLiteral("t")) && crashing.beginStep();
-        // the column added, the keys renumbered, then enough records that SQLite writes pages
-        // into the files before it commits
-        const QString filler(20, QChar(u'x'));
+    // the column added and the keys renumbered before the crash
+    const QString filler(20, QChar(u'x'));
+    const auto insertThirty = [&](TableEngine& crashing) {
+        bool ok = true;
         for (int i = 0; ok && i < 30; ++i)
             ok = crashing.insertBefore(2, {{1, filler}, {6, filler}});
-        for (int i = 0; ok && i < 40000; ++i)
-            ok = crashing.append({{1, filler}, {6, filler}});
-        _exit(ok ? 0 : 1); // dies without commit or close
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ok;
+    };
+    ASSERT_EQ(test::crashInsideAStep(path, filler, insertThirty), 0);
     ASSERT_FALSE(test::journalsIn(folder.path()).isEmpty()); // the crash left its journals
 
     openTable();

@@ -1,10 +1,10 @@
 #include "platform/dates.h"
 #include "store/record_table.h"
 #include "store/table_test_support.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vt {
@@ -274,9 +274,7 @@ TEST_F(TableCopyTest, ScratchCopyCutShortByACrashNeverOpensAndTheSourceIsUntouch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const auto crashingCopy = [&] {
             TableEngine crashing;
             int seen = 0;
             const bool opened = crashing.open(source, QStringLiteral("xdgj"));
@@ -285,11 +283,9 @@ TEST_F(TableCopyTest, ScratchCopyCutShortByACrashNeverOpensAndTheSourceIsUntouch
                     _exit(opened ? 0 : 1); // dies in the middle of the build
                 return true;
             });
-            _exit(2);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            return 2;
+        };
+        ASSERT_EQ(test::exitCodeInChild(crashingCopy), 0);
         for (const QString& path : {target, other})
             EXPECT_FALSE(engine.open(path, QStringLiteral("qd")));
         ASSERT_TRUE(engine.open(source, QStringLiteral("xdgj")));
@@ -418,8 +414,10 @@ TEST(TableCopySources, CopiesAndSortsGiveTheSameWhetherStoredOrderIsRowIdOrderOr
             if (inserted && i == 1)
                 continue; // inserted before the third record at the end
             const Row& r = rows.at(i);
-            const FieldValues values = {{1, QString::fromUtf8(r.name)}, {2, r.owed},
-                                        {3, r.price},  {4, r.loss},
+            const FieldValues values = {{1, QString::fromUtf8(r.name)},
+                                        {2, r.owed},
+                                        {3, r.price},
+                                        {4, r.loss},
                                         {5, r.date.isValid() ? QVariant(r.date) : QVariant()},
                                         {7, r.bytes}};
             ASSERT_TRUE(engine.append(values));

@@ -1,11 +1,11 @@
 #include "store/record_table.h"
 #include "store/table_file.h"
 #include "store/table_test_support.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vt {
@@ -171,9 +171,7 @@ TEST_F(TablePairTest, StaleTargetJournalIsNotPlayedIntoTheNewPair) {
 TEST_F(TablePairTest, ABuildCutShortNeverOpensAsATable) {
     // A child builds a pair without a journal and dies in the middle of it, after most of its
     // pages have reached the files.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const auto crashingBuild = [&] {
         store::buildPair(target, layout, [](store::Connection& connection) {
             connection.exec("PRAGMA main.cache_size = 2; PRAGMA memo.cache_size = 2");
             store::Statement insert(connection.get(), "INSERT INTO main.records(c1) VALUES(?)");
@@ -189,12 +187,11 @@ TEST_F(TablePairTest, ABuildCutShortNeverOpensAsATable) {
             _exit(0);
             return true;
         });
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(QFile(target).size() + QFile(folder.file(QStringLiteral("xdgj.edt"))).size(), 100 * 1024);
+        return 3;
+    };
+    ASSERT_EQ(test::exitCodeInChild(crashingBuild), 0);
+    ASSERT_GT(QFile(target).size() + QFile(folder.file(QStringLiteral("xdgj.edt"))).size(),
+              100 * 1024);
     EXPECT_EQ(contentOf(target), names({"<does not open>"}));
     // and a build that runs to its end is a table
     makeTable(target, names({"新一"}));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "store/record_table.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <functional>
 #include <ostream>
+#include <unistd.h>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -49,6 +52,21 @@ inline QStringList names(std::initializer_list<const char*> list) {
 inline QStringList journalsIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*-journal"), QStringLiteral("*-mj*")},
                                   QDir::Files | QDir::Hidden);
+}
+
+// A process that dies inside a step on the table `path` (of sampleFields): a child opens it, begins
+// a step, makes `change`, then appends records of `filler` until SQLite has written pages into the
+// files, and ends there without commit or close. The child's exit code: 0 when it got that far.
+inline int crashInsideAStep(const QString& path, const QString& filler,
+                            const std::function<bool(TableEngine&)>& change) {
+    return exitCodeInChild([&]() -> int {
+        TableEngine crashing;
+        bool ok =
+            crashing.open(path, QStringLiteral("t")) && crashing.beginStep() && change(crashing);
+        for (int i = 0; ok && i < 40000; ++i)
+            ok = crashing.append({{1, filler}, {6, filler}});
+        _exit(ok ? 0 : 1);
+    });
 }
 
 // The names of the current table's records in stored order.

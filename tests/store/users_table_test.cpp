@@ -15,6 +15,21 @@ using test::TempFolder;
 const QString kTable = QStringLiteral("daik.kvr");
 const QString kMemos = QStringLiteral("daik.edt");
 
+// The users table as an earlier run left it in `folder`: made, given `values`, and sealed at the
+// end of the run (closed and enciphered) or, where the run was aborted, left plain.
+enum class RunEnd { Sealed, Aborted };
+void leaveUsersTable(const QString& folder, const FieldValues& values, RunEnd end) {
+    TableEngine engine;
+    ASSERT_TRUE(createUsersTable(engine, folder));
+    if (!values.isEmpty()) {
+        ASSERT_TRUE(engine.modify(values));
+    }
+    if (end == RunEnd::Sealed) {
+        ASSERT_TRUE(sealUsersTable(engine, folder));
+        EXPECT_FALSE(engine.isOpen(kUsersAlias));
+    }
+}
+
 TEST(UsersTable, LayoutHasTheSevenFieldsWithWidePasswordFields) {
     struct Expected {
         int position;
@@ -70,17 +85,13 @@ TEST(UsersTable, CreateMakesOneBlankRecordAndNeverReplacesATable) {
 TEST(UsersTable, SealedTableOpensAgainWithItsSettings) {
     TempFolder folder;
     const QByteArray adminHash = hashPassword(QStringLiteral("管理员口令"));
-    {
-        TableEngine engine;
-        ASSERT_TRUE(createUsersTable(engine, folder.path()));
-        ASSERT_TRUE(engine.modify({{users::密码, adminHash},
-                                   {users::b, QStringLiteral("城关镇天然气供应站")},
-                                   {users::提醒, 300},
-                                   {users::jfjzr, QStringLiteral("15")},
-                                   {users::气损, QVariant::fromValue(2.5f)}}));
-        ASSERT_TRUE(sealUsersTable(engine, folder.path()));
-        EXPECT_FALSE(engine.isOpen(kUsersAlias));
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveUsersTable(folder.path(),
+                                            {{users::密码, adminHash},
+                                             {users::b, QStringLiteral("城关镇天然气供应站")},
+                                             {users::提醒, 300},
+                                             {users::jfjzr, QStringLiteral("15")},
+                                             {users::气损, QVariant::fromValue(2.5f)}},
+                                            RunEnd::Sealed));
     EXPECT_TRUE(isEnciphered(folder.file(kTable)));
     EXPECT_TRUE(isEnciphered(folder.file(kMemos)));
 
@@ -104,11 +115,7 @@ TEST(UsersTable, SealedTableOpensAgainWithItsSettings) {
 
 TEST(UsersTable, RefusedReopenKeepsOtherProcessesOut) {
     TempFolder folder;
-    {
-        TableEngine engine;
-        ASSERT_TRUE(createUsersTable(engine, folder.path()));
-        ASSERT_TRUE(sealUsersTable(engine, folder.path()));
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveUsersTable(folder.path(), {}, RunEnd::Sealed));
     const auto lockedOut = [&] {
         return test::runLockProbe({QStringLiteral("read"), folder.file(kTable),
                                    folder.file(kMemos)}) == test::kProbeLockedOut;
@@ -131,11 +138,8 @@ TEST(UsersTable, RefusedReopenKeepsOtherProcessesOut) {
 
 TEST(UsersTable, PlainTableLeftByAnAbortedRunOpens) {
     TempFolder folder;
-    {
-        TableEngine engine;
-        ASSERT_TRUE(createUsersTable(engine, folder.path()));
-        ASSERT_TRUE(engine.modify({{users::jfjzr, QStringLiteral("28")}}));
-    } // the run ends without sealing
+    ASSERT_NO_FATAL_FAILURE(
+        leaveUsersTable(folder.path(), {{users::jfjzr, QStringLiteral("28")}}, RunEnd::Aborted));
     TableEngine engine;
     ASSERT_TRUE(openUsersTable(engine, folder.path()));
     EXPECT_EQ(engine.recordCount(), 1);
