@@ -48,6 +48,11 @@ public:
     void writeLedger(int records, const QString& administratorCopy) const;
     // What the start of a run does with the users table.
     void start();
+    // An empty ledger, open and current in the session.
+    void openNewLedger();
+    // The list table `name` (as "qd.kvr") of `fields` holding `rows`, written in one step with the
+    // session's engine and closed again; the ledger stays the current table.
+    void writeList(const QString& name, const FieldList& fields, const QList<FieldValues>& rows);
     // The handle of record `number` of the session's open ledger (store/ledger_record.h).
     LedgerRecord ledgerRecord(int number) { return ledgerRecordAt(session.engine, number); }
 
