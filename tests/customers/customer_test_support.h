@@ -50,17 +50,6 @@ public:
                                          {ledger::用户地址, row.address}}));
         engine().first();
     }
-
-    // The ledger's names in record order; the current record stays where it was.
-    QStringList ledgerNames() {
-        must(engine().setCurrent(kLedgerAlias));
-        const int place = engine().recordNumber();
-        QStringList names;
-        for (engine().first(); !engine().atEnd(); engine().skip())
-            names << engine().read(ledger::用户名称).toString();
-        engine().goTo(place);
-        return names;
-    }
 };
 
 // The boxes of a customer that adding accepts as they stand.

@@ -83,6 +83,17 @@ void ProgramFolder::start() {
     openUsersTable(session.engine, path());
 }
 
+QStringList ProgramFolder::ledgerNames() {
+    TableEngine& engine = session.engine;
+    require(engine.setCurrent(kLedgerAlias), "ledger not current");
+    const int place = engine.recordNumber();
+    QStringList names;
+    for (engine.first(); !engine.atEnd(); engine.skip())
+        names << engine.read(ledger::用户名称).toString();
+    engine.goTo(place);
+    return names;
+}
+
 void ProgramFolder::openNewLedger() {
     require(createLedger(file(kLedgerFile)) && session.engine.open(file(kLedgerFile), kLedgerAlias),
             "ledger not made");

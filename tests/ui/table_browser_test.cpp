@@ -320,11 +320,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
     browser.menuItem(P({"完成修改", "更新到数据库"}))->trigger();
     QCOMPARE(reordered.count(), 1);
     QCOMPARE(office.dialogs.texts(Kind::Inform).last(), QStringLiteral("数据库已按用户ID排序完毕"));
-    must(e.setCurrent(kLedgerAlias));
-    QStringList names;
-    for (e.first(); !e.atEnd(); e.skip())
-        names << e.read(ledger::用户名称).toString();
-    QCOMPARE(names,
+    QCOMPARE(office.ledgerNames(),
              (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
 }
 
