@@ -38,12 +38,12 @@ TEST(AdjustPrices, ChangesEveryMatchingPriceAndCountsEachOne) {
 
 TEST(AdjustPrices, ZeroEndsWithoutAWord) {
     BatchRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     run.dialogs.answerNumber(0);
     EXPECT_EQ(adjustPrices(run.folder.session, run.dialogs, run.clock), BatchResult::Unchanged);
     run.dialogs.answerNumber(0.95).answerNumber(0.00000001);
     EXPECT_EQ(adjustPrices(run.folder.session, run.dialogs, run.clock), BatchResult::Unchanged);
-    EXPECT_EQ(run.all(), before);
+    EXPECT_EQ(run.folder.records(), before);
     EXPECT_TRUE(run.dialogs.texts(Kind::Inform).isEmpty());
     EXPECT_TRUE(run.dialogs.texts(Kind::Warn).isEmpty());
     EXPECT_TRUE(run.archives().isEmpty());

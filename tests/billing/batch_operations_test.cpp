@@ -1,5 +1,4 @@
 #include "billing/batch_test_support.h"
-#include "billing/step_hook.h"
 #include "support/scripted_dialogs.h"
 
 #include <cmath>
@@ -81,10 +80,10 @@ TEST(BatchOperations, CancelNoAndBadInputChangeNothing) {
         SCOPED_TRACE(c.what);
         BatchRun run;
         run.folder.session.logText = QStringLiteral("日志\r\n");
-        const auto before = run.all();
+        const auto before = run.folder.records();
         c.answers(run.dialogs);
         EXPECT_EQ(runOp(c.op, run), BatchResult::Unchanged);
-        EXPECT_EQ(run.all(), before);
+        EXPECT_EQ(run.folder.records(), before);
         EXPECT_EQ(run.folder.session.logText, QStringLiteral("日志\r\n"));
         EXPECT_TRUE(run.archives().isEmpty());
         EXPECT_EQ(run.dialogs.texts(Kind::Warn),
@@ -113,22 +112,22 @@ TEST(BatchOperations, AFailedWriteOrAStopUndoesTheWholeBatch) {
         // The file refuses the write of 营价: 生价 stays as well.
         BatchRun run;
         refuseCommercialPrice(run.folder);
-        const auto before = run.all();
+        const auto before = run.folder.records();
         run.dialogs.answerNumber(0.95).answerNumber(1).answerYes();
         EXPECT_EQ(runOp(Op::Adjust, run), BatchResult::Failed);
-        EXPECT_EQ(run.all(), before);
+        EXPECT_EQ(run.folder.records(), before);
         EXPECT_EQ(run.dialogs.texts(Kind::Warn),
                   QStringList{QStringLiteral("价格调整没有完成,用户数据未作任何改动")});
         EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
     }
     {
         BatchRun run;
-        const auto before = run.all();
+        const auto before = run.folder.records();
         run.dialogs.answerText(QStringLiteral("王五"))
             .answerText(QStringLiteral("李四"))
             .answerYes();
         EXPECT_EQ(runOp(Op::Manager, run, [](int, int) { return false; }), BatchResult::Failed);
-        EXPECT_EQ(run.all(), before);
+        EXPECT_EQ(run.folder.records(), before);
         EXPECT_EQ(run.dialogs.texts(Kind::Warn),
                   QStringList{QStringLiteral("管户变更已中止,用户数据未作任何改动")});
     }
@@ -137,10 +136,10 @@ TEST(BatchOperations, AFailedWriteOrAStopUndoesTheWholeBatch) {
         BatchRun run;
         ASSERT_TRUE(writeFileAtomic(run.folder.file(QStringLiteral("12")), "not a folder"));
         run.folder.session.logText = QStringLiteral("日志\r\n");
-        const auto before = run.all();
+        const auto before = run.folder.records();
         run.dialogs.answerYes();
         EXPECT_EQ(runOp(Op::NewYear, run), BatchResult::Failed);
-        EXPECT_EQ(run.all(), before);
+        EXPECT_EQ(run.folder.records(), before);
         EXPECT_EQ(run.folder.session.logText, QStringLiteral("日志\r\n"));
         EXPECT_EQ(run.dialogs.texts(Kind::Warn),
                   QStringList{QStringLiteral("操作前的数据未能备份(请检查磁盘空间),为了数据安全,"
@@ -153,22 +152,12 @@ TEST(BatchOperations, ACrashBeforeTheCommitLeavesEveryRecordAsItWas) {
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         BatchRun run;
-        const auto before = run.all();
-        run.folder.session.engine.closeAll();
-        const int status = runInChild(step, [&](int stopAt) {
-            setBillingStepHook([stopAt](int at) {
-                if (at == stopAt)
-                    _exit(9);
-            });
-            Session& session = run.folder.session;
-            if (!openLedger(session.engine, session.programFolder))
-                _exit(2);
+        const auto before = run.folder.records();
+        ASSERT_TRUE(crashedAtStep(run.folder, step, [&](Session&) {
             run.dialogs.answerYes();
             runOp(Op::NewYear, run);
-        });
-        ASSERT_EQ(status, 9);
-        ASSERT_TRUE(openLedger(run.folder.session.engine, run.folder.path()));
-        const auto after = run.all();
+        }));
+        const auto after = run.folder.records();
         if (step <= 2) {
             EXPECT_EQ(after, before);
         } else {

@@ -43,12 +43,6 @@ struct Batch {
                                [this](const Sheet& receipt, int) { receipts << receipt; });
     }
     double balance(int record) { return folder.read(record, ledger::用户欠费).toDouble(); }
-    QList<QList<QVariant>> all() {
-        QList<QList<QVariant>> records;
-        for (int i = 1; i <= folder.session.engine.recordCount(); ++i)
-            records << folder.record(i);
-        return records;
-    }
 };
 
 TEST(BatchSettlement, SettlesTheWholeYuanLikeACounterPayment) {
@@ -186,7 +180,7 @@ TEST(BatchSettlement, NothingIsBookedUnlessTheClerkConfirmsWhomAndHowMuch) {
         Batch batch({35.6, 0.5, 12.2});
         batch.folder.session.windowMode = WindowMode::None;
         batch.folder.session.batchViewingStopped = true;
-        const auto before = batch.all();
+        const auto before = batch.folder.records();
         batch.dialogs.answerInteger(3);
         yes ? batch.dialogs.answerYes() : batch.dialogs.answerNo();
         const BatchSettlementOutcome outcome = batch.run(1);
@@ -201,7 +195,7 @@ TEST(BatchSettlement, NothingIsBookedUnlessTheClerkConfirmsWhomAndHowMuch) {
             continue;
         }
         EXPECT_EQ(outcome.result, Result::Declined);
-        EXPECT_EQ(batch.all(), before);
+        EXPECT_EQ(batch.folder.records(), before);
         EXPECT_FALSE(outcome.archive);
         EXPECT_TRUE(batch.receipts.isEmpty());
         EXPECT_TRUE(batch.dialogs.texts(Kind::Inform).isEmpty());
@@ -228,7 +222,7 @@ TEST(BatchSettlement, BadCountsAndCancelsChangeNothing) {
     };
     for (const Case& c : cases) {
         Batch batch({12, 30});
-        const auto before = batch.all();
+        const auto before = batch.folder.records();
         if (c.from > 0 && c.n)
             batch.dialogs.answerInteger(*c.n);
         else if (c.from > 0)
@@ -237,7 +231,7 @@ TEST(BatchSettlement, BadCountsAndCancelsChangeNothing) {
         EXPECT_EQ(outcome.result, c.result) << c.what;
         EXPECT_EQ(outcome.settled, 0) << c.what;
         EXPECT_FALSE(outcome.archive) << c.what;
-        EXPECT_EQ(batch.all(), before) << c.what;
+        EXPECT_EQ(batch.folder.records(), before) << c.what;
         EXPECT_EQ(batch.dialogs.texts(Kind::Inform),
                   c.message.isEmpty() ? QStringList() : QStringList(c.message))
             << c.what;
@@ -249,41 +243,34 @@ TEST(BatchSettlement, BadCountsAndCancelsChangeNothing) {
 // each receipt handed on stands for a committed booking.
 struct Crash {
     Batch batch{{12.5, 30.25, 7}};
-    QList<QList<QVariant>> before = batch.all();
+    QList<QList<QVariant>> before = batch.folder.records();
 
-    int run(int step, int nth, bool viewing) {
-        Session& session = batch.folder.session;
-        session.batchViewingStopped = !viewing;
+    ::testing::AssertionResult run(int step, int nth, bool viewing) {
+        batch.folder.session.batchViewingStopped = !viewing;
         batch.confirmCount(3);
         if (viewing)
             batch.dialogs.answerYes().answerYes().answerYes();
-        session.engine.closeAll();
         const QString receipts = batch.folder.file(QStringLiteral("receipts.txt"));
-        const int status = runInChild(step, [&](int stopAt) {
-            int seen = 0;
-            setBillingStepHook([stopAt, nth, &seen](int at) {
-                if (at == stopAt && ++seen == nth)
-                    _exit(9);
-            });
-            if (!openLedger(session.engine, session.programFolder))
-                _exit(2);
-            batchSettlement(session, ledgerRecordAt(session.engine, 1), batch.dialogs, batch.clock,
-                            [&](const Sheet& sheet, int) {
-                                QFile file(receipts);
-                                file.open(QIODevice::Append);
-                                file.write(sheet.text(3, 2).toUtf8() + "\n");
-                                file.flush();
-                            });
-        });
-        EXPECT_TRUE(openLedger(session.engine, session.programFolder));
+        const ::testing::AssertionResult crashed = crashedAtStep(
+            batch.folder, step,
+            [&](Session& session) {
+                batchSettlement(session, ledgerRecordAt(session.engine, 1), batch.dialogs,
+                                batch.clock, [&](const Sheet& sheet, int) {
+                                    QFile file(receipts);
+                                    file.open(QIODevice::Append);
+                                    file.write(sheet.text(3, 2).toUtf8() + "\n");
+                                    file.flush();
+                                });
+            },
+            nth);
         QFile file(receipts);
         file.open(QIODevice::ReadOnly);
         receiptNames = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        return status;
+        return crashed;
     }
     // Which customers are settled; fails on any customer half settled.
     QList<bool> settled() {
-        const auto after = batch.all();
+        const auto after = batch.folder.records();
         const double paid[] = {12, 30, 7};
         QList<bool> result;
         for (int i = 0; i < 3; ++i) {
@@ -311,7 +298,7 @@ TEST(BatchSettlement, CrashWhileViewingLeavesEarlierCustomersSettled) {
     // Each customer commits on its own while the receipts are viewed.
     for (int step : {2, 4}) {
         Crash crash;
-        ASSERT_EQ(crash.run(step, 2, true), 9) << step;
+        ASSERT_TRUE(crash.run(step, 2, true)) << step;
         const bool second = step == 4;
         EXPECT_EQ(crash.settled(), (QList<bool>{true, second, false})) << step;
         EXPECT_EQ(crash.receiptNames, QStringList({QStringLiteral("A")})) << step;
@@ -321,11 +308,11 @@ TEST(BatchSettlement, CrashWhileViewingLeavesEarlierCustomersSettled) {
 TEST(BatchSettlement, CrashInAGroupTakesTheWholeGroupBack) {
     // Viewing stopped: the three commit together, their receipts only after the commit.
     Crash crash;
-    ASSERT_EQ(crash.run(2, 3, false), 9);
+    ASSERT_TRUE(crash.run(2, 3, false));
     EXPECT_EQ(crash.settled(), (QList<bool>{false, false, false}));
     EXPECT_TRUE(crash.receiptNames.isEmpty());
     Crash late;
-    ASSERT_EQ(late.run(4, 1, false), 9);
+    ASSERT_TRUE(late.run(4, 1, false));
     EXPECT_EQ(late.settled(), (QList<bool>{true, true, true}));
     EXPECT_TRUE(late.receiptNames.isEmpty()); // committed, the crash before the receipts
 }
@@ -336,7 +323,7 @@ TEST(BatchSettlement, CrashInAGroupTakesTheWholeGroupBack) {
 TEST(BatchSettlement, AFailedWriteStopsTheWalkAndCountsTheRest) {
     Batch batch({5, 6, 7, 8});
     Session& session = batch.folder.session;
-    const QList<QList<QVariant>> before = batch.all();
+    const QList<QList<QVariant>> before = batch.folder.records();
     {
         FailingVfs failing(FailingVfs::Mode::EveryWriteOnceArmed);
         session.engine.closeAll();
@@ -360,7 +347,7 @@ TEST(BatchSettlement, AFailedWriteStopsTheWalkAndCountsTheRest) {
         session.engine.closeAll();
     }
     ASSERT_TRUE(openLedger(session.engine, session.programFolder));
-    EXPECT_EQ(batch.all(), before);
+    EXPECT_EQ(batch.folder.records(), before);
 }
 
 } // namespace

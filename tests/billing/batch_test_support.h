@@ -42,14 +42,6 @@ struct BatchRun {
         folder.goTo(2);
         folder.session.returnPosition = 2;
     }
-    QList<QList<QVariant>> all() {
-        QList<QList<QVariant>> records;
-        const int keep = folder.session.engine.recordNumber();
-        for (int i = 1; i <= folder.session.engine.recordCount(); ++i)
-            records << folder.record(i);
-        folder.goTo(keep);
-        return records;
-    }
     // The safety archives of the month folder of the clock.
     QStringList archives() const {
         return QDir(folder.file(QStringLiteral("12")))

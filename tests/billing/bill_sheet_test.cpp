@@ -43,7 +43,7 @@ TEST(BillSheet, PreviewOfTheCurrentRecord) {
     folder.goTo(0);
     const Sheet p =
         feePreviewSheet(folder.session, folder.ledgerRecord(1), QDate(2008, 11, 3), 255);
-    const std::tuple<int, int, const char16_t*> cells[] = {
+    const CellText cells[] = {
         {1, 2, u"Meretonxx供气公司气费预览"},
         {2, 5, u"  单位:元 方  №: 00000000"},
         {3, 6, u"气费月份 08.9.1 - 08.10.1"},
@@ -66,8 +66,7 @@ TEST(BillSheet, PreviewOfTheCurrentRecord) {
         {11, 1, u"实收金额(大写)"},
         {12, 5, u"2008年11月3日"},
     };
-    for (const auto& [row, column, text] : cells)
-        EXPECT_EQ(p.text(row, column), QString::fromUtf16(text)) << row << "," << column;
+    expectCells(p, cells);
     EXPECT_EQ(p.cell(5, 2).textColour, 255);
     EXPECT_EQ(p.cell(1, 2).textColour, 128);
     EXPECT_TRUE(p.cell(3, 2).editable);

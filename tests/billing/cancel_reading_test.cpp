@@ -1,6 +1,5 @@
 #include "billing/batch_test_support.h"
 #include "billing/meter_reading.h"
-#include "billing/step_hook.h"
 #include "platform/numbers.h"
 #include "store/log_file.h"
 #include "support/scripted_dialogs.h"
@@ -30,34 +29,26 @@ TEST(CancelReading, PutsTheRecordBackInItsPlaceForFirstMiddleAndLast) {
     for (int record = 1; record <= 3; ++record) {
         SCOPED_TRACE(record);
         BatchRun run;
-        const auto before = run.all();
+        const auto before = run.folder.records();
         read(run, record);
-        ASSERT_NE(run.all(), before);
-        run.dialogs.answerYes();
-        EXPECT_EQ(cancel(run, record), BatchResult::Done);
-        EXPECT_EQ(run.all(), before);
-        EXPECT_EQ(run.folder.session.engine.recordNumber(), record);
-        const QStringList asked = run.dialogs.texts(Kind::AskYesNo);
-        ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked.first().startsWith(QStringLiteral("注意:检测到备份文件的时间为")));
-        EXPECT_TRUE(asked.first().endsWith(
+        ASSERT_NE(run.folder.records(), before);
+        expectCancelPutsBack(
+            run.folder, run.dialogs, record, before,
+            [&] { return cancel(run, record) == BatchResult::Done; },
+            QStringLiteral("注意:检测到备份文件的时间为"),
             QStringLiteral(",您欲将用户 %1 的数据恢复到本次抄表以前状态?别忘了重新抄表哦 ＾＿＾")
-                .arg(run.folder.read(record, ledger::用户名称).toString())));
-        // The copy stays: cancelling again gives the same record.
-        run.dialogs.answerYes();
-        EXPECT_EQ(cancel(run, record), BatchResult::Done);
-        EXPECT_EQ(run.all(), before);
+                .arg(run.folder.read(record, ledger::用户名称).toString()));
     }
 }
 
 TEST(CancelReading, NoCopyChangesNothing) {
     BatchRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     EXPECT_EQ(cancel(run, 2), BatchResult::Unchanged);
     EXPECT_EQ(run.dialogs.texts(Kind::Inform),
               QStringList{QStringLiteral("没有找到该用户的抄表备份数据,本功能仅在用户抄表后有效,"
                                          "请确认该用户刚才是否已抄表")});
-    EXPECT_EQ(run.all(), before);
+    EXPECT_EQ(run.folder.records(), before);
     EXPECT_TRUE(run.folder.session.logText.isEmpty());
 }
 
@@ -73,19 +64,9 @@ TEST(CancelReading, TwoCustomersOfOneNameEachGetTheirOwnRecordBack) {
                                {{ledger::用户欠费, 400.0},
                                 {ledger::本次表数, 50.0},
                                 {ledger::用户地址, QStringLiteral("西山4号")}});
-        const auto before = run.all();
-        read(run, 1);
-        const auto firstRead = run.all();
-        read(run, 4);
-        const auto bothRead = run.all();
-
-        run.dialogs.answerYes();
-        EXPECT_EQ(cancel(run, 1), BatchResult::Done);
-        EXPECT_EQ(run.all(), (QList{before.at(0), bothRead.at(1), bothRead.at(2), bothRead.at(3)}));
-        EXPECT_EQ(run.folder.session.engine.recordNumber(), 1);
-        run.dialogs.answerYes();
-        EXPECT_EQ(cancel(run, 4), BatchResult::Done);
-        EXPECT_EQ(run.all(), (QList{before.at(0), before.at(1), before.at(2), firstRead.at(3)}));
+        expectEachCancelTakesItsOwnCopy(
+            run.folder, run.dialogs, [&](int record) { read(run, record); },
+            [&](int record) { return cancel(run, record) == BatchResult::Done; });
     }
 }
 
@@ -110,24 +91,14 @@ TEST(CancelReading, ACrashAtAnyStepLeavesOneWholeRecord) {
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         BatchRun run;
-        const auto before = run.all();
+        const auto before = run.folder.records();
         read(run, 2);
-        const auto readState = run.all();
-        run.folder.session.engine.closeAll();
-        const int status = runInChild(step, [&](int stopAt) {
-            setBillingStepHook([stopAt](int at) {
-                if (at == stopAt)
-                    _exit(9);
-            });
-            Session& session = run.folder.session;
-            if (!openLedger(session.engine, session.programFolder))
-                _exit(2);
+        const auto readState = run.folder.records();
+        ASSERT_TRUE(crashedAtStep(run.folder, step, [&](Session&) {
             run.dialogs.answerYes();
             cancel(run, 2);
-        });
-        ASSERT_EQ(status, 9);
-        ASSERT_TRUE(openLedger(run.folder.session.engine, run.folder.path()));
-        EXPECT_EQ(run.all(), step <= 2 ? readState : before);
+        }));
+        EXPECT_EQ(run.folder.records(), step <= 2 ? readState : before);
     }
 }
 

@@ -29,10 +29,10 @@ TEST(ChangeAccountManager, RenamesExactMatchesOnly) {
 
 TEST(ChangeAccountManager, NoMatchCountsZero) {
     BatchRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     run.dialogs.answerText(QStringLiteral("无此人")).answerText(QStringLiteral("李四")).answerYes();
     EXPECT_EQ(changeAccountManager(run.folder.session, run.dialogs, run.clock), BatchResult::Done);
-    EXPECT_EQ(run.all(), before);
+    EXPECT_EQ(run.folder.records(), before);
     ASSERT_EQ(run.dialogs.texts(Kind::Inform).size(), 1);
     EXPECT_TRUE(run.dialogs.texts(Kind::Inform)
                     .first()

@@ -7,6 +7,16 @@ namespace {
 
 using Focus = ReadingOutcome::Focus;
 
+// A refusal exactly where a message is expected, with that message and focus.
+template <typename Refusal, typename FocusType>
+void expectRefusal(const std::optional<Refusal>& refusal, const QString& message, FocusType focus) {
+    ASSERT_EQ(refusal.has_value(), !message.isEmpty());
+    if (refusal) {
+        EXPECT_EQ(refusal->message, message);
+        EXPECT_EQ(refusal->focus, focus);
+    }
+}
+
 TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
     const QString date = QStringLiteral("请填写正确的抄表日期");
     const QString reading = QStringLiteral("请填写正确的本次表码");
@@ -37,12 +47,7 @@ TEST(InputChecks, ReadingBoxesAreRefusedWithTheirMessageAndFocus) {
         SCOPED_TRACE(c.newReading);
         ReadingBoxes boxes{QStringLiteral("张三"), QString::fromUtf8(c.newReading),
                            QString::fromUtf8(c.previousReading), c.date};
-        const auto refusal = checkReadingBoxes(boxes);
-        ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
-        if (refusal) {
-            EXPECT_EQ(refusal->message, c.message);
-            EXPECT_EQ(refusal->focus, c.focus);
-        }
+        expectRefusal(checkReadingBoxes(boxes), c.message, c.focus);
     }
 }
 
@@ -81,13 +86,9 @@ TEST(InputChecks, PaymentBoxesAreRefusedWithTheirMessageAndFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fee) + " / " + c.cash);
-        const auto refusal = checkPaymentBoxes(
-            {QString::fromUtf8(c.fee), QString::fromUtf8(c.cash)}, Fen::fromYuan(c.lateFee));
-        ASSERT_EQ(refusal.has_value(), !c.message.isEmpty());
-        if (refusal) {
-            EXPECT_EQ(refusal->message, c.message);
-            EXPECT_EQ(refusal->focus, c.focus);
-        }
+        expectRefusal(checkPaymentBoxes({QString::fromUtf8(c.fee), QString::fromUtf8(c.cash)},
+                                        Fen::fromYuan(c.lateFee)),
+                      c.message, c.focus);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "billing/billing_test_support.h"
 #include "billing/meter_reading.h"
-#include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -354,22 +353,12 @@ TEST(MeterReading, CrashAtAnyStepLeavesTheRecordWholeBeforeOrAfter) {
         SCOPED_TRACE(step);
         Reading reading({{ledger::分月止码, QStringLiteral("旧\r\n")}});
         const QList<QVariant> before = reading.folder.record(1);
-        reading.folder.session.engine.closeAll();
-        const int status = runInChild(step, [&](int stopAt) {
-            setBillingStepHook([stopAt](int at) {
-                if (at == stopAt)
-                    _exit(9);
-            });
-            Session& session = reading.folder.session;
-            if (!openLedger(session.engine, session.programFolder))
-                _exit(2);
+        ASSERT_TRUE(crashedAtStep(reading.folder, step, [&](Session& session) {
             postMeterReading(session, ledgerRecordAt(session.engine, 1),
                              {QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("100"),
                               QStringLiteral("20080920")},
                              reading.dialogs, reading.clock);
-        });
-        ASSERT_EQ(status, 9);
-        ASSERT_TRUE(openLedger(reading.folder.session.engine, reading.folder.path()));
+        }));
         const QList<QVariant> after = reading.folder.record(1);
         if (step <= 2) {
             EXPECT_EQ(after, before);

@@ -14,11 +14,11 @@ TEST(NewYearCarryOver, ZeroesTheYearTotalsAndRotatesTheLog) {
     session.logText = QStringLiteral("旧的一行    2026年1月1日8时0分0秒\r\n");
     ASSERT_TRUE(saveLog(run.folder.path(), session.logText));
     ASSERT_TRUE(writeFileAtomic(run.folder.file(QStringLiteral("旧日志.txt")), "older"));
-    const auto before = run.all();
+    const auto before = run.folder.records();
 
     run.dialogs.answerYes();
     EXPECT_EQ(newYearCarryOver(session, run.dialogs, run.clock), BatchResult::Done);
-    const auto after = run.all();
+    const auto after = run.folder.records();
     for (int record = 0; record < 3; ++record) {
         for (int field = 1; field <= ledger::kFieldCount; ++field) {
             const bool zeroed = field == ledger::本年已交 || field == ledger::照度 ||
@@ -44,11 +44,11 @@ TEST(NewYearCarryOver, ZeroesTheYearTotalsAndRotatesTheLog) {
 
 TEST(NewYearCarryOver, NoSaysSoAndAnEmptyLedgerStillRotates) {
     BatchRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     run.dialogs.answerNo();
     EXPECT_EQ(newYearCarryOver(run.folder.session, run.dialogs, run.clock), BatchResult::Unchanged);
     EXPECT_EQ(run.dialogs.texts(Kind::Inform), QStringList{QStringLiteral("没有结转")});
-    EXPECT_EQ(run.all(), before);
+    EXPECT_EQ(run.folder.records(), before);
     EXPECT_TRUE(run.archives().isEmpty());
 
     LedgerFolder empty;

@@ -28,12 +28,6 @@ struct CancelRun {
                                 {ledger::备, QStringLiteral("旧交费\r\n")},
                                 {ledger::分月止码, QStringLiteral("旧抄表\r\n")}});
     }
-    QList<QList<QVariant>> all() {
-        QList<QList<QVariant>> records;
-        for (int i = 1; i <= folder.session.engine.recordCount(); ++i)
-            records << folder.record(i);
-        return records;
-    }
     void pay(int record) {
         ASSERT_EQ(postPayment(folder.session, folder.ledgerRecord(record),
                               {QStringLiteral("60"), QStringLiteral("60")},
@@ -50,39 +44,30 @@ TEST(CancelPayment, RestoresTheRecordInPlaceForFirstMiddleAndLast) {
     for (int record = 1; record <= 3; ++record) {
         SCOPED_TRACE(record);
         CancelRun run;
-        const auto before = run.all();
+        const auto before = run.folder.records();
         run.pay(record);
-        ASSERT_NE(run.all(), before);
-        run.dialogs.answerYes();
-        EXPECT_TRUE(run.cancel(record));
-        EXPECT_EQ(run.all(), before);
-        EXPECT_EQ(run.folder.session.engine.recordNumber(), record);
-        const QStringList asked = run.dialogs.texts(Kind::AskYesNo);
-        ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked.first().startsWith(QStringLiteral("注意:检测到备份文件为")));
-        EXPECT_TRUE(asked.first().endsWith(
+        ASSERT_NE(run.folder.records(), before);
+        expectCancelPutsBack(
+            run.folder, run.dialogs, record, before, [&] { return run.cancel(record); },
+            QStringLiteral("注意:检测到备份文件为"),
             QStringLiteral(
                 ",您欲将用户 用户%1 的数据恢复到本次收费以前状态?别忘了重新收费哦 ＾＿＾")
-                .arg(record)));
-        // The copy stays: a second cancel restores the same state again.
-        run.dialogs.answerYes();
-        EXPECT_TRUE(run.cancel(record));
-        EXPECT_EQ(run.all(), before);
+                .arg(record));
     }
 }
 
 TEST(CancelPayment, NoCopyOrNoLeavesTheLedgerAlone) {
     CancelRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     EXPECT_FALSE(run.cancel(2));
     EXPECT_EQ(run.dialogs.texts(Kind::Inform),
               QStringList{QStringLiteral("没有找到该用户的交费备份数据,本功能仅在用户交费后有效,"
                                          "请确认刚才该用户是否已交费")});
     run.pay(2);
-    const auto paid = run.all();
+    const auto paid = run.folder.records();
     run.dialogs.answerNo();
     EXPECT_FALSE(run.cancel(2));
-    EXPECT_EQ(run.all(), paid);
+    EXPECT_EQ(run.folder.records(), paid);
     EXPECT_EQ(run.folder.session.engine.recordNumber(), 2);
     EXPECT_NE(paid, before);
 }
@@ -100,19 +85,9 @@ TEST(CancelPayment, TwoCustomersOfOneNameEachGetTheirOwnRecordBack) {
                                {{ledger::用户欠费, 400.0},
                                 {ledger::本次表数, 5100.0},
                                 {ledger::用户地址, QStringLiteral("西山4号")}});
-        const auto before = run.all();
-        run.pay(1);
-        const auto firstPaid = run.all();
-        run.pay(4);
-        const auto bothPaid = run.all();
-
-        run.dialogs.answerYes();
-        EXPECT_TRUE(run.cancel(1));
-        EXPECT_EQ(run.all(), (QList{before.at(0), bothPaid.at(1), bothPaid.at(2), bothPaid.at(3)}));
-        EXPECT_EQ(run.folder.session.engine.recordNumber(), 1);
-        run.dialogs.answerYes();
-        EXPECT_TRUE(run.cancel(4));
-        EXPECT_EQ(run.all(), (QList{before.at(0), before.at(1), before.at(2), firstPaid.at(3)}));
+        expectEachCancelTakesItsOwnCopy(
+            run.folder, run.dialogs, [&](int record) { run.pay(record); },
+            [&](int record) { return run.cancel(record); });
     }
 }
 
@@ -130,14 +105,14 @@ TEST(CancelPayment, ANamedCopyThatMayBeAnotherCustomersIsNotFound) {
         QDir(run.folder.file(kPaymentUndoFolder))
             .filePath(namedUndoCopyFileName(QStringLiteral("用户1"))),
         run.folder.file(kPaymentUndoFolder + QStringLiteral("/~work.kvr"))));
-    const auto before = run.all();
+    const auto before = run.folder.records();
     run.dialogs.answerYes();
     EXPECT_FALSE(run.cancel(1));
     EXPECT_EQ(run.dialogs.texts(Kind::Inform),
               QStringList{QStringLiteral("没有找到该用户的交费备份数据,本功能仅在用户交费后有效,"
                                          "请确认刚才该用户是否已交费")});
     EXPECT_TRUE(run.dialogs.texts(Kind::AskYesNo).isEmpty());
-    EXPECT_EQ(run.all(), before);
+    EXPECT_EQ(run.folder.records(), before);
     EXPECT_EQ(engine.recordNumber(), 1);
     EXPECT_EQ(engine.currentAlias(), kLedgerAlias);
     EXPECT_FALSE(engine.isOpen(QStringLiteral("xdgja")));

@@ -1,6 +1,5 @@
 #include "billing/billing_test_support.h"
 #include "billing/payment.h"
-#include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/files.h"
 #include "store/log_file.h"
@@ -197,7 +196,7 @@ TEST(Payment, ReceiptCells) {
                                                PaymentTrigger::EnterInCashBox);
     ASSERT_EQ(outcome.result, Result::Posted);
     const Sheet& r = outcome.receipt;
-    const std::tuple<int, int, const char16_t*> cells[] = {
+    const CellText cells[] = {
         {1, 2, u"Meretonxx供气公司气费收据"},
         {2, 5, u" 单位:元 方  №: 00000000"},
         {3, 2, u"张三"},
@@ -230,8 +229,7 @@ TEST(Payment, ReceiptCells) {
         {11, 7, u"60"},
         {12, 5, u"2008年11月3日"},
     };
-    for (const auto& [row, column, text] : cells)
-        EXPECT_EQ(r.text(row, column), QString::fromUtf16(text)) << row << "," << column;
+    expectCells(r, cells);
     EXPECT_EQ(r.spanAt(3, 7), (SheetSpan{3, 6, 1, 2}));
     // Enter in the cash box appends the separator even to an empty reading record.
     EXPECT_TRUE(
@@ -397,21 +395,11 @@ TEST(Payment, CrashAtAnyStepIsAllOrNothingAndNumbersNeverRepeat) {
         Counter counter;
         ASSERT_TRUE(writeFileAtomic(counter.folder.file(kReceiptNumberFile), "41"));
         const QList<QVariant> before = counter.folder.record(1);
-        counter.folder.session.engine.closeAll();
-        const int status = runInChild(step, [&](int stopAt) {
-            setBillingStepHook([stopAt](int at) {
-                if (at == stopAt)
-                    _exit(9);
-            });
-            Session& session = counter.folder.session;
-            if (!openLedger(session.engine, session.programFolder))
-                _exit(2);
+        ASSERT_TRUE(crashedAtStep(counter.folder, step, [&](Session& session) {
             postPayment(session, ledgerRecordAt(session.engine, 1),
                         {QStringLiteral("60"), QStringLiteral("60")}, PaymentTrigger::OkButton,
                         counter.dialogs, counter.clock);
-        });
-        ASSERT_EQ(status, 9);
-        ASSERT_TRUE(openLedger(counter.folder.session.engine, counter.folder.path()));
+        }));
         const QList<QVariant> after = counter.folder.record(1);
         const bool booked = step >= 4;
         if (booked) {

@@ -7,12 +7,12 @@ namespace {
 
 TEST(ReplaceMeter, ReadingsStartFromZeroOnTheDayOfReplacement) {
     BatchRun run;
-    const auto before = run.all();
+    const auto before = run.folder.records();
     run.dialogs.answerYes();
     EXPECT_EQ(replaceMeter(run.folder.session, run.folder.ledgerRecord(3), run.dialogs, run.clock),
               BatchResult::Done);
     const QDateTime day = at(2026, 12, 13);
-    const auto after = run.all();
+    const auto after = run.folder.records();
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(run.folder.read(3, ledger::上次数).toDouble(), 0.0);

@@ -7,12 +7,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace vt {
+namespace vt::test {
 namespace {
 
-using test::addBoxes;
-using test::CustomerFolder;
-using test::kNow;
 using Kind = ScriptedDialogs::Kind;
 
 const QString kLoneSurrogate = QStringLiteral("张") + QChar(0xDC00);
@@ -155,7 +152,7 @@ TEST(CustomerInput, BadInputChangesNothingWhenAddingOrModifying) {
     for (const BadInput& c : badInputs()) {
         SCOPED_TRACE(c.label);
         CustomerFolder program;
-        program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
+        program.addRows(customerRows(1));
         const auto before = test::folderSnapshot(program.path());
         FixedClock clock(kNow);
         CustomerBoxes boxes =
@@ -226,4 +223,4 @@ TEST(CustomerInput, ArrearsAndBalanceMayBeNegativeAndMinusZeroIsZero) {
 }
 
 } // namespace
-} // namespace vt
+} // namespace vt::test

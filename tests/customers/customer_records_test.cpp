@@ -7,12 +7,9 @@
 
 #include <gtest/gtest.h>
 
-namespace vt {
+namespace vt::test {
 namespace {
 
-using test::addBoxes;
-using test::CustomerFolder;
-using test::kNow;
 using Kind = ScriptedDialogs::Kind;
 
 const QString kVillageMissing =
@@ -25,15 +22,20 @@ QDateTime day(int y, int m, int d, QTime time = QTime(0, 0)) {
 
 // ---- adding ----
 
-TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
-    CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
-    ScriptedDialogs dialogs;
+// 张三 (东风村2号, A02) added at the end of the ledger, with boxes that pass every check.
+CustomerOutcome addZhangSan(CustomerFolder& program, ScriptedDialogs& dialogs) {
     FixedClock clock(kNow);
-    const CustomerOutcome outcome = addCustomer(
+    return addCustomer(
         program.session,
         addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")),
         std::nullopt, dialogs, clock);
+}
+
+TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
+    CustomerFolder program;
+    program.addRows(customerRows(1));
+    ScriptedDialogs dialogs;
+    const CustomerOutcome outcome = addZhangSan(program, dialogs);
 
     EXPECT_TRUE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("恭喜您:用户 “张三” 添加成功!!!"));
@@ -85,14 +87,10 @@ TEST(AddCustomer, WritesTheNewRecordWithItsFollowUpValuesAndLogs) {
 // emptied as after an add.
 TEST(AddCustomer, AFailedAppendTellsTheClerk) {
     CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
+    program.addRows(customerRows(1));
     program.engine().close(kLedgerAlias);
     ScriptedDialogs dialogs;
-    FixedClock clock(kNow);
-    const CustomerOutcome outcome = addCustomer(
-        program.session,
-        addBoxes(QStringLiteral("张三"), QStringLiteral("东风村2号"), QStringLiteral("A02")),
-        std::nullopt, dialogs, clock);
+    const CustomerOutcome outcome = addZhangSan(program, dialogs);
     EXPECT_FALSE(outcome.changed);
     EXPECT_EQ(outcome.reminderText, QStringLiteral("添加不成功请重试!!!"));
     EXPECT_TRUE(program.session.logText.isEmpty());
@@ -286,9 +284,7 @@ TEST(AddCustomer, InsertBeforeBuildsTheNewOrderAndKeepsEveryRecordWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
         CustomerFolder program;
-        program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                         {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")},
-                         {QStringLiteral("丙"), QStringLiteral("3"), QStringLiteral("西山3号")}});
+        program.addRows(customerRows(3));
         TableEngine& engine = program.engine();
         for (int i = 1; i <= 3; ++i) {
             engine.goTo(i);
@@ -362,8 +358,7 @@ void writeDates(TableEngine& engine, const StoredCustomer& stored) {
 
 TEST(ModifyCustomer, RemarkOnlyKeepsBothDatesAndWritesTheRest) {
     CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                     {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")}});
+    program.addRows(customerRows(2));
     TableEngine& engine = program.engine();
     engine.goTo(2);
     const StoredCustomer stored;
@@ -500,7 +495,7 @@ TEST(ModifyCustomer, AnAddressWithoutVillageIsRefusedAndNoRecordMeansFailure) {
 
 TEST(DeleteCustomer, NoKeepsTheRecord) {
     CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
+    program.addRows(customerRows(1));
     ScriptedDialogs dialogs;
     dialogs.answerNo();
     FixedClock clock(kNow);
@@ -528,9 +523,7 @@ TEST(DeleteCustomer, PacksAtOnceAndTheNextFirstRecordCarriesTheAdministratorCopy
         SCOPED_TRACE(c.place);
         CustomerFolder program;
         program.writeUsersTable(test::withPasswords(QStringLiteral("admin")));
-        program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                         {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")},
-                         {QStringLiteral("丙"), QStringLiteral("3"), QStringLiteral("西山3号")}});
+        program.addRows(customerRows(3));
         TableEngine& engine = program.engine();
         ASSERT_TRUE(engine.write(ledger::hd, QByteArray("copy")));
         engine.goTo(c.place);
@@ -567,8 +560,7 @@ TEST(DeleteCustomer, PacksAtOnceAndTheNextFirstRecordCarriesTheAdministratorCopy
 // reaches 甲, and the delete asks nothing.
 TEST(DeleteCustomer, AHandleOfAnotherRecordModifiesAndDeletesNothing) {
     CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                     {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")}});
+    program.addRows(customerRows(2));
     TableEngine& engine = program.engine();
     for (const int record : {1, 2}) {
         engine.goTo(record);
@@ -596,7 +588,7 @@ TEST(DeleteCustomer, AHandleOfAnotherRecordModifiesAndDeletesNothing) {
 TEST(DeleteCustomer, TheLastCustomerGoneEmptiesTheAdministratorPassword) {
     CustomerFolder program;
     program.writeUsersTable(test::withPasswords(QStringLiteral("admin"), QStringLiteral("op1")));
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
+    program.addRows(customerRows(1));
     ScriptedDialogs dialogs;
     dialogs.answerYes();
     FixedClock clock(kNow);
@@ -617,4 +609,4 @@ TEST(DeleteCustomer, TheLastCustomerGoneEmptiesTheAdministratorPassword) {
 }
 
 } // namespace
-} // namespace vt
+} // namespace vt::test

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace vt {
+namespace vt::test {
 namespace {
 
-using test::CustomerFolder;
 using Kind = ScriptedDialogs::Kind;
 
 void fillLedger(CustomerFolder& program) {
@@ -111,4 +110,4 @@ TEST(SearchCustomers, TwoBoxesAreRefusedAndNoBoxKeepsTheOldList) {
 }
 
 } // namespace
-} // namespace vt
+} // namespace vt::test

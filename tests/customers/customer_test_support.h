@@ -20,6 +20,15 @@ struct LedgerRow {
     QString address;
 };
 
+// The first `count` of 甲 (number 1, 东风村1号), 乙 (2, 东风村2号) and 丙 (3, 西山3号).
+inline QList<LedgerRow> customerRows(qsizetype count) {
+    const QList<LedgerRow> rows = {
+        {QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
+        {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")},
+        {QStringLiteral("丙"), QStringLiteral("3"), QStringLiteral("西山3号")}};
+    return rows.first(count);
+}
+
 // A program folder with village groups in "pz.ini" and the ledger open as the main window
 // keeps it.
 class CustomerFolder : public ProgramFolder {
@@ -40,17 +49,6 @@ public:
                                          {ledger::用户编号, row.number},
                                          {ledger::用户地址, row.address}}));
         engine().first();
-    }
-
-    // The ledger's names in record order; the current record stays where it was.
-    QStringList ledgerNames() {
-        must(engine().setCurrent(kLedgerAlias));
-        const int place = engine().recordNumber();
-        QStringList names;
-        for (engine().first(); !engine().atEnd(); engine().skip())
-            names << engine().read(ledger::用户名称).toString();
-        engine().goTo(place);
-        return names;
     }
 };
 

@@ -11,12 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vt {
+namespace vt::test {
 namespace {
-
-using test::addBoxes;
-using test::CustomerFolder;
-using test::kNow;
 
 const QStringList kOld = test::names({"甲", "乙", "丙"});
 const QStringList kNew = test::names({"甲", "新", "乙", "丙"});
@@ -24,9 +20,7 @@ const QStringList kNew = test::names({"甲", "新", "乙", "丙"});
 // A ledger of three customers, each with a reading record, the first with the administrator
 // copy; closed, as a crashed run leaves it.
 void writeThree(CustomerFolder& program) {
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                     {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")},
-                     {QStringLiteral("丙"), QStringLiteral("3"), QStringLiteral("西山3号")}});
+    program.addRows(customerRows(3));
     TableEngine& engine = program.engine();
     for (int i = 1; i <= 3; ++i) {
         engine.goTo(i);
@@ -58,13 +52,20 @@ QStringList wholeLedger(const QString& folder) {
     return names;
 }
 
+// The boxes of the customer 新 (东风村9号, number 9) that the tests insert.
+CustomerBoxes newCustomerBoxes() {
+    return addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9"));
+}
+
+CustomerInputResult newCustomerInput() {
+    return readCustomerInput(newCustomerBoxes(), InputUse::Add);
+}
+
 bool insertBeforeSecond(Session& session) {
     ScriptedDialogs dialogs;
     FixedClock clock(kNow);
-    return addCustomer(
-               session,
-               addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
-               ledgerRecordAt(session.engine, 2), dialogs, clock)
+    return addCustomer(session, newCustomerBoxes(), ledgerRecordAt(session.engine, 2), dialogs,
+                       clock)
         .changed;
 }
 
@@ -89,9 +90,7 @@ TEST(LedgerInsert, AProcessKilledAtAnyMomentLeavesAWholeLedger) {
         if (child == 0) {
             Session session;
             session.programFolder = program.path();
-            const CustomerInputResult read = readCustomerInput(
-                addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
-                InputUse::Add);
+            const CustomerInputResult read = newCustomerInput();
             if (!read.input || !openLedger(session.engine, program.path()))
                 _exit(3);
             for (int i = 0; i < 5000; ++i) {
@@ -135,9 +134,7 @@ TEST(LedgerInsert, MarkedRecordsLeaveWithTheInsert) {
     ASSERT_TRUE(engine.markDeleted()); // 乙, as a delete cut short would leave it
 
     engine.goTo(3);
-    const CustomerInputResult read = readCustomerInput(
-        addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
-        InputUse::Add);
+    const CustomerInputResult read = newCustomerInput();
     ASSERT_TRUE(read.input);
     EXPECT_TRUE(insertCustomerBefore(program.session, 3, *read.input));
     // the live customers ahead of 丙 (甲 alone) stay ahead of the new one
@@ -169,10 +166,8 @@ TEST(LedgerInsert, AnInsertThatCannotRunLeavesTheLedgerAsItWasAndAtItsPlace) {
 
 TEST(LedgerInsert, AppendWritesTheRecordAndItsFollowUpsAsOneStep) {
     CustomerFolder program;
-    program.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")}});
-    const CustomerInputResult read = readCustomerInput(
-        addBoxes(QStringLiteral("新"), QStringLiteral("东风村9号"), QStringLiteral("9")),
-        InputUse::Add);
+    program.addRows(customerRows(1));
+    const CustomerInputResult read = newCustomerInput();
     ASSERT_TRUE(read.input);
     TableEngine& engine = program.engine();
     // An open step elsewhere refuses a second one: nothing is appended.
@@ -188,4 +183,4 @@ TEST(LedgerInsert, AppendWritesTheRecordAndItsFollowUpsAsOneStep) {
 }
 
 } // namespace
-} // namespace vt
+} // namespace vt::test

@@ -27,13 +27,7 @@ TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
         bool dropped;
     };
     const auto boxes = [] {
-        CustomerBoxes b;
-        b.name = QStringLiteral("新户");
-        b.number = QStringLiteral("9");
-        b.address = QStringLiteral("东风村9号");
-        b.previousReading = QStringLiteral("0");
-        b.readingDate = QStringLiteral("20080901");
-        return b;
+        return addBoxes(QStringLiteral("新户"), QStringLiteral("东风村9号"), QStringLiteral("9"));
     };
     const QList<Case> cases = {
         {"add",
@@ -71,8 +65,7 @@ TEST(PositionCaches, GoneOnceRecordsMoveKeptOtherwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CustomerFolder folder;
-        folder.addRows({{QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("东风村1号")},
-                        {QStringLiteral("乙"), QStringLiteral("2"), QStringLiteral("东风村2号")}});
+        folder.addRows(customerRows(2));
         for (const QString& name : {kNameIndexFile, kNumberIndexFile, kTreeCacheFile})
             ASSERT_TRUE(writeFileAtomic(folder.file(name), "cache"));
         ScriptedDialogs dialogs;

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace vt {
+namespace vt::test {
 namespace {
-
-using test::CustomerFolder;
 
 TreeCacheItem village(const QString& name, QList<TreeCacheItem> children = {}) {
     return TreeCacheItem{name, 0, 1, -1, std::move(children)};
@@ -129,4 +127,4 @@ TEST(CustomerSearchLists, ALedgerTooLargeForTheFilesKeepsItsListsInMemory) {
 }
 
 } // namespace
-} // namespace vt
+} // namespace vt::test

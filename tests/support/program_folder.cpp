@@ -83,6 +83,36 @@ void ProgramFolder::start() {
     openUsersTable(session.engine, path());
 }
 
+QStringList ProgramFolder::ledgerNames() {
+    TableEngine& engine = session.engine;
+    require(engine.setCurrent(kLedgerAlias), "ledger not current");
+    const int place = engine.recordNumber();
+    QStringList names;
+    for (engine.first(); !engine.atEnd(); engine.skip())
+        names << engine.read(ledger::用户名称).toString();
+    engine.goTo(place);
+    return names;
+}
+
+void ProgramFolder::openNewLedger() {
+    require(createLedger(file(kLedgerFile)) && session.engine.open(file(kLedgerFile), kLedgerAlias),
+            "ledger not made");
+}
+
+void ProgramFolder::writeList(const QString& name, const FieldList& fields,
+                              const QList<FieldValues>& rows) {
+    const QString alias = QStringLiteral("fill");
+    TableEngine& engine = session.engine;
+    require(TableEngine::create(file(name), fields) && engine.open(file(name), alias) &&
+                engine.beginStep(),
+            "list table not made");
+    for (const FieldValues& row : rows)
+        require(engine.append(row), "list row not appended");
+    require(engine.commitStep(), "list table not written");
+    engine.close(alias);
+    require(engine.setCurrent(kLedgerAlias), "ledger not current");
+}
+
 QList<QVariant> ProgramFolder::usersRecord() const {
     TempFolder copy;
     for (const QString& name : {QStringLiteral("daik.kvr"), QStringLiteral("daik.edt")})

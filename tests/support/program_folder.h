@@ -8,6 +8,7 @@
 #include "support/temp_folder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,16 @@ public:
     void writeLedger(int records, const QString& administratorCopy) const;
     // What the start of a run does with the users table.
     void start();
+    // An empty ledger, open and current in the session.
+    void openNewLedger();
+    // The list table `name` (as "qd.kvr") of `fields` holding `rows`, written in one step with the
+    // session's engine and closed again; the ledger stays the current table.
+    void writeList(const QString& name, const FieldList& fields, const QList<FieldValues>& rows);
     // The handle of record `number` of the session's open ledger (store/ledger_record.h).
     LedgerRecord ledgerRecord(int number) { return ledgerRecordAt(session.engine, number); }
+    // The names of the session's ledger in record order; the ledger becomes the current table,
+    // its current record stays where it was.
+    QStringList ledgerNames();
 
     // The users-table record read from copies of its files, leaving the files untouched.
     QList<QVariant> usersRecord() const;
@@ -62,18 +71,24 @@ public:
     Session session;
 };
 
+// The village groups of pz.ini in `programFolder`, in this order.
+void writeVillageGroups(const QString& programFolder, const QStringList& names);
+
 // One run of the program: a program folder with `role` logged in, and the test doubles of the
 // outside world.
 template <class DialogsType = ScriptedDialogs> struct ProgramRunOf : ProgramFolder {
     explicit ProgramRunOf(const QString& role = {}) { session.roleName = role; }
+    // The same with the clock at `now` and the village groups `villages` in pz.ini.
+    ProgramRunOf(const QString& role, const QDateTime& now, const QStringList& villages = {})
+        : ProgramRunOf(role) {
+        clock.set(now);
+        writeVillageGroups(path(), villages);
+    }
 
     DialogsType dialogs;
     FixedClock clock;
 };
 using ProgramRun = ProgramRunOf<>;
-
-// The village groups of pz.ini in `programFolder`, in this order.
-void writeVillageGroups(const QString& programFolder, const QStringList& names);
 
 // The users table as the first run leaves it between runs: blank passwords, closed and sealed.
 void writeBlankUsersTable(const QString& programFolder);

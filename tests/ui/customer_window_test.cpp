@@ -4,13 +4,13 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/ini_file.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 #include "support/must.h"
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_folder.h"
+#include "support/window_geometry.h"
 #include "ui/colors.h"
 #include "ui/customer_window.h"
 #include "ui/digit_keypad.h"
@@ -34,14 +34,11 @@ const QString kReadingReminder = QStringLiteral(
     "可将此户恢复到抄表前数据");
 
 // A program folder with a ledger of three customers, open at the one given.
-struct Office {
+struct Office : test::ProgramRun {
     explicit Office(int current = 2) {
-        session.programFolder = folder.path();
-        session.readingPauseMs = 0;
         session.monthlyGasLoss = 2.5f;
-        createLedger(folder.file(kLedgerFile));
+        openNewLedger();
         TableEngine& e = session.engine;
-        must(e.open(folder.file(kLedgerFile), kLedgerAlias));
         const QDateTime previous(QDate(2008, 8, 8), QTime(0, 0));
         const QDateTime latest(QDate(2008, 9, 8), QTime(0, 0));
         for (const char* name : {"张三", "李四", "王五"}) {
@@ -64,16 +61,7 @@ struct Office {
         }
         e.goTo(current);
     }
-    QString stored(const char* letter) const {
-        const QString l = QString::fromLatin1(letter);
-        return iniRead(folder.file(QStringLiteral("peizi.ini")), QStringLiteral("窗口2") + l,
-                       QStringLiteral("窗口2.") + l, QStringLiteral("none"));
-    }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
+    QString stored(const char* letter) const { return test::storedGeometry(path(), 2, letter); }
 };
 
 QPushButton* visibleAction(const W& w) {
@@ -90,11 +78,7 @@ QPushButton* visibleAction(const W& w) {
 }
 
 QRect scaled(const QRect& r, QSize to) {
-    const QSize from = W::designSize;
-    return QRect(int(r.x() * double(to.width()) / from.width()),
-                 int(r.y() * double(to.height()) / from.height()),
-                 int(r.width() * double(to.width()) / from.width()),
-                 int(r.height() * double(to.height()) / from.height()));
+    return test::scaledRect(r, W::designSize, to);
 }
 
 QStringList fields(const char* texts) {
@@ -113,6 +97,14 @@ double readingOf(Session& session, int record) {
 
 void pressEnter(QWidget* widget) {
     QTest::keyClick(widget, Qt::Key_Return);
+}
+
+// Types `reading` into 本期止码 and `date` into 抄录日期, each followed by Enter.
+void typeReadingAndDate(const W& w, const QString& reading, const QString& date) {
+    QTest::keyClicks(w.box(W::NewReadingBox), reading);
+    pressEnter(w.box(W::NewReadingBox));
+    QTest::keyClicks(w.box(W::RecordDateBox), date);
+    pressEnter(w.box(W::RecordDateBox));
 }
 
 } // namespace
@@ -432,10 +424,7 @@ private Q_SLOTS:
         QLineEdit* readingBox = w.box(W::NewReadingBox);
         QLineEdit* dateBox = w.box(W::RecordDateBox);
         const auto latestReading = [&o] { return readingOf(o.session, 2); };
-        QTest::keyClicks(readingBox, reading);
-        pressEnter(readingBox);
-        QTest::keyClicks(dateBox, date);
-        pressEnter(dateBox);
+        typeReadingAndDate(w, reading, date);
         QCOMPARE(w.focusWidget(), w.readingButton());
         pressEnter(w.readingButton());
         QCOMPARE(o.dialogs.texts(ScriptedDialogs::Kind::Inform).size(), 1);
@@ -467,10 +456,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLineEdit* readingBox = w.box(W::NewReadingBox);
         QLineEdit* dateBox = w.box(W::RecordDateBox);
-        QTest::keyClicks(readingBox, QStringLiteral("130"));
-        pressEnter(readingBox);
-        QTest::keyClicks(dateBox, QStringLiteral("20081008"));
-        pressEnter(dateBox);
+        typeReadingAndDate(w, QStringLiteral("130"), QStringLiteral("20081008"));
         QVERIFY(w.readingButton()->isDefault());
         readingBox->setFocus();
         readingBox->selectAll();

@@ -70,6 +70,13 @@ Sheet billSheet() {
     return s;
 }
 
+// The bill sheet in `view` at the size of the main window's grid, shown.
+void showBillSheet(GridView& view) {
+    view.resize(608, 376);
+    view.setSheet(billSheet());
+    view.show();
+}
+
 // A list like the table browser's: one header row, then numbered rows of one height.
 Sheet listSheet(int rows, int columns) {
     Sheet s(rows, columns);
@@ -158,9 +165,7 @@ private Q_SLOTS:
 
     void viewTakesSpansAndFillsItsArea() {
         GridView view;
-        view.resize(608, 376);
-        view.setSheet(billSheet());
-        view.show();
+        showBillSheet(view);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         QVERIFY(view.horizontalHeader()->isHidden());
@@ -204,9 +209,7 @@ private Q_SLOTS:
 
     void delegateDrawsEachSeamOnceAndNothingWhereThereIsNoBorder() {
         GridView view;
-        view.resize(608, 376);
-        view.setSheet(billSheet());
-        view.show();
+        showBillSheet(view);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QImage shot = view.viewport()->grab().toImage();
 
@@ -251,9 +254,7 @@ private Q_SLOTS:
 
     void signalsReportOneBasedCells() {
         GridView view;
-        view.resize(608, 376);
-        view.setSheet(billSheet());
-        view.show();
+        showBillSheet(view);
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QSignalSpy moved(&view, &GridView::currentCellChanged);
@@ -302,9 +303,7 @@ private Q_SLOTS:
     void cellsAreReadableByAccessibility() {
         GridView view;
         view.setAccessibleName(QStringLiteral("气费预览"));
-        view.resize(608, 376);
-        view.setSheet(billSheet());
-        view.show();
+        showBillSheet(view);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(grid);

@@ -39,9 +39,9 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 struct Run : test::ProgramRun {
-    Run() : test::ProgramRun(kAdministratorRole) {
-        clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        test::writeVillageGroups(folder.path(), {QStringLiteral("东村"), QStringLiteral("西村")});
+    Run()
+        : test::ProgramRun(kAdministratorRole, QDateTime(QDate(2008, 10, 25), QTime(10, 0)),
+                           {QStringLiteral("东村"), QStringLiteral("西村")}) {
         // 张三 paid today and owes 35.6; 李四 owes 12.2; 王五 has paid in advance.
         const QDateTime today(QDate(2008, 10, 25), QTime());
         test::LedgerBuilder(folder.path())

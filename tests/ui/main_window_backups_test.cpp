@@ -37,8 +37,7 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 struct Run : test::ProgramRun {
-    Run() : test::ProgramRun(kAdministratorRole) {
-        clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
+    Run() : test::ProgramRun(kAdministratorRole, QDateTime(QDate(2026, 12, 13), QTime(15, 30))) {
         // A program folder always has its users table; an archive without one is refused.
         test::writeBlankUsersTable(folder.path());
     }

@@ -37,9 +37,7 @@ using Kind = ScriptedDialogs::Kind;
 using test::WatchingDialogs;
 
 struct Run : test::ProgramRunOf<WatchingDialogs> {
-    Run() : ProgramRunOf(kAdministratorRole) {
-        clock.set(QDateTime(QDate(2026, 12, 13), QTime(15, 30)));
-    }
+    Run() : ProgramRunOf(kAdministratorRole, QDateTime(QDate(2026, 12, 13), QTime(15, 30))) {}
     // Three customers at 0.95 yuan, appended once the window has opened the ledger.
     void addCustomers() {
         TableEngine& engine = session.engine;

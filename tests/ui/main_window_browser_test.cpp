@@ -32,10 +32,9 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 struct Run : test::ProgramRun {
-    Run() : test::ProgramRun(kAdministratorRole) {
-        clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        test::writeVillageGroups(folder.path(), {QStringLiteral("东村")});
-    }
+    Run()
+        : test::ProgramRun(kAdministratorRole, QDateTime(QDate(2008, 10, 25), QTime(10, 0)),
+                           {QStringLiteral("东村")}) {}
 };
 
 // Runs `act` on the table browser as soon as the next command opens it, then closes it.
@@ -47,14 +46,6 @@ void whenBrowserOpens(const std::function<void(TableBrowser&)>& act, bool* ran) 
         *ran = true;
         browser->close();
     });
-}
-
-QStringList ledgerNames(TableEngine& e) {
-    must(e.setCurrent(kLedgerAlias));
-    QStringList names;
-    for (e.first(); !e.atEnd(); e.skip())
-        names << e.read(ledger::用户名称).toString();
-    return names;
 }
 
 } // namespace
@@ -91,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(ran);
         QCOMPARE(run.dialogs.texts(Kind::Inform),
                  (QStringList{kIdReorderInfo, QStringLiteral("数据库已按用户ID排序完毕")}));
-        QCOMPARE(ledgerNames(e),
+        QCOMPARE(run.ledgerNames(),
                  (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
         QCOMPARE(run.session.windowMode, WindowMode::GasLoss);
         QVERIFY(!TableEngine::exists(run.folder.file(QStringLiteral("qd.kvr"))));
@@ -101,17 +92,13 @@ private Q_SLOTS:
         Run run;
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
-        const QString list = run.folder.file(QStringLiteral("qd1.kvr"));
-        QVERIFY(TableEngine::create(list, {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                                           {QStringLiteral("用户名称"), FieldType::Text, 20},
-                                           {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                                           {QStringLiteral("上次数"), FieldType::Double, 0}}));
-        TableEngine& e = run.session.engine;
-        QVERIFY(e.open(list, QStringLiteral("fill")));
-        QVERIFY(e.append({{2, QStringLiteral("甲")}, {3, 12.5}, {4, 3.0}}));
-        QVERIFY(e.append({{2, QStringLiteral("乙")}, {3, 7.5}, {4, 4.0}}));
-        e.close(QStringLiteral("fill"));
-        must(e.setCurrent(kLedgerAlias));
+        run.writeList(QStringLiteral("qd1.kvr"),
+                      {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                       {QStringLiteral("用户名称"), FieldType::Text, 20},
+                       {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                       {QStringLiteral("上次数"), FieldType::Double, 0}},
+                      {{{2, QStringLiteral("甲")}, {3, 12.5}, {4, 3.0}},
+                       {{2, QStringLiteral("乙")}, {3, 7.5}, {4, 4.0}}});
         window.owingButton()->show();
 
         bool ran = false;

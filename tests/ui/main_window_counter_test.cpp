@@ -37,10 +37,10 @@ namespace {
 using Kind = ScriptedDialogs::Kind;
 
 struct Run : test::ProgramRun {
-    Run() : test::ProgramRun(kAdministratorRole) {
+    Run()
+        : test::ProgramRun(kAdministratorRole, QDateTime(QDate(2008, 10, 25), QTime(10, 0)),
+                           {QStringLiteral("东村"), QStringLiteral("西村")}) {
         session.deadlineDayText = QStringLiteral("15");
-        clock.set(QDateTime(QDate(2008, 10, 25), QTime(10, 0)));
-        test::writeVillageGroups(folder.path(), {QStringLiteral("东村"), QStringLiteral("西村")});
     }
 };
 

@@ -40,10 +40,10 @@ const QDate kToday(2008, 10, 25);
 // 25 customers of 东村: C1 paid today (administrator) with a journal and a reading record; C2
 // paid today too (operator one). Every customer but C3 owes 50.
 struct Run : test::ProgramRun {
-    Run() : test::ProgramRun(kAdministratorRole) {
+    Run()
+        : test::ProgramRun(kAdministratorRole, QDateTime(kToday, QTime(10, 0)),
+                           {QStringLiteral("东村")}) {
         session.unitName = QStringLiteral("城关燃气站");
-        clock.set(QDateTime(kToday, QTime(10, 0)));
-        test::writeVillageGroups(folder.path(), {QStringLiteral("东村")});
         test::LedgerBuilder builder(folder.path());
         for (int i = 1; i <= 26; ++i) {
             FieldValues values{{ledger::用户名称, QStringLiteral("C%1").arg(i)},

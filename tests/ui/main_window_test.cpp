@@ -410,12 +410,7 @@ private Q_SLOTS:
                 values.append({deadlines[i], QStringLiteral("2007年%1月15日").arg(12 - i)});
             }
         }
-        createLedger(run.folder.file(kLedgerFile));
-        {
-            TableEngine engine;
-            QVERIFY(engine.open(run.folder.file(kLedgerFile), kLedgerAlias));
-            QVERIFY(engine.append(values));
-        }
+        test::LedgerBuilder(run.folder.path()).customer(values);
         MainWindow window(run.session, run.dialogs, run.clock);
         window.prepare();
         window.selectCustomer(1);

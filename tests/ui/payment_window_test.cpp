@@ -8,8 +8,9 @@
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
 #include "support/must.h"
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_folder.h"
+#include "support/window_geometry.h"
 #include "ui/colors.h"
 #include "ui/digit_keypad.h"
 #include "ui/payment_window.h"
@@ -32,35 +33,19 @@ QString shown(QString text) {
 }
 
 // A program folder with a ledger of one customer, open at that customer.
-struct Counter {
+struct Counter : test::ProgramRun {
     Counter() {
-        session.programFolder = folder.path();
-        session.readingPauseMs = 0;
         session.windowMode = WindowMode::Payment;
-        createLedger(folder.file(kLedgerFile));
-        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
+        openNewLedger();
         must(session.engine.append({{ledger::用户名称, QStringLiteral("张三")}}));
         session.engine.goTo(1);
     }
     QString ini() const { return folder.file(QStringLiteral("peizi.ini")); }
-    QString stored(const char* letter) const {
-        const QString l = QString::fromLatin1(letter);
-        return iniRead(ini(), QStringLiteral("窗口1") + l, QStringLiteral("窗口1.") + l,
-                       QStringLiteral("none"));
-    }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
+    QString stored(const char* letter) const { return test::storedGeometry(path(), 1, letter); }
 };
 
 QRect scaled(const QRect& r, QSize to) {
-    const QSize from = PaymentWindow::designSize;
-    return QRect(int(r.x() * double(to.width()) / from.width()),
-                 int(r.y() * double(to.height()) / from.height()),
-                 int(r.width() * double(to.width()) / from.width()),
-                 int(r.height() * double(to.height()) / from.height()));
+    return test::scaledRect(r, PaymentWindow::designSize, to);
 }
 
 // Every control of the window with its design rectangle.

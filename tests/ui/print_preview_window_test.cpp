@@ -5,9 +5,8 @@
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
-#include "support/must.h"
+#include "support/program_folder.h"
 #include "support/scripted_dialogs.h"
-#include "support/temp_folder.h"
 #include "ui/print_page_view.h"
 #include "ui/print_preview_window.h"
 #include "ui/table_browser.h"
@@ -28,26 +27,21 @@ using namespace vt;
 namespace {
 
 // A program folder with a ledger and a list table "qd.kvr" of `records` customers.
-struct Office {
+struct Office : test::ProgramRun {
     explicit Office(int records) {
-        session.programFolder = folder.path();
-        createLedger(folder.file(kLedgerFile));
-        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
-        must(TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
-                                 {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                                  {QStringLiteral("用户名称"), FieldType::Text, 20},
-                                  {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                                  {QStringLiteral("本次表数"), FieldType::Double, 0}}));
-        must(session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill")));
-        must(session.engine.beginStep());
+        openNewLedger();
+        QList<FieldValues> rows;
         for (int n = 1; n <= records; ++n)
-            must(session.engine.append({{1, QStringLiteral("01%1").arg(n, 5, 10, QChar(u'0'))},
-                                        {2, QStringLiteral("用户%1").arg(n)},
-                                        {3, double(n)},
-                                        {4, 100.0}}));
-        must(session.engine.commitStep());
-        session.engine.close(QStringLiteral("fill"));
-        must(session.engine.setCurrent(kLedgerAlias));
+            rows.append({{1, QStringLiteral("01%1").arg(n, 5, 10, QChar(u'0'))},
+                         {2, QStringLiteral("用户%1").arg(n)},
+                         {3, double(n)},
+                         {4, 100.0}});
+        writeList(QStringLiteral("qd.kvr"),
+                  {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                   {QStringLiteral("用户名称"), FieldType::Text, 20},
+                   {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                   {QStringLiteral("本次表数"), FieldType::Double, 0}},
+                  rows);
         session.windowMode = WindowMode::FullList;
     }
 
@@ -62,11 +56,6 @@ struct Office {
         item->trigger();
         return browser.findChild<PrintPreviewWindow*>();
     }
-
-    test::TempFolder folder;
-    Session session;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
 };
 
 int pdfPages(const QString& pdf) {

@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 #include "session/program_settings.h"
 #include "support/temp_folder.h"
+#include "support/window_geometry.h"
 #include "ui/proportional_layout.h"
 
 #include <QLabel>
@@ -31,19 +32,14 @@ private Q_SLOTS:
 
     void geometryKeysReadWithDefaultsAndWriteBack() {
         test::TempFolder folder;
-        const QString ini = folder.file(QStringLiteral("peizi.ini"));
         QCOMPARE(kPaymentWindowGeometry.read(folder.path()), QRect(100, 100, 530, 330));
         QCOMPARE(kCustomerWindowGeometry.read(folder.path()), QRect(100, 100, 650, 500));
 
         kCustomerWindowGeometry.save(folder.path(), QRect(20, 30, 700, 520));
-        QCOMPARE(iniRead(ini, QStringLiteral("窗口2z"), QStringLiteral("窗口2.z"), {}),
-                 QStringLiteral("20"));
-        QCOMPARE(iniRead(ini, QStringLiteral("窗口2d"), QStringLiteral("窗口2.d"), {}),
-                 QStringLiteral("30"));
-        QCOMPARE(iniRead(ini, QStringLiteral("窗口2k"), QStringLiteral("窗口2.k"), {}),
-                 QStringLiteral("700"));
-        QCOMPARE(iniRead(ini, QStringLiteral("窗口2g"), QStringLiteral("窗口2.g"), {}),
-                 QStringLiteral("520"));
+        QCOMPARE(test::storedGeometry(folder.path(), 2, "z"), QStringLiteral("20"));
+        QCOMPARE(test::storedGeometry(folder.path(), 2, "d"), QStringLiteral("30"));
+        QCOMPARE(test::storedGeometry(folder.path(), 2, "k"), QStringLiteral("700"));
+        QCOMPARE(test::storedGeometry(folder.path(), 2, "g"), QStringLiteral("520"));
         QCOMPARE(kCustomerWindowGeometry.read(folder.path()), QRect(20, 30, 700, 520));
         // the payment window's keys are its own
         QCOMPARE(kPaymentWindowGeometry.read(folder.path()), QRect(100, 100, 530, 330));

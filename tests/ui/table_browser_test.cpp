@@ -2,13 +2,13 @@
 #ifndef Q_MOC_RUN
 #include "customers/id_reorder.h"
 #include "platform/dialogs.h"
-#include "platform/ini_file.h"
 #include "reports/grd_file.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/must.h"
-#include "support/temp_folder.h"
+#include "support/program_folder.h"
 #include "support/watching_dialogs.h"
+#include "support/window_geometry.h"
 #include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
@@ -39,37 +39,24 @@ QStringList P(std::initializer_list<const char*> captions) {
 
 // A program folder with a ledger and a list table "qd.kvr" of customers whose third column holds
 // the amounts given.
-struct Office {
+struct Office : test::ProgramRunOf<test::WatchingDialogs> {
     explicit Office(const QList<double>& amounts = {10, 20, 30.5}) {
-        session.programFolder = folder.path();
-        createLedger(folder.file(kLedgerFile));
-        must(session.engine.open(folder.file(kLedgerFile), kLedgerAlias));
-        must(TableEngine::create(folder.file(QStringLiteral("qd.kvr")),
-                                 {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                                  {QStringLiteral("用户名称"), FieldType::Text, 20},
-                                  {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                                  {QStringLiteral("上次数"), FieldType::Text, 12}}));
-        must(session.engine.open(folder.file(QStringLiteral("qd.kvr")), QStringLiteral("fill")));
-        must(session.engine.beginStep());
+        openNewLedger();
+        QList<FieldValues> rows;
         int n = 0;
         for (double amount : amounts)
-            must(session.engine.append({{1, QStringLiteral("01%1").arg(++n, 5, 10, QChar(u'0'))},
-                                        {2, QStringLiteral("户%1").arg(n)},
-                                        {3, amount},
-                                        {4, QStringLiteral("x")}}));
-        must(session.engine.commitStep());
-        session.engine.close(QStringLiteral("fill"));
-        must(session.engine.setCurrent(kLedgerAlias));
+            rows.append({{1, QStringLiteral("01%1").arg(++n, 5, 10, QChar(u'0'))},
+                         {2, QStringLiteral("户%1").arg(n)},
+                         {3, amount},
+                         {4, QStringLiteral("x")}});
+        writeList(QStringLiteral("qd.kvr"),
+                  {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                   {QStringLiteral("用户名称"), FieldType::Text, 20},
+                   {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                   {QStringLiteral("上次数"), FieldType::Text, 12}},
+                  rows);
     }
-    QString stored(const char* letter) const {
-        const QString l = QString::fromLatin1(letter);
-        return iniRead(folder.file(QStringLiteral("peizi.ini")), QStringLiteral("窗口3") + l,
-                       QStringLiteral("窗口3.") + l, QStringLiteral("none"));
-    }
-
-    test::TempFolder folder;
-    Session session;
-    test::WatchingDialogs dialogs;
+    QString stored(const char* letter) const { return test::storedGeometry(path(), 3, letter); }
 };
 
 void select(GridView* grid, int row, int column, int rows) {
@@ -333,11 +320,7 @@ void TableBrowserTest::updatingIdsReordersTheLedger() {
     browser.menuItem(P({"完成修改", "更新到数据库"}))->trigger();
     QCOMPARE(reordered.count(), 1);
     QCOMPARE(office.dialogs.texts(Kind::Inform).last(), QStringLiteral("数据库已按用户ID排序完毕"));
-    must(e.setCurrent(kLedgerAlias));
-    QStringList names;
-    for (e.first(); !e.atEnd(); e.skip())
-        names << e.read(ledger::用户名称).toString();
-    QCOMPARE(names,
+    QCOMPARE(office.ledgerNames(),
              (QStringList{QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("甲")}));
 }
 
