@@ -11,6 +11,12 @@ namespace vt {
 class Dialogs {
 public:
     enum class Answer { Yes, No, Cancel };
+    // The answer of a file-name box: the text in the box, and whether it is the path the Save
+    // dialog returned, left as it came (the Save dialog has then asked about replacing it).
+    struct FileName {
+        QString text;
+        bool fromSaveDialog = false;
+    };
 
     virtual ~Dialogs() = default;
 
@@ -38,6 +44,12 @@ public:
                                               double defaultValue, int decimals) = 0;
     virtual std::optional<int> inputInteger(const QString& prompt, const QString& title,
                                             int defaultValue, int minimum, int maximum) = 0;
+    // An input box for the name of a file to write, with a "浏览…" button beside the box that
+    // opens the Save dialog (`filter`, suggesting what the box holds) and puts the chosen path in
+    // the box; nullopt when cancelled. Implementations without such a box ask it as inputText.
+    virtual std::optional<FileName> inputFileName(const QString& prompt, const QString& title,
+                                                  const QString& defaultText,
+                                                  const QString& filter);
     // File dialogs; the chosen path, or an empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& filter,

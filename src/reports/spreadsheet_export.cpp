@@ -288,6 +288,14 @@ SpreadsheetTarget spreadsheetTarget(const QString& enteredName) {
     return target;
 }
 
+SpreadsheetTarget chosenSpreadsheetTarget(const QString& path) {
+    SpreadsheetTarget target;
+    target.path = path;
+    if (endsWithCi(path, QStringLiteral(".xlsx")))
+        target.format = SpreadsheetFormat::Workbook;
+    return target;
+}
+
 ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
                               const QList<CellKind>& kinds, const ExportProgress& progress) {
     QSaveFile file(path);
@@ -359,11 +367,12 @@ ExportResult writeSpreadsheet(const QString& path, const SheetSource& texts,
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,
                                const SheetSource* texts, const QList<CellKind>& kinds,
                                const QList<int>& columnWidths, const ExportProgress& progress) {
-    const std::optional<QString> name =
-        dialogs.inputText(kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName));
-    if (!name || name->trimmed().isEmpty())
+    const std::optional<Dialogs::FileName> name = dialogs.inputFileName(
+        kNamePrompt, kNameTitle, QDir(programFolder).filePath(kDefaultName), kSpreadsheetFilter);
+    if (!name || name->text.trimmed().isEmpty())
         return ExportResult::Cancelled;
-    const SpreadsheetTarget target = spreadsheetTarget(*name);
+    const SpreadsheetTarget target =
+        name->fromSaveDialog ? chosenSpreadsheetTarget(name->text) : spreadsheetTarget(name->text);
     if (!texts) {
         dialogs.inform(kExportFailed);
         return ExportResult::Failed;

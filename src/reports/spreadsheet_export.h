@@ -29,6 +29,13 @@ struct SpreadsheetTarget {
 // A name ending in ".xlsx" gives a workbook by the same rule ("a.xlsx", else "a(2).xlsx"); a
 // name ending in ".xls" is taken without it.
 SpreadsheetTarget spreadsheetTarget(const QString& enteredName);
+// The file a path chosen in the Save dialog gives: that very path, which the Save dialog has
+// already asked about replacing; a workbook when it ends in ".xlsx".
+SpreadsheetTarget chosenSpreadsheetTarget(const QString& path);
+
+// The Save dialog's filter of the name box's "浏览…".
+inline const QString kSpreadsheetFilter =
+    QStringLiteral("Excel 工作簿 (*.xlsx);;Excel 97-2003 工作簿 (*.xls)");
 
 // Writes the texts (headings as the header row) to `path` through a temporary file renamed into
 // place at the end; `kinds` tells per column how its cells go in. A cancelled or failed export
@@ -40,8 +47,9 @@ inline const QString kExportDone = QStringLiteral("已转换");
 inline const QString kExportFailed = QStringLiteral("转换失败");
 
 // The whole command: the input box for the name (default: the program folder + "电子表格1"),
-// the "(2)" rule, the export in the format the name asks for, then "已转换" or "转换失败".
-// `texts` is the list table the browser shows (nullptr when it could not be opened:
+// whose "浏览…" opens the Save dialog; the "(2)" rule for a typed name, the very file for one
+// chosen in the Save dialog; the export in the format the name asks for, then "已转换" or
+// "转换失败". `texts` is the list table the browser shows (nullptr when it could not be opened:
 // "转换失败"); `columnWidths` are the grid's, in tenths of a millimetre (the workbook's columns
 // get them).
 ExportResult exportSpreadsheet(Dialogs& dialogs, const QString& programFolder,

@@ -1,6 +1,9 @@
 #include "ui/qt_dialogs.h"
 
+#include "ui/file_name_box.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -135,6 +138,14 @@ std::optional<int> QtDialogs::inputInteger(const QString& prompt, const QString&
     return value;
 }
 
+std::optional<Dialogs::FileName> QtDialogs::inputFileName(const QString& prompt,
+                                                          const QString& title,
+                                                          const QString& defaultText,
+                                                          const QString& filter) {
+    return FileNameBox::ask(owner(), *this, prompt, titleOrAppName(title), defaultText,
+                            qtFilter(filter));
+}
+
 QString QtDialogs::openFile(const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(owner(), caption, startFolder_, qtFilter(filter));
 }
@@ -142,9 +153,9 @@ QString QtDialogs::openFile(const QString& caption, const QString& filter) {
 QString QtDialogs::saveFile(const QString& caption, const QString& filter,
                             const QString& suggestedName) {
     QString start = startFolder_;
+    // A suggested full path is taken as it is; a bare name starts in the start folder.
     if (!suggestedName.isEmpty())
-        start = startFolder_.isEmpty() ? suggestedName
-                                       : startFolder_ + QLatin1Char('/') + suggestedName;
+        start = startFolder_.isEmpty() ? suggestedName : QDir(startFolder_).filePath(suggestedName);
     return QFileDialog::getSaveFileName(owner(), caption, start, qtFilter(filter));
 }
 

@@ -41,6 +41,9 @@ public:
                                       double defaultValue, int decimals) override;
     std::optional<int> inputInteger(const QString& prompt, const QString& title, int defaultValue,
                                     int minimum, int maximum) override;
+    std::optional<FileName> inputFileName(const QString& prompt, const QString& title,
+                                          const QString& defaultText,
+                                          const QString& filter) override;
     QString openFile(const QString& caption, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& filter,
                      const QString& suggestedName) override;

@@ -5,10 +5,12 @@
 #include "reports/grd_file.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "support/modal_answerer.h"
 #include "support/must.h"
 #include "support/program_folder.h"
 #include "support/watching_dialogs.h"
 #include "support/window_geometry.h"
+#include "ui/file_name_box.h"
 #include "ui/frozen_panes.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/sheet_model.h"
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,9 +43,9 @@ QStringList P(std::initializer_list<const char*> captions) {
 
 // A program folder with a ledger and a list table "qd.kvr" of customers whose third column holds
 // the amounts given.
-struct Office : test::ProgramRunOf<test::WatchingDialogs> {
-    explicit Office(const QList<double>& amounts = {10, 20, 30.5}) {
-        openNewLedger();
+template <class DialogsType> struct OfficeWith : test::ProgramRunOf<DialogsType> {
+    explicit OfficeWith(const QList<double>& amounts = {10, 20, 30.5}) {
+        this->openNewLedger();
         QList<FieldValues> rows;
         int n = 0;
         for (double amount : amounts)
@@ -49,15 +53,42 @@ struct Office : test::ProgramRunOf<test::WatchingDialogs> {
                          {2, QStringLiteral("户%1").arg(n)},
                          {3, amount},
                          {4, QStringLiteral("x")}});
-        writeList(QStringLiteral("qd.kvr"),
-                  {{QStringLiteral("用户编号"), FieldType::Text, 10},
-                   {QStringLiteral("用户名称"), FieldType::Text, 20},
-                   {QStringLiteral("用户欠费"), FieldType::Double, 0},
-                   {QStringLiteral("上次数"), FieldType::Text, 12}},
-                  rows);
+        this->writeList(QStringLiteral("qd.kvr"),
+                        {{QStringLiteral("用户编号"), FieldType::Text, 10},
+                         {QStringLiteral("用户名称"), FieldType::Text, 20},
+                         {QStringLiteral("用户欠费"), FieldType::Double, 0},
+                         {QStringLiteral("上次数"), FieldType::Text, 12}},
+                        rows);
     }
-    QString stored(const char* letter) const { return test::storedGeometry(path(), 3, letter); }
+    QString stored(const char* letter) const {
+        return test::storedGeometry(this->path(), 3, letter);
+    }
 };
+using Office = OfficeWith<test::WatchingDialogs>;
+
+// Scripted dialogs whose file-name box is the program's own box over `parent`; its Save dialog
+// takes the scripted answers and notes what it was asked with.
+struct BoxDialogs : test::WatchingDialogs {
+    std::optional<FileName> inputFileName(const QString& prompt, const QString& title,
+                                          const QString& defaultText,
+                                          const QString& filter) override {
+        return FileNameBox::ask(parent, *this, prompt, title, defaultText, filter);
+    }
+    QString saveFile(const QString& caption, const QString& filter,
+                     const QString& suggestedName) override {
+        saveFilter = filter;
+        suggested = suggestedName;
+        return WatchingDialogs::saveFile(caption, filter, suggestedName);
+    }
+    QWidget* parent = nullptr;
+    QString saveFilter;
+    QString suggested;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void select(GridView* grid, int row, int column, int rows) {
     auto* model = grid->model();
@@ -82,6 +113,8 @@ private Q_SLOTS:
     void rememberedGeometry();
     void updatingIdsReordersTheLedger();
     void exportWritesTheFormatTheNameAsksFor();
+    void exportWritesThePathChosenInTheSaveDialog();
+    void cancelledSaveDialogLeavesTheBoxAsItWas();
 };
 
 void TableBrowserTest::menusAndNamesOfAPlainList() {
@@ -344,6 +377,104 @@ void TableBrowserTest::exportWritesTheFormatTheNameAsksFor() {
     QCOMPARE(office.session.engine.currentAlias(), kLedgerAlias);
     // the progress dialog comes after the name is asked, or it would take the input box's keys
     QCOMPARE(office.dialogs.progressAtQuestions, 0);
+}
+
+void TableBrowserTest::exportWritesThePathChosenInTheSaveDialog() {
+    struct Case {
+        const char* chosen;  // the path the Save dialog returns, in the program folder
+        bool existing;       // a file of that name is there already (the Save dialog asked)
+        bool edited;         // the clerk then types its last letter anew
+        const char* written; // the file the export writes
+        QByteArray start;
+    };
+    const QList<Case> cases = {
+        {"月报.xls", true, false, "月报.xls", "<html"},
+        {"月报.xlsx", false, false, "月报.xlsx", "PK"},
+        {"月报", false, false, "月报", "<html"},
+        // a path typed over goes by the typed names' rule
+        {"月报.xlsx", true, true, "月报(2).xlsx", "PK"},
+    };
+    for (const Case& c : cases) {
+        const QString label =
+            QString::fromUtf8(c.chosen) + QString::fromUtf8(c.edited ? " edited" : "");
+        OfficeWith<BoxDialogs> office;
+        office.session.windowMode = WindowMode::PaymentList;
+        TableBrowser browser(office.session, office.dialogs);
+        office.dialogs.parent = &browser;
+        const QString chosen = office.folder.file(QString::fromUtf8(c.chosen));
+        if (c.existing) {
+            QFile old(chosen);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        office.dialogs.answerFile(chosen);
+        QString suggested;
+        test::whenOpen<FileNameBox>([&](FileNameBox& box) {
+            // a failed check still closes the box, or the command would wait for it
+            const auto closing = qScopeGuard([&box] {
+                if (box.isVisible())
+                    box.reject();
+            });
+            QCOMPARE(box.parentWidget(), &browser);
+            QPushButton* browse = box.browseButton();
+            QCOMPARE(browse->text(), QStringLiteral("浏览…"));
+            QCOMPARE(browse->accessibleName(), QStringLiteral("浏览…"));
+            QCOMPARE(box.box()->accessibleName(),
+                     QStringLiteral(
+                         "注意:请记清文件的全路径如果已存在相同名称的电子表格将可能会被覆盖"));
+            // right of the box, on its line, and next after it in Tab order
+            QVERIFY(browse->geometry().left() >= box.box()->geometry().right());
+            QVERIFY(browse->geometry().top() < box.box()->geometry().bottom());
+            QVERIFY(browse->geometry().bottom() > box.box()->geometry().top());
+            QCOMPARE(box.box()->nextInFocusChain(), browse);
+            suggested = box.box()->text();
+            QTest::mouseClick(browse, Qt::LeftButton);
+            QCOMPARE(box.box()->text(), chosen);
+            if (c.edited) {
+                QTest::keyClick(box.box(), Qt::Key_End);
+                QTest::keyClick(box.box(), Qt::Key_Backspace);
+                QTest::keyClicks(box.box(), QStringLiteral("x"));
+                QCOMPARE(box.box()->text(), chosen);
+            }
+            QTest::mouseClick(box.okButton(), Qt::LeftButton);
+        });
+        browser.exportSpreadsheetCommand();
+        QVERIFY2(office.dialogs.unexpected().isEmpty(), qPrintable(label));
+        QCOMPARE(office.dialogs.suggested, suggested);
+        QCOMPARE(office.dialogs.saveFilter,
+                 QStringLiteral("Excel 工作簿 (*.xlsx);;Excel 97-2003 工作簿 (*.xls)"));
+        QCOMPARE(office.dialogs.texts(Kind::Inform), QStringList{QStringLiteral("已转换")});
+        QVERIFY2(readAll(office.folder.file(QString::fromUtf8(c.written))).startsWith(c.start),
+                 qPrintable(label));
+        QDir folder(office.folder.path());
+        const QStringList exported = folder.entryList({QStringLiteral("月报*")}, QDir::Files);
+        QCOMPARE(exported.size(), c.existing && c.edited ? 2 : 1);
+    }
+}
+
+void TableBrowserTest::cancelledSaveDialogLeavesTheBoxAsItWas() {
+    OfficeWith<BoxDialogs> office;
+    office.session.windowMode = WindowMode::PaymentList;
+    TableBrowser browser(office.session, office.dialogs);
+    office.dialogs.parent = &browser;
+    const QString typed = office.folder.file(QStringLiteral("电子表格1"));
+    office.dialogs.answerCancel();
+    test::whenOpen<FileNameBox>([&](FileNameBox& box) {
+        // a failed check still closes the box, or the command would wait for it
+        const auto closing = qScopeGuard([&box] {
+            if (box.isVisible())
+                box.reject();
+        });
+        QCOMPARE(box.box()->text(), typed);
+        QTest::mouseClick(box.browseButton(), Qt::LeftButton);
+        QCOMPARE(box.box()->text(), typed);
+        QTest::mouseClick(box.okButton(), Qt::LeftButton);
+    });
+    browser.exportSpreadsheetCommand();
+    QVERIFY(office.dialogs.unexpected().isEmpty());
+    QCOMPARE(office.dialogs.texts(Kind::SaveFile).size(), 1);
+    // the typed name's rule: the ".xls" is added
+    QVERIFY(readAll(typed + QStringLiteral(".xls")).startsWith("<html"));
 }
 
 QTEST_MAIN(TableBrowserTest)
