@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace vt {
 
@@ -156,7 +158,18 @@ QString QtDialogs::saveFile(const QString& caption, const QString& filter,
     // A suggested full path is taken as it is; a bare name starts in the start folder.
     if (!suggestedName.isEmpty())
         start = startFolder_.isEmpty() ? suggestedName : QDir(startFolder_).filePath(suggestedName);
-    return QFileDialog::getSaveFileName(owner(), caption, start, qtFilter(filter));
+    QString selectedFilter;
+    const QString path =
+        QFileDialog::getSaveFileName(owner(), caption, start, qtFilter(filter), &selectedFilter);
+    return pathWithFilterSuffix(path, selectedFilter);
+}
+
+QString pathWithFilterSuffix(const QString& path, const QString& selectedFilter) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    static const QRegularExpression firstPattern(QStringLiteral("\\*\\.([^\\s;)*]+)"));
+    const QRegularExpressionMatch match = firstPattern.match(selectedFilter);
+    return match.hasMatch() ? path + u'.' + match.captured(1) : path;
 }
 
 } // namespace vt

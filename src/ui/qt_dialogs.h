@@ -7,6 +7,12 @@
 
 namespace vt {
 
+// A path chosen in the Save dialog, with the first extension of the file type chosen there added
+// when the name has none (the dialog itself adds none: "月报" saved as "Excel 工作簿 (*.xlsx)"
+// is "月报.xlsx"). A name with an extension of its own, and a type of any file ("*"), keep it
+// as typed; an empty path (cancelled) stays empty.
+QString pathWithFilterSuffix(const QString& path, const QString& selectedFilter);
+
 // The questions and messages of the operations as Qt dialogs over a parent window. An empty title
 // shows the application's name, as message boxes with the default title do. The file dialogs are
 // Qt's own and never change the process's working folder.
