@@ -71,6 +71,7 @@ StartupResult startProgram(Session& session, InstanceLock& lock, Dialogs& dialog
     }
 
     loadColours(session);
+    loadReadingVolumeCheck(session);
     return StartupResult::ShowLogin;
 }
 

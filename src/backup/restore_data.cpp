@@ -128,6 +128,7 @@ CheckedArchive checkBackupArchive(const QString& archivePath, const QString& pro
 void reloadRestoredState(Session& session, const std::optional<UsersSettings>& settings) {
     session.logText = loadLog(session.programFolder);
     loadColours(session);
+    loadReadingVolumeCheck(session);
     session.printSettings = readPrintSettings(session.programFolder);
     applyUsersSettings(session, settings);
 }

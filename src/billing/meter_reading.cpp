@@ -1,6 +1,7 @@
 #include "billing/meter_reading.h"
 
 #include "billing/input_checks.h"
+#include "billing/reading_plausibility.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
@@ -39,6 +40,7 @@ struct Before {
     float share = 0;
     double unitPrice = 0;
     Fen monthlyMinimum;
+    QString readingRecord; // 分月止码
 };
 
 Before readBefore(const TableEngine& engine) {
@@ -64,6 +66,7 @@ Before readBefore(const TableEngine& engine) {
     const double commercial = engine.read(ledger::营价).toFloat();
     b.unitPrice = double(b.share) * residential + (1 - double(b.share)) * commercial;
     b.monthlyMinimum = readFen(engine, ledger::月最低消费);
+    b.readingRecord = engine.readMemo(ledger::分月止码);
     return b;
 }
 
@@ -157,7 +160,7 @@ bool writeReading(TableEngine& engine, const Before& b, double newReading, const
     if (!engine.write(ledger::最后交款日, deadlineText(date, day)))
         return false;
     QStringList memo;
-    if (engine.readMemo(ledger::分月止码).isEmpty())
+    if (b.readingRecord.isEmpty())
         memo << readingRecordHeader(b.name);
     memo << readingRecordLine(engine, boxes.date, late, today, b.balance);
     if (!engine.appendMemo(ledger::分月止码, memo))
@@ -197,6 +200,18 @@ ReadingOutcome postMeterReading(Session& session, const LedgerRecord& record,
     if (year < latestYear || (year == latestYear && month < latestMonth))
         return refuse(dialogs, QStringLiteral("您填的抄表时间比上次抄表时间还晚,还未到抄表时间"),
                       Focus::DateBox);
+
+    // A volume far from the customer's recent ones asks first; No changes nothing and goes back
+    // to the reading box.
+    if (session.readingVolumeCheck) {
+        if (const auto question =
+                implausibleReadingQuestion(before.readingRecord, before.latestReading, newReading);
+            question && !dialogs.askYesNo(*question)) {
+            ReadingOutcome outcome;
+            outcome.focus = Focus::NewReadingBox;
+            return outcome;
+        }
+    }
 
     // 5. Months elapsed; none when the latest reading date was never set properly.
     const int months = latestYear >= 2008 ? (year - latestYear) * 12 + month - latestMonth : 0;

@@ -20,7 +20,8 @@ struct ReadingBoxes {
 
 struct ReadingOutcome {
     enum class Result {
-        Refused,     // a check failed: its message was shown, nothing was written
+        Refused,     // a check failed (its message was shown) or the clerk answered No to the
+                     // volume question: nothing was written
         Posted,      // the reading and its charge are in the ledger
         WriteFailed, // the write failed: nothing was written; the window closes
     };
@@ -32,7 +33,9 @@ struct ReadingOutcome {
     QString reminderText;
 };
 
-// "确  定" in reading mode, on ledger record `record`: the checks, the undo copy in "抄表备份",
+// "确  定" in reading mode, on ledger record `record`: the checks, the volume question of
+// implausibleReadingQuestion (when session.readingVolumeCheck; No is a refusal with the focus on
+// the new reading box), the undo copy in "抄表备份",
 // the shifted readings, the charge and its deadline, the reading record and the log line, all of
 // the ledger's changes in one transaction. Sets the last-read customer name and the return
 // position. Boxes that pass the checks on a handle that stands on no customer (standOn) are a

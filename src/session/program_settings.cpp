@@ -26,6 +26,14 @@ void loadColours(Session& session) {
                                            QStringLiteral("ys2"), {16777215, kColourRange});
 }
 
+void loadReadingVolumeCheck(Session& session) {
+    const std::optional<QString> text =
+        iniReadStrict(session.file(kSettingsFile), QStringLiteral("hlx"), QStringLiteral("jc"), {});
+    bool number = false;
+    const double value = text ? text->toDouble(&number) : 1;
+    session.readingVolumeCheck = !number || value != 0;
+}
+
 WindowGeometry loginGeometry(const QString& programFolder) {
     WindowGeometry g;
     g.left = readSettingNumber(programFolder, QStringLiteral("q窗口z"), QStringLiteral("q窗口.z"),

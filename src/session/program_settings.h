@@ -21,6 +21,11 @@ bool writeSettingNumber(const QString& programFolder, const QString& section, co
 // The window colours ("ys1" background, "ys2" text) into the session.
 void loadColours(Session& session);
 
+// The reading volume check ("jc" of "[hlx]") into the session: off only when the value is the
+// number 0; on when it is 1 or anything else, when it is missing and when peizi.ini cannot be
+// read, so that a damaged file never silently drops the check.
+void loadReadingVolumeCheck(Session& session);
+
 struct WindowGeometry {
     int left = 0;
     int top = 0;

@@ -29,6 +29,10 @@ struct Session {
     QString deadlineDayText;   // "1" … "28" or empty
     float monthlyGasLoss = 0;  // cubic metres
 
+    // Whether a meter reading far from the customer's recent volumes asks first ("jc" of "[hlx]"
+    // in peizi.ini), read at the start and after a restore.
+    bool readingVolumeCheck = true;
+
     // The whole log text, read at login and appended to in memory (see appendLog).
     QString logText;
 

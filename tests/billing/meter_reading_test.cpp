@@ -3,7 +3,10 @@
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
+#include "session/program_settings.h"
 #include "store/log_file.h"
+#include "store/program_files.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_dialogs.h"
 
@@ -324,6 +327,63 @@ TEST(MeterReading, EarlierDayOfTheLatestMonthPasses) {
     Reading reading;
     EXPECT_EQ(reading.post(QStringLiteral("20080901"), QStringLiteral("110")).result,
               Result::Posted);
+}
+
+// Three months of 10 m³ each, the latest ending at 100.
+const QString kTenAMonth =
+    QStringLiteral("           以下是对 张三 用户的抄表记录:\r\n\r\n"
+                   "上次止码 70 本次止码 80 本期气费(含气损费)25元 抄表 2008年7月5日\r\n"
+                   "上次止码 80 本次止码 90 本期气费(含气损费)25元 抄表 2008年8月5日\r\n"
+                   "上次止码 90 本次止码 100 本期气费(含气损费)25元 抄表 2008年9月5日\r\n");
+const QString kVolumeQuestion =
+    QStringLiteral("本月用气量 50 方,是该户近期月均 10 方的 5 倍,确认无误吗?");
+
+TEST(MeterReading, AVolumeFarFromTheRecentOnesAsksFirst) {
+    using Kind = ScriptedDialogs::Kind;
+    {
+        SCOPED_TRACE("yes: the reading is posted");
+        Reading reading({{ledger::分月止码, kTenAMonth}});
+        reading.dialogs.answerYes();
+        const ReadingOutcome outcome =
+            reading.post(QStringLiteral("20081005"), QStringLiteral("150"));
+        EXPECT_EQ(outcome.result, Result::Posted);
+        EXPECT_EQ(reading.dialogs.texts(Kind::AskYesNo), QStringList{kVolumeQuestion});
+        EXPECT_EQ(reading.dialogs.calls().at(0).title, QStringLiteral("提醒询问："));
+        EXPECT_EQ(reading.value(ledger::本次表数).toDouble(), 150.0);
+        EXPECT_TRUE(QFileInfo::exists(reading.folder.file(kReadingUndoFolder)));
+    }
+    {
+        SCOPED_TRACE("no: nothing changes, back to the reading box");
+        Reading reading({{ledger::分月止码, kTenAMonth}});
+        reading.dialogs.answerNo();
+        const QList<QVariant> before = reading.folder.record(1);
+        const ReadingOutcome outcome =
+            reading.post(QStringLiteral("20081005"), QStringLiteral("150"));
+        EXPECT_EQ(outcome.result, Result::Refused);
+        EXPECT_EQ(outcome.focus, ReadingOutcome::Focus::NewReadingBox);
+        EXPECT_TRUE(outcome.reminderText.isEmpty());
+        EXPECT_EQ(reading.dialogs.texts(Kind::AskYesNo), QStringList{kVolumeQuestion});
+        EXPECT_EQ(reading.dialogs.calls().size(), 1);
+        EXPECT_EQ(reading.folder.record(1), before);
+        for (const QString& name : {kReadingUndoFolder, kLogFile, kReceiptNumberFile})
+            EXPECT_FALSE(QFileInfo::exists(reading.folder.file(name))) << name.toStdString();
+        EXPECT_TRUE(reading.folder.session.logText.isEmpty());
+        EXPECT_TRUE(reading.folder.session.lastReadCustomerName.isEmpty());
+        // Typed again within the range, the same customer's reading goes through unasked.
+        EXPECT_EQ(reading.post(QStringLiteral("20081005"), QStringLiteral("112")).result,
+                  Result::Posted);
+        EXPECT_EQ(reading.dialogs.calls().size(), 1);
+    }
+    {
+        SCOPED_TRACE("the check switched off: posted unasked");
+        Reading reading({{ledger::分月止码, kTenAMonth}});
+        ASSERT_TRUE(iniWrite(reading.folder.file(kSettingsFile), QStringLiteral("hlx"),
+                             QStringLiteral("jc"), QStringLiteral("0")));
+        loadReadingVolumeCheck(reading.folder.session);
+        EXPECT_EQ(reading.post(QStringLiteral("20081005"), QStringLiteral("150")).result,
+                  Result::Posted);
+        EXPECT_TRUE(reading.dialogs.calls().isEmpty());
+    }
 }
 
 // A handle past the last record, before the first or of another identity than the record at its

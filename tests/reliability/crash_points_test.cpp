@@ -198,8 +198,8 @@ TEST_F(CrashPoints, UndoCopyOfAPaymentIsMadeBeforeTheLedgerChanges) {
 TEST_F(CrashPoints, CancelPaymentAndCancelReadingPutTheRecordBackWhole) {
     killAtEachStep(QStringLiteral("payment #2 50\n"), QStringLiteral("cancel-payment #2\n"),
                    QStringLiteral("billing"), 4);
-    killAtEachStep(QStringLiteral("reading #2 99999\n"), QStringLiteral("cancel-reading #2\n"),
-                   QStringLiteral("billing"), 4);
+    killAtEachStep(QStringLiteral("answer yes\nreading #2 99999\n"),
+                   QStringLiteral("cancel-reading #2\n"), QStringLiteral("billing"), 4);
 }
 
 TEST_F(CrashPoints, RestoreSwapsAllNineFilesOrNone) {

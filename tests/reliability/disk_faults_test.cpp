@@ -435,11 +435,11 @@ std::vector<Operation> operations(const QString& village, float price) {
     const QString newCustomer =
         QStringLiteral("name=%1 number=%2 address=%3 reading=0 date=20090301");
     return {
-        {"reading", {}, QStringLiteral("reading #3 99999\n")},
+        {"reading", {}, QStringLiteral("answer yes\nreading #3 99999\n")},
         {"payment", {}, QStringLiteral("payment #4 30\n")},
         {"cancel-payment", QStringLiteral("payment #2 50\n"),
          QStringLiteral("cancel-payment #2\n")},
-        {"cancel-reading", QStringLiteral("reading #2 99999\n"),
+        {"cancel-reading", QStringLiteral("answer yes\nreading #2 99999\n"),
          QStringLiteral("cancel-reading #2\n")},
         {"add",
          {},
@@ -551,8 +551,9 @@ TEST_F(DiskFaults, ARestoreWhoseDeletesFailLeavesNoPartOfAnOldUndoCopy) {
     const QString refused = libraryRefused();
     ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
     const QString ready = copied(base_->path());
-    ASSERT_TRUE(runDriver(ready, QStringLiteral("backup\npayment #5 40\nreading #3 99999\n"))
-                    .report.startsWith(QStringLiteral("committed")));
+    ASSERT_TRUE(
+        runDriver(ready, QStringLiteral("backup\npayment #5 40\nanswer yes\nreading #3 99999\n"))
+            .report.startsWith(QStringLiteral("committed")));
     const QString unlink = QStringLiteral("unlink");
     const QString step = QStringLiteral("restore 临时备份.bf\n");
     const DriverRun whole = runDriver(copied(ready), step, -1, unlink);

@@ -299,6 +299,13 @@ int runLoop(int kills, int maxDelayMs, quint64 seed, const QStringList& without)
         print(QStringLiteral("the ledger could not be made"));
         return 1;
     }
+    // The random readings are no month's volumes: the volume question would turn many of them
+    // away unwritten, and the loop is about the writes.
+    if (!iniWrite(QDir(folder).filePath(QStringLiteral("peizi.ini")), QStringLiteral("hlx"),
+                  QStringLiteral("jc"), QStringLiteral("0"))) {
+        print(QStringLiteral("peizi.ini could not be written"));
+        return 1;
+    }
     KillJournal journal;
     {
         Driver first(folder); // the first start makes the users table

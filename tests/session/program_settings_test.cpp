@@ -1,8 +1,10 @@
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "session/program_settings.h"
 #include "session/session.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -72,6 +74,50 @@ TEST(WindowGeometry, MainWindowPositionDefaultsToZero) {
     EXPECT_EQ(iniRead(folder.file(QStringLiteral("peizi.ini")), QStringLiteral("窗口d"),
                       QStringLiteral("窗口.d"), {}),
               QStringLiteral("60"));
+}
+
+TEST(ReadingVolumeCheck, OffOnlyForTheNumberZero) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0", false}, {" 0 ", false}, {"0.0", false}, {"1", true},    {"2", true},
+        {"-1", true}, {"", true},     {"abc", true},  {"0abc", true}, {"否", true},
+    };
+    for (const auto& [text, on] : cases) {
+        SCOPED_TRACE(text);
+        TempFolder folder;
+        ASSERT_TRUE(iniWrite(folder.file(QStringLiteral("peizi.ini")), QStringLiteral("hlx"),
+                             QStringLiteral("jc"), QString::fromUtf8(text)));
+        Session session;
+        session.programFolder = folder.path();
+        session.readingVolumeCheck = !on;
+        loadReadingVolumeCheck(session);
+        EXPECT_EQ(session.readingVolumeCheck, on);
+    }
+}
+
+// A missing file or key, and a peizi.ini that cannot be read, leave the check on.
+TEST(ReadingVolumeCheck, OnWhenNotSetOrUnreadable) {
+    enum What { NoFile, Bytes, Folder };
+    const std::tuple<const char*, What, QByteArray> cases[] = {
+        {"no file", NoFile, {}},
+        {"no key", Bytes, QByteArray("[ys1]\r\nys1=0\r\n")},
+        {"a NUL byte", Bytes, QByteArray("[hlx]\r\njc=0\r\n\0", 14)},
+        {"a folder", Folder, {}},
+    };
+    for (const auto& [what, kind, bytes] : cases) {
+        SCOPED_TRACE(what);
+        TempFolder folder;
+        const QString ini = folder.file(QStringLiteral("peizi.ini"));
+        if (kind == Bytes) {
+            ASSERT_TRUE(writeFileAtomic(ini, bytes));
+        } else if (kind == Folder) {
+            ASSERT_TRUE(QDir().mkdir(ini));
+        }
+        Session session;
+        session.programFolder = folder.path();
+        session.readingVolumeCheck = false;
+        loadReadingVolumeCheck(session);
+        EXPECT_TRUE(session.readingVolumeCheck);
+    }
 }
 
 } // namespace

@@ -448,6 +448,56 @@ private Q_SLOTS:
         QCOMPARE(latestReading(), 130.0);
     }
 
+    // A volume far from the customer's recent ones asks first. No goes back to 本期止码 of the same
+    // customer, as a refusal does; Yes posts it and the walk goes on to the next customer.
+    void theVolumeQuestionKeepsTheWalkOfReadings_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void theVolumeQuestionKeepsTheWalkOfReadings() {
+        QFETCH(bool, yes);
+        Office o;
+        TableEngine& e = o.session.engine;
+        must(e.write(ledger::分月止码,
+                     QStringLiteral("上次止码 79.5 本次止码 100 本期气费(含气损费)50元 抄表 "
+                                    "2008年8月8日\r\n上次止码 100 本次止码 120.5 "
+                                    "本期气费(含气损费)50元 抄表 2008年9月8日\r\n")));
+        W w(o.session, o.dialogs, o.clock, WindowMode::Reading);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit* readingBox = w.box(W::NewReadingBox);
+        if (yes)
+            o.dialogs.answerYes();
+        else
+            o.dialogs.answerNo();
+        typeReadingAndDate(w, QStringLiteral("300"), QStringLiteral("20081008"));
+        pressEnter(w.readingButton());
+        QCOMPARE(o.dialogs.texts(ScriptedDialogs::Kind::AskYesNo),
+                 QStringList{QStringLiteral(
+                     "本月用气量 179.5 方,是该户近期月均 20.5 方的 8.8 倍,确认无误吗?")});
+        QVERIFY(o.dialogs.texts(ScriptedDialogs::Kind::Inform).isEmpty());
+        if (yes) {
+            QCOMPARE(readingOf(o.session, 2), 300.0);
+            QCOMPARE(w.box(W::NameBox)->text(), QStringLiteral("王五"));
+            QCOMPARE(w.focusWidget(), readingBox);
+            return;
+        }
+        QCOMPARE(readingOf(o.session, 2), 120.5);
+        QCOMPARE(w.box(W::NameBox)->text(), QStringLiteral("李四"));
+        QCOMPARE(w.reminderLabel()->text(), kReadingReminder);
+        QCOMPARE(w.focusWidget(), readingBox);
+        QCOMPARE(readingBox->selectedText(), QStringLiteral("300"));
+        QVERIFY(!w.readingButton()->isDefault());
+        QTest::keyClicks(readingBox, QStringLiteral("140"));
+        pressEnter(readingBox);
+        pressEnter(w.box(W::RecordDateBox));
+        pressEnter(w.readingButton());
+        QCOMPARE(readingOf(o.session, 2), 140.0);
+        QCOMPARE(o.dialogs.calls().size(), 1);
+        QCOMPARE(w.box(W::NameBox)->text(), QStringLiteral("王五"));
+    }
+
     // Back in 本期止码 after the walk made "确  定" the default: Enter there moves on to the date.
     void enterInABoxNeverPressesTheDefaultButton() {
         Office o;
