@@ -87,14 +87,16 @@ void fail(benchmark::State& state, const char* what, const ScriptedDialogs& dial
 // --- meter reading ------------------------------------------------------------------------------
 
 // The boxes of a valid reading of the current record: one month after its latest reading, a
-// meter value above its latest.
+// meter value above its latest by about the latest month's volume, as a month of the same
+// customer uses, so that the reading volume check passes it without a question.
 ReadingBoxes nextReading(const TableEngine& engine, quint64 serialNumber) {
     const double previous = engine.read(ledger::本次表数).toDouble();
+    const double latestVolume = std::max(1.0, previous - engine.read(ledger::上次数).toDouble());
     const QDate latest = engine.read(ledger::本次日).toDateTime().date();
     ReadingBoxes boxes;
     boxes.name = engine.read(ledger::用户名称).toString();
     boxes.previousReading = numberToText(previous);
-    boxes.newReading = numberToText(previous + 5 + double(serialNumber % 40));
+    boxes.newReading = numberToText(previous + latestVolume + double(serialNumber % 3));
     boxes.date = longDate(latest.addMonths(1));
     return boxes;
 }
