@@ -47,8 +47,6 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
         volumes->append(volume);
     bars_ = new QBarSeries;
     bars_->append(volumes);
-    bars_->setLabelsVisible(true);
-    bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
 
     // The average as a level line over every bar: one point at each bar's category index.
     average_ = new QLineSeries;
@@ -66,6 +64,10 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
     chart_->setTitle(history.customerName + QStringLiteral(" 近") +
                      QString::number(history.volumes.size()) + QStringLiteral("次抄表用气量"));
     chart_->addSeries(bars_);
+    // Each bar shows its volume above it.
+    volumes->setLabelColor(Qt::black);
+    bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars_->setLabelsVisible(true);
     chart_->addSeries(average_);
     chart_->legend()->setAlignment(Qt::AlignBottom);
 
