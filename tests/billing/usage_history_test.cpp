@@ -102,6 +102,14 @@ TEST(UsageHistory, TheLast24ReadingsWithTheirMonthsAndAverage) {
          labels({"08.9.5", "08.9.5 (2)", "?", "? (2)"}),
          {10, 2, 3, 1},
          4},
+        {"no deadline: the date runs into the next words",
+         kHeader +
+             QStringLiteral("上次止码 0 本次止码 8 本期气费(含气损费)20元 抄表 2008年9月20日"
+                            "本次气费未设最后交费日抄表前用户结欠费0元\r\n") +
+             readingLine(8, 10, QStringLiteral("2008年10月20日")),
+         labels({"08.9", "08.10"}),
+         {8, 2},
+         5},
         {"decimals to the thousandth",
          kHeader + readingLine(100.125, 110.25, QStringLiteral("2009年1月3日")) +
              readingLine(110.25, 110.5, QStringLiteral("2009年2月3日")),
