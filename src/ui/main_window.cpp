@@ -208,10 +208,12 @@ void MainWindow::buildMenus() {
             const QList<QAction*> items = menu ? menu->actions() : menuBar()->actions();
             QMenu* submenu = nullptr;
             for (QAction* item : items)
-                if (item->menu() && item->text() == path[level])
+                if (item->menu() && plainCaption(item->text()) == path[level])
                     submenu = item->menu();
             if (!submenu && !menu) {
-                submenu = menuBar()->addMenu(path[level]);
+                // The menu bar's menus show their Alt letter; screen readers say the caption.
+                submenu = menuBar()->addMenu(menuTitle(path[level]));
+                submenu->setAccessibleName(path[level]);
             } else if (!submenu) {
                 // The separator stands before the submenu this row opens.
                 if (std::exchange(separatorPending, false))
@@ -290,7 +292,7 @@ QAction* MainWindow::menuCommand(const QStringList& path) const {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* action : actions) {
-            if (!action->isSeparator() && action->text() == caption) {
+            if (!action->isSeparator() && plainCaption(action->text()) == plainCaption(caption)) {
                 found = action;
                 break;
             }

@@ -117,7 +117,8 @@ public:
     QMenu* treeMenu() const { return treeMenu_; }
     // A toolbar button by its index; nullptr for a separator or an index out of range.
     QAction* toolbarButton(int index) const;
-    // A menu command by its path of captions, e.g. {"资料打印", "列出清单", "全部清单"}.
+    // A menu command by its path of captions, e.g. {"资料打印", "列出清单", "全部清单"}; the
+    // captions may come with or without their mnemonic marks ("资料打印(&D)").
     QAction* menuCommand(const QStringList& path) const;
 
     // ---- commands ----
