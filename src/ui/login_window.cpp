@@ -319,8 +319,9 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
         ok();
         return true;
     }
-    // Releasing Enter moves on to the next box; a release whose press went elsewhere (the Enter
-    // that chose a menu command) does not count.
+    // Releasing Enter moves on to the next box; in the password box without a box after it, it
+    // is a click on 确定 while 确定 is shown. A release whose press went elsewhere (the Enter that
+    // chose a menu command) does not count.
     if (isEnter(event, QEvent::KeyPress)) {
         enterPressedIn_ = watched;
     } else if (isEnter(event, QEvent::KeyRelease)) {
@@ -328,8 +329,10 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
         enterPressedIn_ = nullptr;
         if (pressedHere && watched == oldPassword_)
             password_->setFocus();
-        else if (pressedHere && watched == password_)
+        else if (pressedHere && watched == password_ && !confirm_->isHidden())
             confirm_->setFocus();
+        else if (pressedHere && watched == password_ && !ok_->isHidden())
+            ok();
     }
     return QMainWindow::eventFilter(watched, event);
 }
