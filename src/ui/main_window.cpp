@@ -104,6 +104,8 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildToolbar();
     buildTreeMenu();
     registerOwnHandlers();
+    // F1 in this window and in every window opened from it shows the user guide over that window.
+    new HelpKey([this](QWidget* window) { showHelp(WindowMode::UserGuide, window); }, this);
     makeControllers();
     clearGrid();
     // The dialogs stand over this window whenever no other is active, also while it is hidden.
@@ -624,10 +626,10 @@ void MainWindow::onTreeRightClick(const QPoint& viewportPos, const QPoint& globa
     treeMenu_->popup(globalPos);
 }
 
-void MainWindow::showHelp(WindowMode mode) {
+void MainWindow::showHelp(WindowMode mode, QWidget* over) {
     session_.windowMode = mode;
     showHelpWindow(mode, session_.programFolder, session_.backgroundColour, session_.textColour,
-                   this);
+                   over ? over : this);
 }
 
 // ---- tray, place, closing ----

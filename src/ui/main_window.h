@@ -272,7 +272,8 @@ private:
     void onGridEdited(int row, int column, const QString& text);
     void searchCustomer(int row, const QString& text);
     void showRemarks();
-    void showHelp(WindowMode mode);
+    // The help over `over`, this window when none is given.
+    void showHelp(WindowMode mode, QWidget* over = nullptr);
     void runClosingProcedure(bool viaCloseCommand);
     void endProgram();
 
