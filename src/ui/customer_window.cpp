@@ -294,8 +294,9 @@ void CustomerWindow::buildControls() {
     });
 
     // Tab reads the window as it stands: the basic data row by row, left box before right one,
-    // then the reading boxes, the page buttons and the buttons along the bottom. Enter keeps its
-    // own way through the boxes (moveFocusFrom).
+    // then the reading boxes (抄录日期 last, followed by its calendar while that shows), the page
+    // buttons and the buttons along the bottom. Enter keeps its own way through the boxes
+    // (moveFocusFrom).
     std::array<QWidget*, BoxCount> byPlace{};
     std::copy(boxes_.begin(), boxes_.end(), byPlace.begin());
     std::stable_sort(byPlace.begin(), byPlace.end(), [](const QWidget* a, const QWidget* b) {
@@ -311,6 +312,7 @@ void CustomerWindow::buildControls() {
     };
     for (QWidget* b : byPlace)
         chain(b);
+    chain(calendar_);
     for (QWidget* b : {previous_, next_, add_, modify_, delete_, search_, reading_, back_})
         chain(b);
 }

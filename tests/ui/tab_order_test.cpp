@@ -38,7 +38,7 @@ struct Office : test::ProgramRun {
 // an owner.
 std::unique_ptr<QWidget> makeWindow(const QString& name, WindowMode mode, Office& o,
                                     MainWindow* main) {
-    if (name == QLatin1String("customer"))
+    if (name.startsWith(QLatin1String("customer")))
         return std::make_unique<CustomerWindow>(o.session, o.dialogs, o.clock, mode, main);
     if (name == QLatin1String("payment")) {
         o.session.windowMode = WindowMode::Payment;
@@ -62,6 +62,20 @@ QWidget* shownControl(QWidget& window, const QString& name) {
         if (w->accessibleName() == name && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
             return w;
     return nullptr;
+}
+
+// The accessible name of the control that has the focus; a widget that stands in for its control
+// (the calendar's day table) by its control's.
+QString controlName(const QWidget* focused) {
+    for (const QWidget* w = focused; w; w = w->parentWidget()) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        if (w->parentWidget() && w->parentWidget()->focusProxy() != w)
+            break;
+    }
+    return focused ? QStringLiteral("(unnamed %1)")
+                         .arg(QString::fromLatin1(focused->metaObject()->className()))
+                   : QStringLiteral("(none)");
 }
 
 QStringList names(std::initializer_list<const char*> list) {
@@ -119,7 +133,16 @@ private Q_SLOTS:
                       "抄表人员", "月气损",   "其他备注", "当前欠费",   "本期止码",
                       "抄录日期", "上一户",   "下一户",   "确  定",     "回主窗口"});
 
+        // The calendar 抄录日期 opens lies over the reminder, beside the reading boxes.
+        QTest::newRow("customer reading, calendar shown")
+            << "customer calendar" << int(WindowMode::Reading)
+            << names({"用户名称", "民用占比", "用户地址", "月最低消费", "用户编号", "上期欠费",
+                      "上期止码", "民用气价", "上次抄表", "商用气价",   "抄表人员", "月气损",
+                      "其他备注", "当前欠费", "本期止码", "抄录日期",   "日历",     "上一户",
+                      "下一户",   "确  定",   "回主窗口"});
+
         QTest::newRow("payment") << "payment" << none << names({"实收气费", "实收现金", "确  定"});
+        QTest::newRow("login") << "login" << none << names({"密码"});
         QTest::newRow("login password change")
             << "login password change" << none << names({"旧密码", "密码", "新密码确认"});
         QTest::newRow("file name")
@@ -147,7 +170,12 @@ private Q_SLOTS:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        if (login) {
+        if (window == QLatin1String("customer calendar")) {
+            auto* customer = static_cast<CustomerWindow*>(w.get());
+            QTest::mouseClick(customer->box(CustomerWindow::RecordDateBox), Qt::LeftButton);
+            QVERIFY(customer->calendar()->isVisible());
+        }
+        if (window == QLatin1String("login password change")) {
             // 设置 > 管理员密码 shows all three password boxes.
             for (QAction* a : w->findChildren<QAction*>())
                 if (a->text() == QStringLiteral("管理员密码"))
@@ -158,17 +186,27 @@ private Q_SLOTS:
         QVERIFY2(first, qPrintable(order.first()));
         first->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), first);
-        QStringList visited{order.first()};
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* now = QApplication::focusWidget();
-            visited << (now ? now->accessibleName() : QStringLiteral("(none)"));
-        }
-        // Round the window once and back at the first control.
-        const QStringList expected = order + QStringList{order.first()};
-        QVERIFY2(visited == expected, qPrintable(QStringLiteral("visited %1\nexpected %2")
-                                                     .arg(visited.join(QLatin1Char('|')),
-                                                          expected.join(QLatin1Char('|')))));
+        // Round the window once with Tab, back at the first control, and once more the other
+        // way with Shift+Tab.
+        const auto walk = [](Qt::Key key, Qt::KeyboardModifiers modifiers, qsizetype steps) {
+            QStringList visited{controlName(QApplication::focusWidget())};
+            for (qsizetype i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                visited << controlName(QApplication::focusWidget());
+            }
+            return visited;
+        };
+        const auto same = [](const QStringList& visited, const QStringList& expected) {
+            if (visited == expected)
+                return true;
+            qWarning("visited  %s\nexpected %s", qPrintable(visited.join(QLatin1Char('|'))),
+                     qPrintable(expected.join(QLatin1Char('|'))));
+            return false;
+        };
+        const QStringList forward = order + QStringList{order.first()};
+        QVERIFY(same(walk(Qt::Key_Tab, Qt::NoModifier, order.size()), forward));
+        const QStringList backward(forward.rbegin(), forward.rend());
+        QVERIFY(same(walk(Qt::Key_Backtab, Qt::ShiftModifier, order.size()), backward));
     }
 };
 
