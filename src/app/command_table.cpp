@@ -79,6 +79,15 @@ constexpr std::array<CommandRow, kCommandCount> kTable{{
 }};
 // clang-format on
 
+constexpr std::array<TopMenu, 6> kTopMenus{{
+    {u"程序运行", u'R'},
+    {u"写入资料", u'W'},
+    {u"用户交费", u'P'},
+    {u"资料打印", u'D'},
+    {u"其他功能", u'O'},
+    {u"关于软件", u'A'},
+}};
+
 // commandRow indexes the table by id.
 constexpr bool rowsInIdOrder() {
     for (int i = 0; i < kCommandCount; ++i)
@@ -103,6 +112,29 @@ QStringList CommandRow::menuPath() const {
         if (!part.isEmpty())
             path << part.toString();
     return path;
+}
+
+std::span<const TopMenu> topMenus() {
+    return kTopMenus;
+}
+
+QString menuTitle(QStringView caption) {
+    for (const TopMenu& menu : kTopMenus)
+        if (menu.caption == caption)
+            return caption.toString() + QStringLiteral("(&") + QChar(menu.letter) + u')';
+    return caption.toString();
+}
+
+QString plainCaption(QStringView caption) {
+    QString plain = caption.toString();
+    // "(&R)" at the end goes as a whole; any other "&" marks the letter after it ("&&" is one &).
+    if (plain.size() >= 4 && plain.endsWith(u')') && plain[plain.size() - 4] == u'(' &&
+        plain[plain.size() - 3] == u'&')
+        plain.chop(4);
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        if (plain[i] == u'&')
+            plain.remove(i, 1);
+    return plain;
 }
 
 std::span<const CommandRow> commandTable() {

@@ -64,6 +64,21 @@ struct CommandRow {
     QStringList menuPath() const;
 };
 
+// A menu of the menu bar: its caption as the commands' paths name it and the letter that opens it
+// with Alt, shown after the caption as "程序运行(&R)".
+struct TopMenu {
+    QStringView caption;
+    char16_t letter;
+};
+
+// The menu bar's menus in their order.
+std::span<const TopMenu> topMenus();
+// The title the menu bar shows for a menu caption: with its letter where it has one.
+QString menuTitle(QStringView caption);
+// A caption as the clerk reads it, without its "(&R)" or "&" mnemonic marks: "程序运行(&R)" gives
+// "程序运行". Menu items are looked up, and named for screen readers, by these captions.
+QString plainCaption(QStringView caption);
+
 // Every command, one row each, indexed by CommandId.
 std::span<const CommandRow> commandTable();
 const CommandRow& commandRow(CommandId id);

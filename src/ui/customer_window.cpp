@@ -293,8 +293,28 @@ void CustomerWindow::buildControls() {
         boxes_[RecordDateBox]->setText(longDate(day));
     });
 
-    for (int i = 0; i + 1 < BoxCount; ++i)
-        setTabOrder(boxes_[i], boxes_[i + 1]);
+    // Tab reads the window as it stands: the basic data row by row, left box before right one,
+    // then the reading boxes (抄录日期 last, followed by its calendar while that shows), the page
+    // buttons and the buttons along the bottom. Enter keeps its own way through the boxes
+    // (moveFocusFrom).
+    std::array<QWidget*, BoxCount> byPlace{};
+    std::copy(boxes_.begin(), boxes_.end(), byPlace.begin());
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](const QWidget* a, const QWidget* b) {
+        const QRect ra = a->geometry();
+        const QRect rb = b->geometry();
+        return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
+    });
+    QWidget* last = nullptr;
+    const auto chain = [this, &last](QWidget* w) {
+        if (last)
+            setTabOrder(last, w);
+        last = w;
+    };
+    for (QWidget* b : byPlace)
+        chain(b);
+    chain(calendar_);
+    for (QWidget* b : {previous_, next_, add_, modify_, delete_, search_, reading_, back_})
+        chain(b);
 }
 
 void CustomerWindow::showOnlyActionButton(QPushButton* action) {

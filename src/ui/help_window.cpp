@@ -5,12 +5,15 @@
 #include "ui/picture_window.h"
 #include "ui/pictures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <utility>
 
 namespace vt {
 
@@ -134,6 +137,23 @@ void HelpWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // once the help window itself is up, so that the picture stays in front of it
     QTimer::singleShot(0, this, &HelpWindow::followHelpWindow);
+}
+
+HelpKey::HelpKey(std::function<void(QWidget* window)> open, QObject* parent)
+    : QObject(parent), open_(std::move(open)) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (!qobject_cast<HelpWindow*>(window))
+        open_(window);
+    return true;
 }
 
 void showHelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr, int textBgr,

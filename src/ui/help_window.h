@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QString>
+#include <functional>
 
 namespace vt {
 
@@ -43,6 +44,20 @@ private:
     QPlainTextEdit* text_ = nullptr;
     QLabel* picture_ = nullptr;
     PictureWindow* pictureWindow_ = nullptr;
+};
+
+// F1 in any window of the program, while the key lives, runs `open` with that window: the window
+// to show the help over. In the help window itself F1 does nothing. The key made last answers
+// first: the main window's help comes before the login window's.
+class HelpKey : public QObject {
+public:
+    HelpKey(std::function<void(QWidget* window)> open, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(QWidget*)> open_;
 };
 
 // Fills the help window for the mode and shows it modally over the parent.

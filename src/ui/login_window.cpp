@@ -69,6 +69,8 @@ LoginWindow::LoginWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidg
     setStyleSheet(balloonTipStyle(session_.tooltipFontName, kTooltipPointSize));
     buildControls();
     buildMenus();
+    // F1 shows the login's help until the main window, made later, answers it with its own.
+    new HelpKey([this](QWidget* window) { showHelp(window); }, this);
 
     setWindowTitle(loginCaption(session_));
     setAccessibleName(windowTitle());
@@ -176,7 +178,7 @@ void LoginWindow::buildMenus() {
                         [this] { pickColour(kTextColourSelection); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
-    help->addAction(QStringLiteral("使用说明"), this, &LoginWindow::showHelp);
+    help->addAction(QStringLiteral("使用说明"), this, [this] { showHelp(); });
 }
 
 QAction* LoginWindow::menuCommand(const QString& caption) const {
@@ -233,10 +235,10 @@ void LoginWindow::pickColour(int selection) {
     setPasswordTooltip(QString());
 }
 
-void LoginWindow::showHelp() {
+void LoginWindow::showHelp(QWidget* over) {
     session_.windowMode = WindowMode::LoginHelp;
     showHelpWindow(WindowMode::LoginHelp, session_.programFolder, session_.backgroundColour,
-                   session_.textColour, this);
+                   session_.textColour, over ? over : this);
 }
 
 void LoginWindow::pictureClicked() {
@@ -319,8 +321,9 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
         ok();
         return true;
     }
-    // Releasing Enter moves on to the next box; a release whose press went elsewhere (the Enter
-    // that chose a menu command) does not count.
+    // Releasing Enter moves on to the next box; in the password box without a box after it, it
+    // is a click on 确定 while 确定 is shown. A release whose press went elsewhere (the Enter that
+    // chose a menu command) does not count.
     if (isEnter(event, QEvent::KeyPress)) {
         enterPressedIn_ = watched;
     } else if (isEnter(event, QEvent::KeyRelease)) {
@@ -328,8 +331,10 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
         enterPressedIn_ = nullptr;
         if (pressedHere && watched == oldPassword_)
             password_->setFocus();
-        else if (pressedHere && watched == password_)
+        else if (pressedHere && watched == password_ && !confirm_->isHidden())
             confirm_->setFocus();
+        else if (pressedHere && watched == password_ && !ok_->isHidden())
+            ok();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -79,7 +79,8 @@ private:
     void valueSetting(WindowMode mode);
     void passwordChange(WindowMode mode);
     void pickColour(int selection);
-    void showHelp();
+    // The login's help over `over`, this window when none is given.
+    void showHelp(QWidget* over = nullptr);
     void pictureClicked();
     void keepPasswordWidth(const QString& text);
     void openMainWindow();

@@ -104,6 +104,8 @@ MainWindow::MainWindow(Session& session, Dialogs& dialogs, Clock& clock, QWidget
     buildToolbar();
     buildTreeMenu();
     registerOwnHandlers();
+    // F1 in this window and in every window opened from it shows the user guide over that window.
+    new HelpKey([this](QWidget* window) { showHelp(WindowMode::UserGuide, window); }, this);
     makeControllers();
     clearGrid();
     // The dialogs stand over this window whenever no other is active, also while it is hidden.
@@ -208,10 +210,12 @@ void MainWindow::buildMenus() {
             const QList<QAction*> items = menu ? menu->actions() : menuBar()->actions();
             QMenu* submenu = nullptr;
             for (QAction* item : items)
-                if (item->menu() && item->text() == path[level])
+                if (item->menu() && plainCaption(item->text()) == path[level])
                     submenu = item->menu();
             if (!submenu && !menu) {
-                submenu = menuBar()->addMenu(path[level]);
+                // The menu bar's menus show their Alt letter; screen readers say the caption.
+                submenu = menuBar()->addMenu(menuTitle(path[level]));
+                submenu->setAccessibleName(path[level]);
             } else if (!submenu) {
                 // The separator stands before the submenu this row opens.
                 if (std::exchange(separatorPending, false))
@@ -290,7 +294,7 @@ QAction* MainWindow::menuCommand(const QStringList& path) const {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* action : actions) {
-            if (!action->isSeparator() && action->text() == caption) {
+            if (!action->isSeparator() && plainCaption(action->text()) == plainCaption(caption)) {
                 found = action;
                 break;
             }
@@ -622,10 +626,10 @@ void MainWindow::onTreeRightClick(const QPoint& viewportPos, const QPoint& globa
     treeMenu_->popup(globalPos);
 }
 
-void MainWindow::showHelp(WindowMode mode) {
+void MainWindow::showHelp(WindowMode mode, QWidget* over) {
     session_.windowMode = mode;
     showHelpWindow(mode, session_.programFolder, session_.backgroundColour, session_.textColour,
-                   this);
+                   over ? over : this);
 }
 
 // ---- tray, place, closing ----

@@ -117,7 +117,8 @@ public:
     QMenu* treeMenu() const { return treeMenu_; }
     // A toolbar button by its index; nullptr for a separator or an index out of range.
     QAction* toolbarButton(int index) const;
-    // A menu command by its path of captions, e.g. {"资料打印", "列出清单", "全部清单"}.
+    // A menu command by its path of captions, e.g. {"资料打印", "列出清单", "全部清单"}; the
+    // captions may come with or without their mnemonic marks ("资料打印(&D)").
     QAction* menuCommand(const QStringList& path) const;
 
     // ---- commands ----
@@ -271,7 +272,8 @@ private:
     void onGridEdited(int row, int column, const QString& text);
     void searchCustomer(int row, const QString& text);
     void showRemarks();
-    void showHelp(WindowMode mode);
+    // The help over `over`, this window when none is given.
+    void showHelp(WindowMode mode, QWidget* over = nullptr);
     void runClosingProcedure(bool viaCloseCommand);
     void endProgram();
 

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +98,9 @@ void PrintPreviewWindow::buildControls() {
     sizeBox_ = labelledBox(this, row, QStringLiteral("标题字尺寸"), kTitleSizes);
     pageNumberBox_ = labelledBox(this, row, QStringLiteral("页号位置"), kPageNumberPositions);
     button(QStringLiteral("退 出"), [this] { closePreview(); });
+    // Esc is the way back, as 退 出.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            &PrintPreviewWindow::closePreview);
     row->addStretch(1);
     layout->addLayout(row);
 

@@ -21,7 +21,8 @@ QString titleOrAppName(const QString& title) {
 }
 
 // Yes/No (and Cancel) buttons with their Chinese captions; the clicked one. Yes is the default
-// button unless `noByDefault`.
+// button unless `noByDefault`. Y answers 是 and N 否; Enter takes the default button and Esc
+// No, or Cancel where there is one.
 QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                 const QString& title, bool withCancel, bool noByDefault = false) {
     QMessageBox box(icon, titleOrAppName(title), text, QMessageBox::NoButton, parent);
@@ -31,6 +32,8 @@ QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const Q
     no->setText(QStringLiteral("否"));
     yes->setAccessibleName(yes->text());
     no->setAccessibleName(no->text());
+    yes->setShortcut(Qt::Key_Y);
+    no->setShortcut(Qt::Key_N);
     if (withCancel) {
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);
         cancel->setText(QStringLiteral("取消"));

@@ -200,6 +200,50 @@ private Q_SLOTS:
         QVERIFY(run.dialogs.calls().isEmpty());
     }
 
+    // Enter in the password box is a click on 确定 while 确定 is shown; with the new password's
+    // confirmation box below it Enter moves on instead (passwordChangeShowsTheThreeBoxes).
+    void enterInThePasswordBoxIsAClickOnOk_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("login, empty password") << QString() << QString() << "main window";
+        QTest::newRow("deadline day")
+            << QStringLiteral("缴费结止日") << QStringLiteral("15") << "ended";
+        QTest::newRow("deadline day, 确定 not shown yet")
+            << QStringLiteral("缴费结止日") << QString() << "stays";
+    }
+    void enterInThePasswordBoxIsAClickOnOk() {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, outcome);
+        Run run;
+        run.dialogs.answerNo(); // the daily archive when the main window closes
+        LoginWindow window(run.session, run.dialogs, run.clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (!command.isEmpty())
+            window.menuCommand(command)->trigger();
+        const qsizetype callsBefore = run.dialogs.calls().size();
+        QTest::keyClicks(window.passwordBox(), typed);
+        QCOMPARE(window.okLabel()->isHidden(), outcome == QLatin1String("stays"));
+
+        QTest::keyClick(window.passwordBox(), Qt::Key_Return);
+        if (outcome == QLatin1String("main window")) {
+            QVERIFY(window.mainWindow() != nullptr);
+            QCOMPARE(run.session.roleName, QStringLiteral("管理员"));
+            window.mainWindow()->close();
+        } else if (outcome == QLatin1String("ended")) {
+            QCOMPARE(run.dialogs.texts(Kind::Inform).last(),
+                     QStringLiteral("缴费结止日设置为每月的 15 号.请重新登录"));
+            QVERIFY(window.programEnded());
+        } else {
+            QCOMPARE(run.dialogs.calls().size(), callsBefore);
+            QVERIFY(!window.programEnded());
+            QVERIFY(window.mainWindow() == nullptr);
+        }
+        QVERIFY(run.dialogs.unexpected().isEmpty());
+    }
+
     void colourCommandsSaveTheChosenColour() {
         Run run;
         LoginWindow window(run.session, run.dialogs, run.clock);

@@ -77,16 +77,17 @@ private Q_SLOTS:
         MainWindow window(run.session, run.dialogs, run.clock);
         const QList<QAction*> menus = window.menuBar()->actions();
         const QList<std::pair<const char*, const char*>> expected = {
-            {"程序运行", "刷新显示 查阅数据 恢复数据 - 关闭程序"},
-            {"写入资料", "设置村组 - 添加用户 资料修改 删除用户 - 价格调整 管户变更 - 本月抄表"},
-            {"用户交费", "交纳气费 本日小结 - 打印票据"},
-            {"资料打印",
+            {"程序运行(&R)", "刷新显示 查阅数据 恢复数据 - 关闭程序"},
+            {"写入资料(&W)",
+             "设置村组 - 添加用户 资料修改 删除用户 - 价格调整 管户变更 - 本月抄表"},
+            {"用户交费(&P)", "交纳气费 本日小结 - 打印票据"},
+            {"资料打印(&D)",
              "列出清单> 用户信息 全部清单 欠费清单 - 地址排列 < 催收通知> 一户 多户 < - "
              "打印设置 打印开始"},
-            {"其他功能",
+            {"其他功能(&O)",
              "项目查找 - 交费记录> 本户 - 本日 本月 - 全部 < 抄表记录 用气图表 - 查看总帐 新年结转 "
              "- 资料备份> U 盘备份 临时备份 <"},
-            {"关于软件", "软件说明 软件作者"},
+            {"关于软件(&A)", "软件说明 软件作者"},
         };
         QCOMPARE(menus.size(), expected.size());
         for (int i = 0; i < menus.size(); ++i) {
@@ -131,6 +132,40 @@ private Q_SLOTS:
                 QCOMPARE(accessible->text(QAccessible::Name), action->iconText());
             }
         }
+    }
+
+    // Alt and a menu's letter opens the menu; the item is named by its plain caption, and the
+    // lookup by captions takes them with or without the letter.
+    void altAndTheLetterOpensEachMenu_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::newRow("程序运行") << QStringLiteral("程序运行") << int(Qt::Key_R);
+        QTest::newRow("写入资料") << QStringLiteral("写入资料") << int(Qt::Key_W);
+        QTest::newRow("用户交费") << QStringLiteral("用户交费") << int(Qt::Key_P);
+        QTest::newRow("资料打印") << QStringLiteral("资料打印") << int(Qt::Key_D);
+        QTest::newRow("其他功能") << QStringLiteral("其他功能") << int(Qt::Key_O);
+        QTest::newRow("关于软件") << QStringLiteral("关于软件") << int(Qt::Key_A);
+    }
+    void altAndTheLetterOpensEachMenu() {
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QAction* item = window.menuCommand({caption});
+        QVERIFY(item && item->menu());
+        const QString letter = QKeySequence(key).toString();
+        QCOMPARE(item->text(), caption + QStringLiteral("(&") + letter + u')');
+        QCOMPARE(window.menuCommand({item->text()}), item);
+        QCOMPARE(item->menu()->accessibleName(), caption);
+        QVERIFY(!item->menu()->isVisible());
+
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(item->menu()->isVisible());
+        QCOMPARE(window.menuBar()->activeAction(), item);
+        QTest::keyClick(item->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!item->menu()->isVisible());
     }
 
     // The toolbar's buttons show their commands' actions, pictures and all: the menus must keep
