@@ -90,6 +90,8 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setAccessibleName(chart_->title());
+    // Nothing to type in the chart: Tab goes round the buttons only.
+    view_->setFocusPolicy(Qt::NoFocus);
 
     print_ = button(QStringLiteral("打印"), this);
     save_ = button(QStringLiteral("存为图片"), this);
