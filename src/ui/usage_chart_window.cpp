@@ -73,6 +73,9 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
 
     months_ = new QBarCategoryAxis;
     months_->append(history.months);
+    // Past a year of readings the months stand upright, or they would not fit under their bars.
+    if (history.months.size() > 12)
+        months_->setLabelsAngle(-90);
     chart_->addAxis(months_, Qt::AlignBottom);
     bars_->attachAxis(months_);
     average_->attachAxis(months_);
