@@ -81,8 +81,9 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
     average_->attachAxis(months_);
 
     auto* metres = new QValueAxis;
-    const double highest = std::max(
-        history.average, *std::max_element(history.volumes.begin(), history.volumes.end()));
+    double highest = history.average;
+    for (double volume : history.volumes)
+        highest = std::max(highest, volume);
     metres->setRange(0, highest > 0 ? highest * 1.15 : 1);
     metres->setTitleText(QStringLiteral("方"));
     metres->applyNiceNumbers();
