@@ -57,6 +57,7 @@ constexpr std::array<CommandRow, kCommandCount> kTable{{
     {.id = PaymentRecordMonth, .menu = {{u"其他功能", u"交费记录", u"本月"}}},
     {.id = PaymentRecordAll, .menu = {{u"其他功能", u"交费记录", u"全部"}, true}},
     {.id = ReadingRecord, .menu = {{u"其他功能", u"抄表记录"}}},
+    {.id = UsageChart, .menu = {{u"其他功能", u"用气图表"}}, .treeMenu = {10, u"用气图表", true}},
     {.id = GeneralLedger, .menu = {{u"其他功能", u"查看总帐"}, true}},
     {.id = NewYearCarryOver, .menu = {{u"其他功能", u"新年结转"}}, .role = Admin,
      .data = Changes},

@@ -40,6 +40,7 @@ enum class CommandId {
     PaymentRecordMonth,    // 交费记录 > 本月
     PaymentRecordAll,      // 交费记录 > 全部
     ReadingRecord,         // 抄表记录
+    UsageChart,            // 用气图表, tree menu
     GeneralLedger,         // 查看总帐
     NewYearCarryOver,      // 新年结转
     DriveBackup,           // 资料备份 > U 盘备份

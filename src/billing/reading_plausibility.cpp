@@ -1,8 +1,10 @@
 #include "billing/reading_plausibility.h"
 
+#include "platform/dates.h"
 #include "platform/numbers.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -47,8 +49,34 @@ std::optional<qint64> readingLineVolume(QStringView line) {
     return volume;
 }
 
+// The date after "抄表 " in a reading line: up to the blank or the "本次气费" that follows it.
+QDate readingLineDate(QStringView line) {
+    static constexpr QStringView kLabel = u" 抄表 ";
+    const qsizetype at = line.indexOf(kLabel);
+    if (at < 0)
+        return {};
+    QStringView date = line.mid(at + kLabel.size());
+    const qsizetype blank = date.indexOf(u' ');
+    const qsizetype next = date.indexOf(u"本次气费");
+    qsizetype end = date.size();
+    if (blank >= 0)
+        end = blank;
+    if (next >= 0 && next < end)
+        end = next;
+    const std::optional<QDateTime> day = textToDate(date.left(end).toString());
+    return day ? day->date() : QDate();
+}
+
+constexpr QStringView kMeterReplacement = u"更换新气表";
+
 bool meterReplacementLine(QStringView line) {
-    return line.endsWith(u"更换新气表");
+    return line.endsWith(kMeterReplacement);
+}
+
+QDate meterReplacementDate(QStringView line) {
+    const std::optional<QDateTime> day =
+        textToDate(line.chopped(kMeterReplacement.size()).trimmed().toString());
+    return day ? day->date() : QDate();
 }
 
 QString volumeText(qint64 thousandthsOfAMetre) {
@@ -57,24 +85,40 @@ QString volumeText(qint64 thousandthsOfAMetre) {
 
 } // namespace
 
-std::optional<QString> implausibleReadingQuestion(const QString& readingRecord,
-                                                  double latestReading, double newReading) {
-    // The record is walked from its end, line by line, until 12 readings are found.
-    qint64 sum = 0;
+QList<RecordedReading> recentReadings(const QString& readingRecord, int readings) {
+    // The record is walked from its end, line by line, until enough readings are found.
+    QList<RecordedReading> found;
     int count = 0;
     const QStringView text(readingRecord);
     qsizetype end = text.size();
-    while (end > 0 && count < kReadingsAveraged) {
+    while (end > 0 && count < readings) {
         const qsizetype start = text.lastIndexOf(u'\n', end - 1) + 1;
         QStringView line = text.mid(start, end - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
         end = start - 1;
         if (meterReplacementLine(line)) {
-            if (count == 0)
-                return std::nullopt;
+            found.append({true, 0, meterReplacementDate(line)});
         } else if (const std::optional<qint64> volume = readingLineVolume(line)) {
-            sum += *volume;
+            found.append({false, *volume, readingLineDate(line)});
+            ++count;
+        }
+    }
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+std::optional<QString> implausibleReadingQuestion(const QString& readingRecord,
+                                                  double latestReading, double newReading) {
+    const QList<RecordedReading> recent = recentReadings(readingRecord, kReadingsAveraged);
+    // No check for a first reading, nor for the first after a meter replacement.
+    if (recent.isEmpty() || recent.back().meterReplacement)
+        return std::nullopt;
+    qint64 sum = 0;
+    int count = 0;
+    for (const RecordedReading& reading : recent) {
+        if (!reading.meterReplacement) {
+            sum += reading.volume;
             ++count;
         }
     }

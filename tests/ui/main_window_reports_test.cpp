@@ -304,9 +304,9 @@ private Q_SLOTS:
         for (CommandId id :
              {CommandId::PaymentRecordCustomer, CommandId::PaymentRecordDay,
               CommandId::PaymentRecordMonth, CommandId::PaymentRecordAll, CommandId::ReadingRecord,
-              CommandId::CustomerInfoList, CommandId::FullList, CommandId::ArrearsList,
-              CommandId::AddressList, CommandId::NoticeOne, CommandId::NoticeMany,
-              CommandId::PrintSetup, CommandId::PrintStart})
+              CommandId::UsageChart, CommandId::CustomerInfoList, CommandId::FullList,
+              CommandId::ArrearsList, CommandId::AddressList, CommandId::NoticeOne,
+              CommandId::NoticeMany, CommandId::PrintSetup, CommandId::PrintStart})
             QVERIFY2(window.isCommandEnabled(id), qPrintable(QString::number(int(id))));
         QVERIFY(window.menuCommand(
             {QStringLiteral("资料打印"), QStringLiteral("催收通知"), QStringLiteral("多户")}));

@@ -85,7 +85,7 @@ private Q_SLOTS:
              "列出清单> 用户信息 全部清单 欠费清单 - 地址排列 < 催收通知> 一户 多户 < - "
              "打印设置 打印开始"},
             {"其他功能(&O)",
-             "项目查找 - 交费记录> 本户 - 本日 本月 - 全部 < 抄表记录 - 查看总帐 新年结转 "
+             "项目查找 - 交费记录> 本户 - 本日 本月 - 全部 < 抄表记录 用气图表 - 查看总帐 新年结转 "
              "- 资料备份> U 盘备份 临时备份 <"},
             {"关于软件(&A)", "软件说明 软件作者"},
         };
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QStringLiteral("修改资料"), QStringLiteral("修改 ID"),  QStringLiteral("插入用户"),
             QStringLiteral("-"),        QStringLiteral("取消交费"), QStringLiteral("取消抄表"),
             QStringLiteral("更换新表"), QStringLiteral("-"),        QStringLiteral("本村汇总"),
-            QStringLiteral("注销村名")};
+            QStringLiteral("注销村名"), QStringLiteral("-"),        QStringLiteral("用气图表")};
         QCOMPARE(itemsOf(window.treeMenu()->actions()), treeItems);
 
         // The toolbar: eight buttons with separators between them; close at 14.

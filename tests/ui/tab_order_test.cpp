@@ -12,10 +12,12 @@
 #include "ui/main_window.h"
 #include "ui/payment_window.h"
 #include "ui/print_preview_window.h"
+#include "ui/usage_chart_window.h"
 #endif
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QtTest>
 #include <memory>
 
@@ -32,6 +34,8 @@ struct Office : test::ProgramRun {
                                         {ledger::用户地址, QStringLiteral("东村1号")}}));
         session.engine.goTo(2);
     }
+    // The printer of a window that prints on one of its own owner's.
+    QPrinter printer;
 };
 
 // The window of that name in the given customer window mode, over the main window where it has
@@ -52,6 +56,14 @@ std::unique_ptr<QWidget> makeWindow(const QString& name, WindowMode mode, Office
                                              QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (name.startsWith(QLatin1String("login")))
         return std::make_unique<LoginWindow>(o.session, o.dialogs, o.clock);
+    if (name == QLatin1String("usage chart")) {
+        UsageHistory history;
+        history.customerName = QStringLiteral("李四");
+        history.months = {QStringLiteral("08.8"), QStringLiteral("08.9")};
+        history.volumes = {10, 20};
+        history.average = 15;
+        return std::make_unique<UsageChartWindow>(history, o.dialogs, o.printer, main);
+    }
     return nullptr;
 }
 
@@ -147,6 +159,9 @@ private Q_SLOTS:
             << "login password change" << none << names({"旧密码", "密码", "新密码确认"});
         QTest::newRow("file name")
             << "file name" << none << names({"文件名", "浏览…", "确定", "取消"});
+        // The chart is no stop: only its buttons are.
+        QTest::newRow("usage chart")
+            << "usage chart" << none << names({"打印", "存为图片", "返回"});
         // The row of controls, then the pages under it.
         QTest::newRow("print preview")
             << "print preview" << none

@@ -15,10 +15,12 @@
 #include "ui/payment_window.h"
 #include "ui/print_preview_window.h"
 #include "ui/table_browser.h"
+#include "ui/usage_chart_window.h"
 #endif
 
 #include "support/modal_answerer.h"
 
+#include <QPrinter>
 #include <QtTest>
 #include <memory>
 
@@ -34,6 +36,8 @@ struct Office : test::ProgramRun {
         must(session.engine.append({{ledger::用户名称, QStringLiteral("张三")}}));
         session.engine.goTo(1);
     }
+    // The printer of a window that prints on one of its own owner's.
+    QPrinter printer;
 };
 
 // The window of that name, made as its command makes it (over `main` where it has an owner).
@@ -57,6 +61,14 @@ std::unique_ptr<QWidget> makeWindow(const QString& name, Office& o, MainWindow* 
         return std::make_unique<HelpWindow>(WindowMode::UserGuide, o.path(), 0, 0, main);
     if (name == QLatin1String("login"))
         return std::make_unique<LoginWindow>(o.session, o.dialogs, o.clock);
+    if (name == QLatin1String("usage chart")) {
+        UsageHistory history;
+        history.customerName = QStringLiteral("张三");
+        history.months = {QStringLiteral("08.8"), QStringLiteral("08.9")};
+        history.volumes = {10, 20};
+        history.average = 15;
+        return std::make_unique<UsageChartWindow>(history, o.dialogs, o.printer, main);
+    }
     return nullptr; // the main window itself
 }
 
@@ -83,7 +95,7 @@ private Q_SLOTS:
         const int guide = int(WindowMode::UserGuide);
         QTest::newRow("main") << QString() << guide;
         for (const char* name :
-             {"customer", "payment", "table browser", "print preview", "file name"})
+             {"customer", "payment", "table browser", "print preview", "file name", "usage chart"})
             QTest::newRow(name) << QString::fromUtf8(name) << guide;
         QTest::newRow("login") << QStringLiteral("login") << int(WindowMode::LoginHelp);
     }
@@ -117,8 +129,8 @@ private Q_SLOTS:
     void escClosesEveryWindowWithAWayBack_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("closes");
-        for (const char* name :
-             {"customer", "payment", "table browser", "print preview", "file name", "help"})
+        for (const char* name : {"customer", "payment", "table browser", "print preview",
+                                 "file name", "help", "usage chart"})
             QTest::newRow(name) << QString::fromUtf8(name) << true;
         QTest::newRow("main") << QString() << false;
         QTest::newRow("login") << QStringLiteral("login") << false;

@@ -1,10 +1,11 @@
 // The record reports and printed lists: the payment and reading records of the selected
-// customer, the payments of the day and of the month, this year's payers, the four customer
-// lists, and the arrears notices page by page with "下 一 页". Printing the page shown is
-// 打印开始 (counter_controller.cpp).
+// customer and its consumption chart, the payments of the day and of the month, this year's payers,
+// the four customer lists, and the arrears notices page by page with "下 一 页". Printing the page
+// shown is 打印开始 (counter_controller.cpp).
 #include "ui/controllers/reports_controller.h"
 
 #include "app/ledger_cursor.h"
+#include "billing/usage_history.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "reports/arrears_notices.h"
@@ -12,6 +13,7 @@
 #include "reports/record_reports.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "ui/usage_chart_window.h"
 #include "ui/walk_progress_dialog.h"
 
 namespace vt {
@@ -34,6 +36,13 @@ ReportsController::ReportsController(MainWindowHost& host) : Controller(host) {
                 customerReadingsText(session_.engine, ledger_.current()))
             host_.setReportText(*text);
         else
+            dialogs_.inform(kNoCustomerSelected);
+    });
+
+    on(CommandId::UsageChart, [this](CommandPlace) {
+        ledger_.select();
+        if (!showUsageChart(customerUsageHistory(session_.engine, ledger_.current()), dialogs_,
+                            host_.printer(), host_.dialogParent()))
             dialogs_.inform(kNoCustomerSelected);
     });
 
