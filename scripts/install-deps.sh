@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies
+  dpkg-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   libsqlite3-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
