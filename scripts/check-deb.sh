@@ -53,6 +53,8 @@ for line in 'Name=燃气收费管理' 'Exec=veltrane' 'Icon=veltrane' 'Categorie
   grep -Fxq -- "$line" <<<"$entry" || fail "the desktop entry lacks $line"
 done
 grep -q '^Comment=.*[^ -~]' <<<"$entry" || fail "the desktop entry has no Chinese Comment"
+desktop-file-validate "$tree/usr/share/applications/veltrane.desktop" >&2 ||
+  fail "the desktop entry is not a valid desktop entry"
 
 [ $failed = 0 ] || exit 1
 echo "check-deb: $(basename "$deb") holds the program, its desktop entry, icons and shared files"

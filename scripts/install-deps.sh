@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies
   dpkg-dev
+  # scripts/check-deb.sh: desktop-file-validate checks the package's desktop entry
+  desktop-file-utils
   qt6-base-dev qt6-translations-l10n libgl-dev
   libsqlite3-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
