@@ -5,6 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies
+  dpkg-dev
+  # scripts/check-deb.sh: desktop-file-validate checks the package's desktop entry
+  desktop-file-utils
   qt6-base-dev qt6-translations-l10n libgl-dev
   # the consumption chart; Qt Charts needs the OpenGL module's CMake files too
   qt6-charts-dev libqt6opengl6-dev

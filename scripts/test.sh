@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything and runs every test. Then it builds and runs the
 # whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (folder build-asan),
 # where any report fails the run, and fuzzes every reader for about 30 seconds each
-# (scripts/fuzz.sh). VELTRANE_QUICK=1 stops after the first run, for a quick check while working.
+# (scripts/fuzz.sh). Before the second build it makes the Debian package of the first and checks
+# it (scripts/check-deb.sh). VELTRANE_QUICK=1 stops after the first run, for a quick check while
+# working.
 # The first build holds the program's own code to its warnings (-Werror).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 [ "${VELTRANE_QUICK:-0}" = 1 ] && exit 0
+
+# The Debian package of the tested build: its control file and its files (scripts/check-deb.sh).
+bash "$root/scripts/check-deb.sh" "$build"
 
 asan=${VELTRANE_ASAN_BUILD_DIR:-$root/build-asan}
 # The window tests' Qt keeps plugin and font caches until exit, which the leak checker reports;

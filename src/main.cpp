@@ -1,3 +1,4 @@
+#include "app/program_place.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -11,6 +12,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <tuple>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -28,7 +30,11 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
 
     vt::Session session;
-    session.programFolder = QCoreApplication::applicationDirPath();
+    // The executable's folder, or the user's data folder of an installed program; one that cannot
+    // be made is refused at its lock, named.
+    const vt::ProgramPlace place = vt::findProgramPlace(QCoreApplication::applicationDirPath());
+    std::ignore = vt::prepareProgramFolder(place);
+    session.programFolder = place.programFolder;
     vt::QtDialogs dialogs;
     dialogs.setStartFolder(session.programFolder);
     vt::SystemClock clock;

@@ -167,20 +167,34 @@ void drawCloud(QPainter& p, QPointF centre, qreal size) {
 }
 
 // An icon drawn in a 32 x 32 design, rendered crisply at the usual sizes.
+QImage imageFromDesign(const std::function<void(QPainter&)>& draw, int size) {
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    draw(p);
+    p.end();
+    return image;
+}
+
 QIcon iconFromDesign(const std::function<void(QPainter&)>& draw,
                      QList<int> sizes = {16, 24, 32, 48}) {
     QIcon icon;
-    for (int size : sizes) {
-        QImage image = canvas(size, size);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        draw(p);
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (int size : sizes)
+        icon.addPixmap(QPixmap::fromImage(imageFromDesign(draw, size)));
     return icon;
+}
+
+// The program's icon on its 32 x 32 design grid: the flame on a blue tile.
+void drawAppIcon(QPainter& p) {
+    QLinearGradient tile(0, 0, 0, 32);
+    tile.setColorAt(0, QColor(30, 90, 170));
+    tile.setColorAt(1, QColor(10, 40, 100));
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    drawFlame(p, QRectF(8, 3.5, 16, 25.5), 0.04, false);
 }
 
 // A filled arrow head with its tip at `tip`, pointing along `direction` (a unit vector).
@@ -650,18 +664,15 @@ QImage shapedDecoration() {
     return image;
 }
 
+QImage appIconPicture(int size) {
+    return imageFromDesign(drawAppIcon, size);
+}
+
 QIcon appIcon() {
-    return iconFromDesign(
-        [](QPainter& p) {
-            QLinearGradient tile(0, 0, 0, 32);
-            tile.setColorAt(0, QColor(30, 90, 170));
-            tile.setColorAt(1, QColor(10, 40, 100));
-            p.setPen(Qt::NoPen);
-            p.setBrush(tile);
-            p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-            drawFlame(p, QRectF(8, 3.5, 16, 25.5), 0.04, false);
-        },
-        {16, 24, 32, 48, 64, 128, 256});
+    QIcon icon;
+    for (int size : appIconSizes())
+        icon.addPixmap(QPixmap::fromImage(appIconPicture(size)));
+    return icon;
 }
 
 QList<QImage> cursorFrames() {

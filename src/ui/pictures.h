@@ -28,6 +28,12 @@ QImage aboutPicture();
 // The picture window's shape: 173 x 172, transparent around a flame.
 QImage shapedDecoration();
 QIcon appIcon();
+// The sizes the program's icon is drawn at, and the icon drawn at one size (square, transparent
+// around the tile); the desktop's icon files are these pictures.
+inline QList<int> appIconSizes() {
+    return {16, 24, 32, 48, 64, 128, 256};
+}
+QImage appIconPicture(int size);
 // The frames of the program's animated cursor: 32 x 32 arrows with a flickering flame,
 // hotspot at (1, 1).
 QList<QImage> cursorFrames();

@@ -59,6 +59,28 @@ private Q_SLOTS:
         QVERIFY(treeIcon(TreeIcon::CustomerSelected).pixmap(32, 32).toImage() !=
                 treeIcon(TreeIcon::Customer).pixmap(32, 32).toImage());
     }
+
+    // The desktop's icon files are these pictures: one per size, a blue tile with transparent
+    // corners and the flame in its middle, and the window icon holds the same sizes.
+    void appIconAtEverySize_data() {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", size) << size;
+    }
+    void appIconAtEverySize() {
+        QFETCH(int, size);
+        QVERIFY(appIconSizes().contains(size));
+        const QImage image = appIconPicture(size);
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(coverage(image) > 0.8);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(size - 1, size - 1)), 0);
+        const QColor tile = image.pixelColor(size / 8, size / 2);
+        QVERIFY(tile.blue() > tile.red() + 50);
+        const QColor heart = image.pixelColor(size / 2, size * 3 / 4); // the flame's pale heart
+        QVERIFY(heart.red() > tile.red() + 100);
+        QVERIFY(appIcon().availableSizes().contains(QSize(size, size)));
+    }
 };
 
 QTEST_MAIN(PicturesTest)
