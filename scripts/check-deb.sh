@@ -16,7 +16,7 @@ fail() { echo "check-deb: $*" >&2; failed=1; }
 
 [ "$(dpkg-deb -f "$deb" Package)" = veltrane ] || fail "Package is not veltrane"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libsqlite3-0 libsodium23 \
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6charts6 libsqlite3-0 libsodium23 \
   zlib1g fonts-noto-cjk; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
