@@ -5,6 +5,7 @@
 #include "support/fixed_clock.h"
 #include "support/must.h"
 #include "support/program_folder.h"
+#include "support/program_windows.h"
 #include "support/scripted_dialogs.h"
 #include "ui/customer_window.h"
 #include "ui/file_name_box.h"
@@ -39,32 +40,13 @@ struct Office : test::ProgramRun {
 };
 
 // The window of that name in the given customer window mode, over the main window where it has
-// an owner.
+// an owner ("customer calendar" is the customer window, "login password change" the login).
 std::unique_ptr<QWidget> makeWindow(const QString& name, WindowMode mode, Office& o,
                                     MainWindow* main) {
-    if (name.startsWith(QLatin1String("customer")))
-        return std::make_unique<CustomerWindow>(o.session, o.dialogs, o.clock, mode, main);
-    if (name == QLatin1String("payment")) {
-        o.session.windowMode = WindowMode::Payment;
-        return std::make_unique<PaymentWindow>(o.session, o.dialogs, o.clock, main);
-    }
-    if (name == QLatin1String("print preview"))
-        return std::make_unique<PrintPreviewWindow>(o.session, main);
-    if (name == QLatin1String("file name"))
-        return std::make_unique<FileNameBox>(main, o.dialogs, QStringLiteral("文件名"),
-                                             QStringLiteral("另存为"), QStringLiteral("月报"),
-                                             QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (name.startsWith(QLatin1String("login")))
-        return std::make_unique<LoginWindow>(o.session, o.dialogs, o.clock);
-    if (name == QLatin1String("usage chart")) {
-        UsageHistory history;
-        history.customerName = QStringLiteral("李四");
-        history.months = {QStringLiteral("08.8"), QStringLiteral("08.9")};
-        history.volumes = {10, 20};
-        history.average = 15;
-        return std::make_unique<UsageChartWindow>(history, o.dialogs, o.printer, main);
-    }
-    return nullptr;
+    const QString kind = name.startsWith(QLatin1String("customer")) ? QStringLiteral("customer")
+                         : name.startsWith(QLatin1String("login"))  ? QStringLiteral("login")
+                                                                    : name;
+    return test::makeProgramWindow(kind, o, o.printer, main, mode, QStringLiteral("李四"));
 }
 
 // The shown control of `window` that Tab can reach and that bears the accessible name `name` (a

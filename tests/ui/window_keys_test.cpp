@@ -6,6 +6,7 @@
 #include "support/fixed_clock.h"
 #include "support/must.h"
 #include "support/program_folder.h"
+#include "support/program_windows.h"
 #include "support/scripted_dialogs.h"
 #include "ui/customer_window.h"
 #include "ui/file_name_box.h"
@@ -42,34 +43,7 @@ struct Office : test::ProgramRun {
 
 // The window of that name, made as its command makes it (over `main` where it has an owner).
 std::unique_ptr<QWidget> makeWindow(const QString& name, Office& o, MainWindow* main) {
-    if (name == QLatin1String("customer"))
-        return std::make_unique<CustomerWindow>(o.session, o.dialogs, o.clock, WindowMode::Search,
-                                                main);
-    if (name == QLatin1String("payment")) {
-        o.session.windowMode = WindowMode::Payment;
-        return std::make_unique<PaymentWindow>(o.session, o.dialogs, o.clock, main);
-    }
-    if (name == QLatin1String("table browser"))
-        return std::make_unique<TableBrowser>(o.session, o.dialogs, main);
-    if (name == QLatin1String("print preview"))
-        return std::make_unique<PrintPreviewWindow>(o.session, main);
-    if (name == QLatin1String("file name"))
-        return std::make_unique<FileNameBox>(main, o.dialogs, QStringLiteral("文件名"),
-                                             QStringLiteral("另存为"), QStringLiteral("月报"),
-                                             QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (name == QLatin1String("help"))
-        return std::make_unique<HelpWindow>(WindowMode::UserGuide, o.path(), 0, 0, main);
-    if (name == QLatin1String("login"))
-        return std::make_unique<LoginWindow>(o.session, o.dialogs, o.clock);
-    if (name == QLatin1String("usage chart")) {
-        UsageHistory history;
-        history.customerName = QStringLiteral("张三");
-        history.months = {QStringLiteral("08.8"), QStringLiteral("08.9")};
-        history.volumes = {10, 20};
-        history.average = 15;
-        return std::make_unique<UsageChartWindow>(history, o.dialogs, o.printer, main);
-    }
-    return nullptr; // the main window itself
+    return test::makeProgramWindow(name, o, o.printer, main); // nullptr: the main window itself
 }
 
 bool showAndActivate(QWidget& window) {
