@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/program_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +25,7 @@ struct ProgramPlace {
 inline const QString kInstalledMarkerFile = QStringLiteral("installed");
 // The program's own files an installed program keeps in its shared folder: the user guide and
 // the animated cursor, read from the program folder as in every layout.
-inline const QStringList kSharedProgramFiles = {QStringLiteral("使用说明.txt"),
-                                                QStringLiteral("123.ani")};
+inline const QStringList kSharedProgramFiles = {kUserGuideFile, kAnimatedCursorFile};
 
 // The decision alone. `sharedFolder` is the installed program's shared folder, or empty when
 // the program is not installed; `xdgDataHome` and `home` are the environment's values.

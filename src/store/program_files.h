@@ -41,6 +41,10 @@ inline const QString kDriveBackupFile = QStringLiteral("U盘备份.bf");
 inline const QString kAnyTimeBackupFolder = QStringLiteral("随时备份");
 inline const QString kLastBackupNoteFile = QStringLiteral("您最后一次备份数据时间.txt");
 
+// The program's own files beside its data: the user guide and the animated cursor.
+inline const QString kUserGuideFile = QStringLiteral("使用说明.txt");
+inline const QString kAnimatedCursorFile = QStringLiteral("123.ani");
+
 // Work places of a restore and of a viewed backup.
 inline const QString kRestoreIntentFile = QStringLiteral("vt-restore.swap");
 inline const QString kRestoreCheckFolder = QStringLiteral("vt-restore-check");

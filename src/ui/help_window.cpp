@@ -1,6 +1,7 @@
 #include "ui/help_window.h"
 
 #include "platform/codec.h"
+#include "store/program_files.h"
 #include "ui/colors.h"
 #include "ui/picture_window.h"
 #include "ui/pictures.h"
@@ -18,12 +19,6 @@
 namespace vt {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString userGuideFile = u"使用说明.txt"_s;
-
-} // namespace
 
 HelpWindow::HelpWindow(WindowMode mode, const QString& programFolder, int backgroundBgr,
                        int textBgr, QWidget* parent)
@@ -78,7 +73,7 @@ HelpWindow::HelpWindow(WindowMode mode, const QString& programFolder, int backgr
 }
 
 QString HelpWindow::loadUserGuide(const QString& programFolder) {
-    QFile file(QDir(programFolder).filePath(userGuideFile));
+    QFile file(QDir(programFolder).filePath(kUserGuideFile));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return fromGbk(file.readAll());

@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "session/village_groups.h"
 #include "store/customer_ledger.h"
+#include "store/program_files.h"
 #include "store/tree_cache.h"
 #include "ui/ani_cursor.h"
 #include "ui/balloon_tips.h"
@@ -50,7 +51,6 @@ const int kTooltipPointSize = 18;
 const QString kGridTooltip =
     QStringLiteral("用户名称或用户编号栏输入相应内容后\r\n敲回车或在旁边点鼠标可找到相关客户");
 const QString kTreeTooltip = QStringLiteral("右击用户姓名可插入用户、取消抄表、取消交费");
-const QString kAnimatedCursorFile = QStringLiteral("123.ani");
 
 const QString kTrayTooltip = QStringLiteral("请双击鼠标");
 const QString kTrayBalloonTitle = QStringLiteral("亲爱的用户");
