@@ -11,7 +11,8 @@ namespace vt {
 // The stubs of the receipts handed out, in "票据存根.db" of the program folder, so that a receipt
 // can be laid out again as a copy. A stub belongs to a ledger record (its identity) and to the
 // journal entry its payment appended to the record's 备; what it holds of the receipt is its
-// maker's text. The newest kStubsKept of each record are kept.
+// maker's text. The newest kStubsKept of each record are kept: the last receipt, and the one
+// before for when the last payment is cancelled (a cancel goes back one payment only).
 //
 // The file is our own SQLite database, apart from the ledger and from the backup archives. Its
 // transactions reach the disk with the write-ahead log's own syncs: a crash of the program loses
@@ -22,7 +23,7 @@ struct ReceiptStub {
     QString receipt;
 };
 
-inline constexpr int kStubsKept = 3;
+inline constexpr int kStubsKept = 2;
 
 class ReceiptStubs {
 public:

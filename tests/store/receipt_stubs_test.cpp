@@ -18,35 +18,44 @@ TEST(ReceiptStubs, TheNewestStubOfTheRecordWhoseEntryEndsTheJournal) {
                                   {8, kEntryA, QStringLiteral("other record")},
                                   {0, kEntryA, QStringLiteral("no identity: left out")}}));
     ASSERT_TRUE(stubs.keep(path, {{7, kEntryB, QStringLiteral("b")}}));
-    ASSERT_TRUE(stubs.keep(path, {{7, kEntryB, QStringLiteral("b again")}}));
 
-    const struct {
+    struct Case {
         qint64 identity;
         QString journal;
         std::optional<QString> receipt;
-    } cases[] = {
-        {7, kEntryA + kEntryB, QStringLiteral("b again")}, // newest first
-        {7, kEntryA, QStringLiteral("a")},                 // the later payment cancelled
+    };
+    const auto check = [&](const QList<Case>& cases) {
+        // Read back as kept, and again after the file was closed and opened anew.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Case& c : cases) {
+                const std::optional<ReceiptStub> stub = stubs.stubOf(path, c.identity, c.journal);
+                ASSERT_EQ(stub.has_value(), c.receipt.has_value()) << c.identity;
+                if (stub) {
+                    EXPECT_EQ(stub->receipt, *c.receipt);
+                    EXPECT_TRUE(c.journal.endsWith(stub->journalEntry));
+                }
+            }
+            stubs.close();
+        }
+    };
+    check({
+        {7, kEntryA + kEntryB, QStringLiteral("b")},
+        {7, kEntryA, QStringLiteral("a")}, // the later payment cancelled
         {8, kEntryA, QStringLiteral("other record")},
         {8, kEntryA + kEntryB, std::nullopt}, // its last entry has no stub
         {7, QString(), std::nullopt},
         {0, kEntryA, std::nullopt},
-    };
-    // Read back as kept, and again after the file was closed and opened anew.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& c : cases) {
-            const std::optional<ReceiptStub> stub = stubs.stubOf(path, c.identity, c.journal);
-            ASSERT_EQ(stub.has_value(), c.receipt.has_value()) << c.identity;
-            if (stub) {
-                EXPECT_EQ(stub->receipt, *c.receipt);
-                EXPECT_TRUE(c.journal.endsWith(stub->journalEntry));
-            }
-        }
-        stubs.close();
-    }
+    });
+    // A newer stub of the same entry answers first; the oldest of the record is let go.
+    ASSERT_TRUE(stubs.keep(path, {{7, kEntryB, QStringLiteral("b again")}}));
+    check({
+        {7, kEntryA + kEntryB, QStringLiteral("b again")},
+        {7, kEntryA, std::nullopt},
+        {8, kEntryA, QStringLiteral("other record")},
+    });
 }
 
-TEST(ReceiptStubs, KeepsTheNewestThreeOfEachRecord) {
+TEST(ReceiptStubs, KeepsTheNewestOfEachRecord) {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("票据存根.db"));
     ReceiptStubs stubs;
@@ -56,7 +65,7 @@ TEST(ReceiptStubs, KeepsTheNewestThreeOfEachRecord) {
         journal += entry;
         ASSERT_TRUE(stubs.keep(path, {{7, entry, QString::number(month)}}));
     }
-    // The stubs of months 3 to 5 are left: each still answers for its journal.
+    // The newest stubs are left (months 4 and 5): each still answers for its journal.
     for (int month = 1; month <= 5; ++month) {
         const QString upTo = journal.left(journal.indexOf(QStringLiteral("%1月").arg(month + 1)));
         const std::optional<ReceiptStub> stub = stubs.stubOf(path, 7, month == 5 ? journal : upTo);
