@@ -26,11 +26,25 @@ bool ReceiptStubs::open(const QString& path, bool create) {
         close();
         return false;
     }
+    insert_ = store::Statement(db_.get(),
+                               "INSERT INTO stubs(ident, journal, receipt) VALUES(?1, ?2, ?3)");
+    prune_ = store::Statement(db_.get(), "DELETE FROM stubs WHERE ident = ?1 AND seq NOT IN "
+                                         "(SELECT seq FROM stubs WHERE ident = ?1 "
+                                         "ORDER BY seq DESC LIMIT ?2)");
+    select_ = store::Statement(
+        db_.get(), "SELECT journal, receipt FROM stubs WHERE ident = ?1 ORDER BY seq DESC");
+    if (!insert_.isValid() || !prune_.isValid() || !select_.isValid()) {
+        close();
+        return false;
+    }
     path_ = path;
     return true;
 }
 
 void ReceiptStubs::close() {
+    insert_ = {};
+    prune_ = {};
+    select_ = {};
     db_.close();
     path_.clear();
 }
@@ -38,21 +52,18 @@ void ReceiptStubs::close() {
 bool ReceiptStubs::keep(const QString& path, const QList<ReceiptStub>& stubs) {
     if (!open(path, true) || !db_.exec("BEGIN IMMEDIATE"))
         return false;
-    store::Statement insert(db_.get(),
-                            "INSERT INTO stubs(ident, journal, receipt) VALUES(?1, ?2, ?3)");
-    store::Statement prune(db_.get(),
-                           "DELETE FROM stubs WHERE ident = ?1 AND seq NOT IN (SELECT "
-                           "seq FROM stubs WHERE ident = ?1 ORDER BY seq DESC LIMIT ?2)");
-    bool ok = insert.isValid() && prune.isValid();
+    bool ok = true;
     for (const ReceiptStub& stub : stubs) {
         if (!ok)
             break;
         if (stub.identity == 0)
             continue;
-        ok = insert.bindInt(1, stub.identity) && insert.bindText(2, stub.journalEntry) &&
-             insert.bindText(3, stub.receipt) && insert.run() && prune.bindInt(1, stub.identity) &&
-             prune.bindInt(2, kStubsKept) && prune.run();
+        ok = insert_.bindInt(1, stub.identity) && insert_.bindText(2, stub.journalEntry) &&
+             insert_.bindText(3, stub.receipt) && insert_.run() &&
+             prune_.bindInt(1, stub.identity) && prune_.bindInt(2, kStubsKept) && prune_.run();
     }
+    insert_.reset();
+    prune_.reset();
     if (ok && db_.exec("COMMIT"))
         return true;
     db_.exec("ROLLBACK");
@@ -63,16 +74,17 @@ std::optional<ReceiptStub> ReceiptStubs::stubOf(const QString& path, qint64 iden
                                                 const QString& journal) {
     if (identity == 0 || !open(path, false))
         return std::nullopt;
-    store::Statement select(
-        db_.get(), "SELECT journal, receipt FROM stubs WHERE ident = ?1 ORDER BY seq DESC");
-    if (!select.isValid() || !select.bindInt(1, identity))
+    select_.reset();
+    if (!select_.bindInt(1, identity))
         return std::nullopt;
-    while (select.step() == SQLITE_ROW) {
-        const QString entry = select.textAt(0);
+    std::optional<ReceiptStub> found;
+    while (!found && select_.step() == SQLITE_ROW) {
+        const QString entry = select_.textAt(0);
         if (!entry.isEmpty() && journal.endsWith(entry))
-            return ReceiptStub{identity, entry, select.textAt(1)};
+            found = ReceiptStub{identity, entry, select_.textAt(1)};
     }
-    return std::nullopt;
+    select_.reset();
+    return found;
 }
 
 } // namespace vt

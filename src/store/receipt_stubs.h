@@ -47,6 +47,10 @@ private:
 
     store::Connection db_;
     QString path_;
+    // Prepared once the file is open.
+    store::Statement insert_;
+    store::Statement prune_;
+    store::Statement select_;
 };
 
 } // namespace vt
