@@ -38,6 +38,9 @@ constexpr std::array<CommandRow, kCommandCount> kTable{{
     {.id = DailySummary, .menu = {{u"用户交费", u"本日小结"}}, .data = Changes},
     // The batch settlement with its receipts.
     {.id = PrintReceipt, .menu = {{u"用户交费", u"打印票据"}, true}, .data = Changes},
+    // A copy of the customer's last receipt; it writes its log line, so not over a viewed backup.
+    {.id = ReceiptCopy, .menu = {{u"用户交费", u"补打票据"}}, .treeMenu = {6, u"补打票据"},
+     .data = Changes},
     // 资料打印
     {.id = CustomerInfoList, .menu = {{u"资料打印", u"列出清单", u"用户信息"}}},
     {.id = FullList, .menu = {{u"资料打印", u"列出清单", u"全部清单"}},
@@ -57,7 +60,7 @@ constexpr std::array<CommandRow, kCommandCount> kTable{{
     {.id = PaymentRecordMonth, .menu = {{u"其他功能", u"交费记录", u"本月"}}},
     {.id = PaymentRecordAll, .menu = {{u"其他功能", u"交费记录", u"全部"}, true}},
     {.id = ReadingRecord, .menu = {{u"其他功能", u"抄表记录"}}},
-    {.id = UsageChart, .menu = {{u"其他功能", u"用气图表"}}, .treeMenu = {10, u"用气图表", true}},
+    {.id = UsageChart, .menu = {{u"其他功能", u"用气图表"}}, .treeMenu = {11, u"用气图表", true}},
     {.id = GeneralLedger, .menu = {{u"其他功能", u"查看总帐"}, true}},
     {.id = NewYearCarryOver, .menu = {{u"其他功能", u"新年结转"}}, .role = Admin,
      .data = Changes},
@@ -71,11 +74,11 @@ constexpr std::array<CommandRow, kCommandCount> kTable{{
     {.id = ModifyId, .treeMenu = {3, u"修改 ID"}, .role = Admin, .data = Changes},
     {.id = InsertCustomer, .treeMenu = {4, u"插入用户"}, .role = Admin, .data = Changes},
     {.id = CancelPayment, .treeMenu = {5, u"取消交费", true}, .role = Admin, .data = Changes},
-    {.id = CancelReading, .treeMenu = {6, u"取消抄表"}, .role = Admin, .data = Changes},
-    {.id = ReplaceMeter, .treeMenu = {7, u"更换新表"}, .role = Admin, .data = Changes},
-    {.id = VillageSummary, .treeMenu = {8, u"本村汇总", true}},
+    {.id = CancelReading, .treeMenu = {7, u"取消抄表"}, .role = Admin, .data = Changes},
+    {.id = ReplaceMeter, .treeMenu = {8, u"更换新表"}, .role = Admin, .data = Changes},
+    {.id = VillageSummary, .treeMenu = {9, u"本村汇总", true}},
     // It would write the current village groups, also while a backup is viewed.
-    {.id = RemoveVillage, .treeMenu = {9, u"注销村名"}, .data = Changes},
+    {.id = RemoveVillage, .treeMenu = {10, u"注销村名"}, .data = Changes},
 }};
 // clang-format on
 

@@ -24,6 +24,7 @@ enum class CommandId {
     Payment,      // 交纳气费, toolbar 6, tree menu
     DailySummary, // 本日小结
     PrintReceipt, // 打印票据 (the batch settlement with its receipts)
+    ReceiptCopy,  // 补打票据, tree menu
     // 资料打印
     CustomerInfoList, // 列出清单 > 用户信息
     FullList,         // 列出清单 > 全部清单, toolbar 10

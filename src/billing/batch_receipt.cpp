@@ -28,7 +28,9 @@ Sheet batchReceiptSheet(const BatchReceiptValues& values) {
     title.fontSize = 46;
     title.bold = false;
 
-    sheet.setText(1, 1, QStringLiteral("        Meretonxx供气公司气费收据"));
+    sheet.setText(1, 1,
+                  QStringLiteral("        Meretonxx供气公司气费收据") +
+                      (values.copy ? kCopyMark : QString()));
     sheet.setText(2, 1, QString(40, u' ') + QStringLiteral("单位:元 方   №:"));
     putBillTexts(sheet, values.record, values.arrearsBefore);
     sheet.setText(3, 6,

@@ -15,6 +15,7 @@ struct BatchReceiptValues {
     Fen paid;          // the whole yuan settled
     Fen lateFee;
     QDate today;
+    bool copy = false; // a copy laid out again: "(副本)" ends the title
 };
 
 // The receipt of one customer of a batch settlement: the bill layout with the batch's own merges

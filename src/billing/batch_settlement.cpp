@@ -4,6 +4,7 @@
 #include "billing/batch_receipt.h"
 #include "billing/late_fee.h"
 #include "billing/payment_booking.h"
+#include "billing/receipt_copy.h"
 #include "billing/step_hook.h"
 #include "platform/dates.h"
 #include "platform/numbers.h"
@@ -70,9 +71,15 @@ QString journalEntry(const TableEngine& engine, const QString& role, Fen paid, F
 // Once the clerk has stopped viewing the receipts, this many customers commit together.
 constexpr int kGroupSize = 100;
 
+// A settled customer's receipt and the stub it leaves.
+struct SettledReceipt {
+    Sheet receipt;
+    ReceiptStub stub;
+};
+
 // Books the settlement of the current record inside the open step; its receipt, laid out from
 // the values before, or nullopt when a write failed (the step is then rolled back whole).
-std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
+std::optional<SettledReceipt> settleCustomer(Session& session, const QDateTime& now) {
     TableEngine& engine = session.engine;
     const Fen balance = readFen(engine, ledger::用户欠费);
     const Fen paid = balance.wholeYuan();
@@ -86,14 +93,14 @@ std::optional<Sheet> settleCustomer(Session& session, const QDateTime& now) {
     values.today = now.date();
     const Sheet receipt = batchReceiptSheet(values);
     session.currentLateFee = Fen();
-    const bool ok =
-        bookPayment(engine, session.roleName, paid, balance - paid, lateFee, now) &&
-        engine.appendMemo(ledger::备,
-                          {journalEntry(engine, session.roleName, paid, lateFee, now.date())}) &&
-        clearCharges(engine, lateFee, true);
+    // The stub belongs to the record; a record whose identity cannot be written leaves none.
+    const qint64 identity = engine.giveIdentity();
+    const QString entry = journalEntry(engine, session.roleName, paid, lateFee, now.date());
+    const bool ok = bookPayment(engine, session.roleName, paid, balance - paid, lateFee, now) &&
+                    engine.appendMemo(ledger::备, {entry}) && clearCharges(engine, lateFee, true);
     if (!ok)
         return std::nullopt;
-    return receipt;
+    return SettledReceipt{receipt, receiptStub(identity, entry, values)};
 }
 
 // The settlements of the open step: committed together, and only then are their receipts
@@ -114,7 +121,7 @@ public:
                 return;
             }
         }
-        std::optional<Sheet> receipt = settleCustomer(session_, now);
+        std::optional<SettledReceipt> receipt = settleCustomer(session_, now);
         if (!receipt) {
             step_.reset(); // rolled back
             outcome_.failed += int(pending_.size()) + 1;
@@ -139,11 +146,16 @@ public:
             return;
         }
         billingStep(4);
-        const QList<Sheet> receipts = std::exchange(pending_, {});
-        for (const Sheet& receipt : receipts) {
+        const QList<SettledReceipt> receipts = std::exchange(pending_, {});
+        QList<ReceiptStub> stubs;
+        for (const SettledReceipt& settled : receipts)
+            stubs.append(settled.stub);
+        // A stub that cannot be kept costs the receipt its copy, not the settlement.
+        keepReceiptStubs(session_, stubs);
+        for (const SettledReceipt& settled : receipts) {
             ++outcome_.settled;
             if (receiptReady_)
-                receiptReady_(receipt, outcome_.settled);
+                receiptReady_(settled.receipt, outcome_.settled);
             if (!session_.batchViewingStopped && !dialogs_.askYesNo(kBatchViewingQuestion))
                 session_.batchViewingStopped = true;
         }
@@ -158,7 +170,7 @@ private:
     const BatchReceiptReady& receiptReady_;
     BatchSettlementOutcome& outcome_;
     std::optional<EngineStep> step_; // the open step of pending_, if any
-    QList<Sheet> pending_;
+    QList<SettledReceipt> pending_;
 };
 
 } // namespace

@@ -208,7 +208,8 @@ void blankPreviewValues(Sheet& sheet) {
 
 Sheet receiptSheet(const ReceiptValues& values) {
     Sheet sheet = billSheetLayout();
-    sheet.setText(1, 2, QStringLiteral("Meretonxx供气公司气费收据"));
+    sheet.setText(
+        1, 2, QStringLiteral("Meretonxx供气公司气费收据") + (values.copy ? kCopyMark : QString()));
     sheet.setText(2, 5,
                   (values.enteredInCashBox ? QStringLiteral(" 单位:元 方  №: ")
                                            : QStringLiteral("  单位:元 方  №: ")) +

@@ -67,7 +67,11 @@ struct ReceiptValues {
     Fen fee;
     Fen lateFee;
     QDate today;
+    bool copy = false; // a copy laid out again: "(副本)" ends the title
 };
+
+// What a receipt's title row says of a copy.
+inline const QString kCopyMark = QStringLiteral("(副本)");
 
 // The receipt of a posted payment in the bill layout.
 Sheet receiptSheet(const ReceiptValues& values);

@@ -3,6 +3,7 @@
 #include "billing/bill_sheet.h"
 #include "billing/input_checks.h"
 #include "billing/payment_booking.h"
+#include "billing/receipt_copy.h"
 #include "billing/step_hook.h"
 #include "billing/undo_copy.h"
 #include "platform/dates.h"
@@ -92,15 +93,22 @@ PaymentOutcome postPayment(Session& session, const LedgerRecord& record, const P
     // a booked payment's number is never handed out again.
     const QDateTime now = clock.now();
     ReceiptValues receipt;
+    qint64 identity = 0;
+    QString entry;
     enum class Booking { Done, NotBooked, NumberNotWritten };
     // The step is over (committed or rolled back) before the clerk reads any message.
     const Booking booking = [&] {
         EngineStep step(engine);
-        if (!step.begun() ||
-            !bookPayment(engine, session.roleName, fee, readFen(engine, ledger::用户欠费) - fee,
-                         lateFee, now) ||
-            !engine.appendMemo(ledger::备,
-                               {journalEntry(engine, session, feeText, lateFee, now.date())}))
+        if (!step.begun())
+            return Booking::NotBooked;
+        // The receipt's stub belongs to the record (the undo copy gave it its identity, unless
+        // that copy failed).
+        identity = engine.giveIdentity();
+        if (!bookPayment(engine, session.roleName, fee, readFen(engine, ledger::用户欠费) - fee,
+                         lateFee, now))
+            return Booking::NotBooked;
+        entry = journalEntry(engine, session, feeText, lateFee, now.date());
+        if (!engine.appendMemo(ledger::备, {entry}))
             return Booking::NotBooked;
         receipt = receiptValues(engine);
         if (!clearCharges(engine, lateFee, trigger == PaymentTrigger::EnterInCashBox))
@@ -132,6 +140,8 @@ PaymentOutcome postPayment(Session& session, const LedgerRecord& record, const P
     receipt.fee = fee;
     receipt.lateFee = lateFee;
     receipt.today = now.date();
+    // A stub that cannot be kept costs the receipt its copy, not the payment.
+    keepReceiptStubs(session, {receiptStub(identity, entry, receipt)});
     PaymentOutcome outcome = outcomeOf(Result::Posted);
     outcome.receipt = receiptSheet(receipt);
     session.currentLateFee = Fen();

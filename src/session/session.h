@@ -4,6 +4,7 @@
 #include "platform/instance_lock.h"
 #include "session/print_settings.h"
 #include "session/window_mode.h"
+#include "store/receipt_stubs.h"
 #include "store/record_table.h"
 
 #include <QDateTime>
@@ -69,6 +70,8 @@ struct Session {
 
     // The open tables of the run.
     TableEngine engine;
+    // The receipt stubs (kReceiptStubFile), opened when first used.
+    ReceiptStubs receiptStubs;
     // Set once the closing procedure has run, so that it never runs twice.
     bool closingDone = false;
 

@@ -23,6 +23,8 @@ inline const QString kIdSortFile = QStringLiteral("id.kvr"); // the ledger sorte
 inline const QString kLogFile = QStringLiteral("日志.txt");
 inline const QString kOldLogFile = QStringLiteral("旧日志.txt"); // the log before a new year
 inline const QString kReceiptNumberFile = QStringLiteral("编号.txt");
+// The stubs of the receipts handed out, for their copies (its own database, not a table).
+inline const QString kReceiptStubFile = QStringLiteral("票据存根.db");
 
 // Caches of the ledger's order, built again when missing.
 inline const QString kNameIndexFile = QStringLiteral("zhk1");

@@ -49,10 +49,10 @@ TEST(MainPreparation, OperatorsLoseTheCommandsThatChangeCustomers) {
 TEST(MainPreparation, ViewingABackupDisablesTheCommandsThatChangeData) {
     using enum CommandId;
     const QList<CommandId> changing = {
-        SetVillageGroup,      AddCustomer,      ModifyCustomer, DeleteCustomer, AdjustPrices,
-        ChangeAccountManager, MonthReading,     Payment,        DailySummary,   PrintReceipt,
-        TemporaryBackup,      ModifyId,         InsertCustomer, CancelPayment,  CancelReading,
-        ReplaceMeter,         NewYearCarryOver, RemoveVillage};
+        SetVillageGroup,      AddCustomer,     ModifyCustomer,   DeleteCustomer, AdjustPrices,
+        ChangeAccountManager, MonthReading,    Payment,          DailySummary,   PrintReceipt,
+        ReceiptCopy,          TemporaryBackup, ModifyId,         InsertCustomer, CancelPayment,
+        CancelReading,        ReplaceMeter,    NewYearCarryOver, RemoveVillage};
     for (const QString& role : {kAdministratorRole, kOperatorOneRole}) {
         Session session;
         session.roleName = role;

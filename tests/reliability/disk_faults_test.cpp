@@ -156,6 +156,11 @@ FolderState startAndRead(const QString& folder) {
             path == QLatin1String("qd.kvr") || path == QLatin1String("qd.edt") ||
             path == kTemporaryBackupNoteFile)
             continue;
+        // The receipt stubs, with the log of their database: kept after a payment committed, as
+        // far as the disk lets them; a copy is only ever made from the stub of a journal entry
+        // the ledger holds (receipt_copy_test).
+        if (path.startsWith(kReceiptStubFile))
+            continue;
         state.files << path;
     }
     state.files.sort();

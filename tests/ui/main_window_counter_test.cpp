@@ -2,6 +2,7 @@
 // added in the customer window, meters read village by village, the fee preview, a payment with
 // its receipt, the payment cancelled, and the two search cells.
 #include "app/login.h"
+#include "billing/receipt_copy.h"
 #include "billing/undo_copy.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -25,6 +26,7 @@
 #include "ui/village_tree_model.h"
 
 #include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -123,12 +125,30 @@ private Q_SLOTS:
         run.session.engine.goTo(2);
         QCOMPARE(run.session.engine.read(ledger::用户欠费).toDouble(), -5.0);
 
+        // 补打票据 in the tree menu: the receipt again, marked as a copy, straight into the print
+        // preview; the receipt number stays.
+        window.showFeePreview();
+        bool previewed = false;
+        whenOpen<QPrintPreviewDialog>([&previewed](QPrintPreviewDialog& preview) {
+            previewed = true;
+            preview.reject();
+        });
+        window.runCommand(CommandId::ReceiptCopy, CommandPlace::TreeMenu);
+        QVERIFY(previewed);
+        QCOMPARE(cell(window, 1, 2), QStringLiteral("Meretonxx供气公司气费收据(副本)"));
+        QCOMPARE(cell(window, 8, 7), QStringLiteral("80"));
+        QCOMPARE(readReceiptNumber(run.folder.path()), 1);
+
         // The payment is cancelled from its undo copy: the balance is back.
         run.dialogs.answerYes();
         window.runCommand(CommandId::CancelPayment, CommandPlace::TreeMenu);
         QCOMPARE(run.session.engine.recordNumber(), 2);
         QCOMPARE(run.session.engine.read(ledger::用户欠费).toDouble(), 75.0);
         QCOMPARE(cell(window, 9, 7), QStringLiteral("75"));
+        // With the payment gone there is no receipt to copy.
+        window.runCommand(CommandId::ReceiptCopy, CommandPlace::Menu);
+        QCOMPARE(run.dialogs.texts(Kind::Inform).last(),
+                 QString::fromUtf16(kReceiptCopyNoPayment));
 
         // Searching by name and by number selects the customer in the tree.
         Q_EMIT window.grid()->editingFinished(3, 2, QStringLiteral("王五"));

@@ -80,7 +80,7 @@ private Q_SLOTS:
             {"程序运行(&R)", "刷新显示 查阅数据 恢复数据 - 关闭程序"},
             {"写入资料(&W)",
              "设置村组 - 添加用户 资料修改 删除用户 - 价格调整 管户变更 - 本月抄表"},
-            {"用户交费(&P)", "交纳气费 本日小结 - 打印票据"},
+            {"用户交费(&P)", "交纳气费 本日小结 - 打印票据 补打票据"},
             {"资料打印(&D)",
              "列出清单> 用户信息 全部清单 欠费清单 - 地址排列 < 催收通知> 一户 多户 < - "
              "打印设置 打印开始"},
@@ -99,9 +99,10 @@ private Q_SLOTS:
         const QStringList treeItems = {
             QStringLiteral("交纳气费"), QStringLiteral("本月抄表"), QStringLiteral("-"),
             QStringLiteral("修改资料"), QStringLiteral("修改 ID"),  QStringLiteral("插入用户"),
-            QStringLiteral("-"),        QStringLiteral("取消交费"), QStringLiteral("取消抄表"),
-            QStringLiteral("更换新表"), QStringLiteral("-"),        QStringLiteral("本村汇总"),
-            QStringLiteral("注销村名"), QStringLiteral("-"),        QStringLiteral("用气图表")};
+            QStringLiteral("-"),        QStringLiteral("取消交费"), QStringLiteral("补打票据"),
+            QStringLiteral("取消抄表"), QStringLiteral("更换新表"), QStringLiteral("-"),
+            QStringLiteral("本村汇总"), QStringLiteral("注销村名"), QStringLiteral("-"),
+            QStringLiteral("用气图表")};
         QCOMPARE(itemsOf(window.treeMenu()->actions()), treeItems);
 
         // The toolbar: eight buttons with separators between them; close at 14.
@@ -309,11 +310,11 @@ private Q_SLOTS:
             split("写入资料 价格调整"), split("写入资料 管户变更"), split("写入资料 本月抄表"),
         };
         const QList<QStringList> open = {
-            split("用户交费 交纳气费"),          split("用户交费 本日小结"),
-            split("资料打印 列出清单 全部清单"), split("资料打印 催收通知 多户"),
-            split("其他功能 资料备份 临时备份"), split("其他功能 交费记录 本日"),
-            split("程序运行 查阅数据"),          split("程序运行 刷新显示"),
-            split("程序运行 关闭程序"),
+            split("用户交费 交纳气费"),      split("用户交费 本日小结"),
+            split("用户交费 补打票据"),      split("资料打印 列出清单 全部清单"),
+            split("资料打印 催收通知 多户"), split("其他功能 资料备份 临时备份"),
+            split("其他功能 交费记录 本日"), split("程序运行 查阅数据"),
+            split("程序运行 刷新显示"),      split("程序运行 关闭程序"),
         };
         const QStringList restrictedInTreeMenu =
             split("本月抄表 修改资料 插入用户 取消抄表 取消交费 更换新表")

@@ -7,6 +7,7 @@
 #include "billing/bill_sheet.h"
 #include "billing/late_fee.h"
 #include "billing/payment.h"
+#include "billing/receipt_copy.h"
 #include "customers/customer_records.h"
 #include "platform/clock.h"
 #include "session/session.h"
@@ -46,6 +47,7 @@ CounterController::CounterController(MainWindowHost& host) : Controller(host) {
     on(CommandId::FindCustomer, [this](CommandPlace) { findCommand(); });
     on(CommandId::InsertCustomer, [this](CommandPlace) { insertCommand(); });
     on(CommandId::CancelPayment, [this](CommandPlace) { cancelPaymentCommand(); });
+    on(CommandId::ReceiptCopy, [this](CommandPlace) { receiptCopyCommand(); });
     on(CommandId::RemoveVillage, [this](CommandPlace) { removeVillageCommand(); });
     on(CommandId::PrintSetup, [this](CommandPlace) { printSetupCommand(); });
     on(CommandId::PrintStart, [this](CommandPlace) { printStartCommand(); });
@@ -106,6 +108,16 @@ void CounterController::cancelPaymentCommand() {
     }
     cancelPayment(session_, ledger_.current(), dialogs_, clock_);
     host_.showCurrentCustomer();
+}
+
+void CounterController::receiptCopyCommand() {
+    ledger_.select();
+    const ReceiptCopyOutcome outcome = receiptCopy(session_, ledger_.current(), dialogs_, clock_);
+    if (outcome.result != ReceiptCopyOutcome::Result::LaidOut)
+        return;
+    // Shown where the receipt was, and straight on to paper (or a PDF) through the preview.
+    host_.showSheet(outcome.copy);
+    printShownSheet();
 }
 
 // ---- the customer window ----
@@ -213,18 +225,7 @@ void CounterController::printSetupCommand() {
 void CounterController::printStartCommand() {
     host_.printer();
     if (!host_.reportShown()) {
-        // Paper is white: the screen's text colour prints as black ink, other colours stay.
-        Sheet sheet = host_.gridSheet();
-        for (int row = 1; row <= sheet.rows(); ++row)
-            for (int column = 1; column <= sheet.columns(); ++column) {
-                SheetCell& cell = sheet.cell(row, column);
-                if (cell.textColour == session_.textColour || cell.textColour == kSearchHintColour)
-                    cell.textColour.reset();
-            }
-        const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);
-        PrintSupport::printWithPreview(
-            host_.dialogParent(), host_.printer(),
-            [sheet, options](QPrinter& printer) { printSheet(printer, sheet, options); });
+        printShownSheet();
     } else {
         const QString text = host_.reportText();
         const QFont font = host_.reportFont();
@@ -232,6 +233,21 @@ void CounterController::printStartCommand() {
             host_.dialogParent(), host_.printer(),
             [text, font](QPrinter& printer) { printText(printer, text, font); });
     }
+}
+
+void CounterController::printShownSheet() {
+    // Paper is white: the screen's text colour prints as black ink, other colours stay.
+    Sheet sheet = host_.gridSheet();
+    for (int row = 1; row <= sheet.rows(); ++row)
+        for (int column = 1; column <= sheet.columns(); ++column) {
+            SheetCell& cell = sheet.cell(row, column);
+            if (cell.textColour == session_.textColour || cell.textColour == kSearchHintColour)
+                cell.textColour.reset();
+        }
+    const SheetPrintOptions options = sheetPrintOptions(session_.printSettings, true);
+    PrintSupport::printWithPreview(
+        host_.dialogParent(), host_.printer(),
+        [sheet, options](QPrinter& printer) { printSheet(printer, sheet, options); });
 }
 
 } // namespace vt

@@ -29,9 +29,12 @@ private:
     void addVillageGroupCommand();
     void removeVillageCommand();
     void cancelPaymentCommand();
+    void receiptCopyCommand();
     void showSearchList();
     void printSetupCommand();
     void printStartCommand();
+    // The sheet the grid shows, through the print preview.
+    void printShownSheet();
     void saveTreeCache();
 };
 
