@@ -212,6 +212,10 @@ void CounterController::printSetupCommand() {
 
 void CounterController::printStartCommand() {
     host_.printer();
+    if (const auto chart = host_.shownChartPrinting()) {
+        PrintSupport::printWithPreview(host_.dialogParent(), host_.printer(), chart);
+        return;
+    }
     if (!host_.reportShown()) {
         // Paper is white: the screen's text colour prints as black ink, other colours stay.
         Sheet sheet = host_.gridSheet();
