@@ -17,6 +17,15 @@
 
 namespace vt {
 
+namespace {
+
+// An axis up to `highest` shows whole numbers, or tenths where its steps are small.
+QString wholeOrTenths(double highest) {
+    return highest >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f");
+}
+
+} // namespace
+
 QString yearChartTitle(const YearAtAGlance& year) {
     const QString title =
         QString::number(year.year) + QStringLiteral("年每月用气量及实收金额(气费和滞纳金)");
@@ -75,11 +84,14 @@ void YearChartPage::showYear(const YearAtAGlance& year) {
     chart->addAxis(months_, Qt::AlignBottom);
     bars_->attachAxis(months_);
     receipts_->attachAxis(months_);
-    QValueAxis* metres = valueAxis(QStringLiteral("方"), highestVolume);
+    // The bars keep to the lower part of the chart, the line (which mostly follows them) to the
+    // upper part, so that the bars' labels stay clear of it.
+    QValueAxis* metres = valueAxis(QStringLiteral("方"), highestVolume * 1.4);
+    metres->setLabelFormat(wholeOrTenths(highestVolume));
     chart->addAxis(metres, Qt::AlignLeft);
     bars_->attachAxis(metres);
     QValueAxis* yuan = valueAxis(QStringLiteral("元"), highestReceipts);
-    yuan->setLabelFormat(QStringLiteral("%.0f"));
+    yuan->setLabelFormat(wholeOrTenths(highestReceipts));
     chart->addAxis(yuan, Qt::AlignRight);
     receipts_->attachAxis(yuan);
 
