@@ -21,8 +21,9 @@ void MainWindow::buildLedgerTabs() {
     ledgerTabs_ = new QTabBar(surface_);
     for (const QString& caption : {QStringLiteral("总帐"), QStringLiteral("全年图表")})
         ledgerTabs_->setAccessibleTabName(ledgerTabs_->addTab(caption), caption);
-    ledgerTabs_->setAccessibleName(QStringLiteral("报表选项卡"));
+    // Accessibility tools name the bar after its current tab.
     ledgerTabs_->setExpanding(false);
+    ledgerTabs_->setUsesScrollButtons(false);
     ledgerTabs_->hide();
     connect(ledgerTabs_, &QTabBar::currentChanged, this, &MainWindow::onLedgerTabChosen);
 }
