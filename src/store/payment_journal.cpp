@@ -28,7 +28,7 @@ std::optional<JournalPayment> journalPayment(QStringView line) {
     if (at <= 0)
         return std::nullopt;
     // The batch settlement's six blanks before the day are read past like any blanks.
-    const std::optional<QDateTime> day = textToDate(line.left(at).toString());
+    const std::optional<QDate> day = textToDay(line.left(at));
     if (!day)
         return std::nullopt;
     QStringView rest = line.mid(at + kFeeLabel.size());
@@ -38,7 +38,7 @@ std::optional<JournalPayment> journalPayment(QStringView line) {
     const std::optional<Fen> lateFee = amountBefore(rest, kMeterLabel);
     if (!lateFee || !rest.contains(kRoleLabel))
         return std::nullopt;
-    return JournalPayment{day->date(), *gasFee, *lateFee};
+    return JournalPayment{*day, *gasFee, *lateFee};
 }
 
 QList<JournalPayment> journalPayments(const QString& journal) {

@@ -59,16 +59,13 @@ QDate readingLineDate(QStringView line) {
         end = blank;
     if (next >= 0 && next < end)
         end = next;
-    const std::optional<QDateTime> day = textToDate(date.left(end).toString());
-    return day ? day->date() : QDate();
+    return textToDay(date.left(end)).value_or(QDate());
 }
 
 constexpr QStringView kMeterReplacement = u"更换新气表";
 
 QDate meterReplacementDate(QStringView line) {
-    const std::optional<QDateTime> day =
-        textToDate(line.chopped(kMeterReplacement.size()).trimmed().toString());
-    return day ? day->date() : QDate();
+    return textToDay(line.chopped(kMeterReplacement.size())).value_or(QDate());
 }
 
 } // namespace
