@@ -21,7 +21,8 @@ void MainWindow::buildLedgerTabs() {
     ledgerTabs_ = new QTabBar(surface_);
     for (const QString& caption : {QStringLiteral("总帐"), QStringLiteral("全年图表")})
         ledgerTabs_->setAccessibleTabName(ledgerTabs_->addTab(caption), caption);
-    // Accessibility tools name the bar after its current tab.
+    // Accessibility tools name the bar after its current tab; its own name is the first's.
+    ledgerTabs_->setAccessibleName(QStringLiteral("总帐"));
     ledgerTabs_->setExpanding(false);
     ledgerTabs_->setUsesScrollButtons(false);
     ledgerTabs_->hide();
