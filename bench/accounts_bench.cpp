@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "reports/daily_summary.h"
 #include "reports/general_ledger.h"
+#include "reports/year_at_a_glance.h"
 #include "session/session.h"
 #include "store/customer_ledger.h"
 #include "support/fixed_clock.h"
@@ -119,6 +120,19 @@ void engineGeneralLedger(benchmark::State& state, int customers) {
         const GeneralLedgerReport report = generalLedger(open.session);
         if (!report.listsWritten) {
             state.SkipWithError("the lists were not written");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * customers);
+}
+
+// The chart of the tab 全年图表: one more walk, reading the two memos of every record.
+void engineYearAtAGlance(benchmark::State& state, int customers) {
+    AccountsSession open(state, customers);
+    for (auto _ : state) {
+        const YearAtAGlance year = yearAtAGlance(open.session, kToday.year());
+        if (!year.complete) {
+            state.SkipWithError("the ledger was not read to its end");
             break;
         }
     }
@@ -271,6 +285,7 @@ bool registerAccountsBenchmarks() {
         add("BM_GeneralLedger", "engine", engineGeneralLedger, n, 0.5);
         add("BM_GeneralLedger", "bare-split", bareGeneralLedger, n, 0.5);
         add("BM_GeneralLedger", "bare-split-lists", bareGeneralLedgerWithLists, n, 0.5);
+        add("BM_YearAtAGlance", "engine", engineYearAtAGlance, n, 0.5);
         add("BM_BatchSettlement1000", "engine", engineBatchSettlement, n, 0);
         add("BM_BatchSettlement1000", "bare-split", bareBatchSettlement, n, 0);
     }

@@ -102,6 +102,55 @@ std::optional<QDateTime> textToDate(const QString& text) {
     return value;
 }
 
+namespace {
+
+// The ASCII digits at the start of `text` (at most `most`), moved past them; -1 without any.
+int leadingNumber(QStringView& text, int most) {
+    int value = 0;
+    int digits = 0;
+    while (digits < text.size() && digits < most && text[digits] >= u'0' && text[digits] <= u'9')
+        value = value * 10 + (text[digits++].unicode() - u'0');
+    if (digits == 0)
+        return -1;
+    text = text.mid(digits);
+    return value;
+}
+
+// "2008年9月8日" or "20080808" read by hand; nullopt for any other form (or an impossible day).
+std::optional<std::optional<QDate>> quickDay(QStringView t) {
+    if (t.size() == 8) {
+        QStringView digits = t;
+        if (leadingNumber(digits, 8) >= 0 && digits.isEmpty()) {
+            const QDate date(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
+            return date.isValid() ? std::optional(date) : std::nullopt;
+        }
+    }
+    QStringView rest = t;
+    const int year = leadingNumber(rest, 4);
+    if (year < 0 || !rest.startsWith(u'年'))
+        return std::nullopt;
+    rest = rest.mid(1);
+    const int month = leadingNumber(rest, 2);
+    if (month < 0 || !rest.startsWith(u'月'))
+        return std::nullopt;
+    rest = rest.mid(1);
+    const int day = leadingNumber(rest, 2);
+    if (day < 0 || rest != u"日")
+        return std::nullopt;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDate> textToDay(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (const std::optional<std::optional<QDate>> day = quickDay(t))
+        return *day;
+    const std::optional<QDateTime> value = textToDate(t.toString());
+    return value ? std::optional(value->date()) : std::nullopt;
+}
+
 double daysBetween(const QDateTime& from, const QDateTime& to) {
     return double(wallClockMsecs(to) - wallClockMsecs(from)) / double(kMsecsPerDay);
 }

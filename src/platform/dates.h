@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
+#include <QStringView>
 #include <optional>
 
 namespace vt {
@@ -20,6 +20,10 @@ QString longDateTime(const QDateTime& value);
 // Reads a long date, a date-time text as longDateTime writes it, or eight digits "20080808".
 // Anything else, and any impossible date ("20081345", "2008年2月30日"), is no date.
 std::optional<QDateTime> textToDate(const QString& text);
+// The day of a text textToDate reads, without a regular expression or a local date-time for the
+// two forms without a time of day (a long date, eight digits): the quick way for walks that read
+// the days of many texts.
+std::optional<QDate> textToDay(QStringView text);
 
 // Interval from `from` to `to` in days, with the fraction of the day.
 double daysBetween(const QDateTime& from, const QDateTime& to);

@@ -45,8 +45,7 @@ GeneralLedgerReport generalLedger(Session& session, const QString& groupName,
     const int total = engine.recordCount();
     int done = 0;
     const auto member = [&groupName](const RecordView& record) {
-        return groupName.isEmpty() ||
-               record.value(ledger::用户地址).toString().contains(groupName, Qt::CaseSensitive);
+        return inVillageGroup(record.value(ledger::用户地址).toString(), groupName);
     };
     // One pass sums everything up and sends each owing or prepaid member to its list.
     const auto sumAndChoose = [&](const RecordView& record) {

@@ -25,6 +25,12 @@ struct GeneralLedgerReport {
     bool listsWritten = false;
 };
 
+// The general ledger's customers: with a village group, those whose 用户地址 contains its name
+// (case-sensitive, anywhere); without one, every customer.
+inline bool inVillageGroup(const QString& address, const QString& groupName) {
+    return groupName.isEmpty() || address.contains(groupName, Qt::CaseSensitive);
+}
+
 // "查看总帐" (`groupName` empty) and "本村汇总" (`groupName` the village group): customer counts,
 // this year's volumes, the owing and prepaid totals and this year's receipts, over the whole
 // ledger or over the customers whose 用户地址 contains `groupName`. Rebuilds the lists "qd1.kvr"

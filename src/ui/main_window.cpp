@@ -138,6 +138,7 @@ void MainWindow::buildControls() {
 
     report_ = new ReportTextBox(surface_);
     report_->setGeometry(reportRect);
+    buildLedgerTabs();
 
     // The grid lies above the report text box.
     grid_ = new GridView(surface_);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <array>
@@ -31,6 +32,7 @@ class AnimatedCursorPlayer;
 class VillageTreeModel;
 class GridView;
 class ReportTextBox;
+class YearChartPage;
 class Sheet;
 struct LateFee;
 class CounterController;
@@ -108,6 +110,10 @@ public:
     VillageTreeModel* treeModel() const { return treeModel_; }
     GridView* grid() const { return grid_; }
     ReportTextBox* reportBox() const { return report_; }
+    // The general ledger's tabs over the report text box, and the chart of its second tab; the
+    // page is made when the tabs are first shown (nullptr before).
+    QTabBar* ledgerTabs() const { return ledgerTabs_; }
+    YearChartPage* yearChartPage() const { return yearChart_; }
     QLabel* remarksLabel() const { return remarks_; }
     QLabel* loadingLabel() const { return loading_; }
     QLabel* lateFeeLabel() const { return lateFee_; }
@@ -176,7 +182,8 @@ public:
     void showReport(const QString& text, bool keepLateFee) override;
     // The grid back in its place (a customer or village picked in the tree, a receipt shown).
     void showGrid() override;
-    // True while the report text box stands in the grid's place.
+    // True while the report text box, or the chart of the general ledger's second tab, stands in
+    // the grid's place.
     bool reportShown() const override;
     // 刷新显示: the ledger opened anew, the tree (rebuilt in list-rebuild mode), the return
     // position selected.
@@ -239,6 +246,9 @@ private:
     void hideNextPage() override;
     void onNextPage(std::function<void()> handler) override;
     void showListButtons() override;
+    // the general ledger's tabs (main_window_ledger_tabs.cpp)
+    void showLedgerTabs(YearSource year) override;
+    std::function<void(QPrinter&)> shownChartPrinting() override;
     // Opens the table browser modally on the list the window mode names (the reading and
     // arrears reminders, the owing and prepaid lists, the search results, the reorder list); the
     // session's window mode is `mode` while it is open and returns to what it was afterwards.
@@ -266,6 +276,12 @@ private:
     void onTreeSelectionChanged();
     void onTreeRightClick(const QPoint& viewportPos, const QPoint& globalPos);
     void putSearchHints();
+    // The general ledger's tabs (main_window_ledger_tabs.cpp): one chosen, and both taken away
+    // with the report text box back in its whole place.
+    void buildLedgerTabs();
+    void onLedgerTabChosen(int index);
+    void hideLedgerTabs();
+    bool yearChartShown() const;
     void clearGrid();
     // The fee preview's two search cells (main_window_preview.cpp).
     void onGridCellChanged(int row, int column);
@@ -302,6 +318,14 @@ private:
     CustomerSearchLists searchLists_;
     std::unique_ptr<QPrinter> printer_;
     ReportTextBox* report_ = nullptr;
+    QTabBar* ledgerTabs_ = nullptr;
+    YearChartPage* yearChart_ = nullptr;
+    // The chart's source until the chart is made from it; the report text box's place before
+    // the tabs took their strip of it; the list buttons shown on the tab 总帐.
+    YearSource yearSource_;
+    QRect reportPlace_;
+    bool owingShown_ = false;
+    bool prepaidShown_ = false;
     QLabel* remarks_ = nullptr;
     QLabel* loading_ = nullptr;
     QLabel* lateFee_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands.h"
+#include "reports/year_at_a_glance.h"
 #include "session/window_mode.h"
 #include "store/tree_cache.h"
 
@@ -101,6 +102,15 @@ public:
     virtual void onNextPage(std::function<void()> handler) = 0;
     // The "欠费户" and "预存户" buttons shown over the general ledger.
     virtual void showListButtons() = 0;
+    // The year at a glance of the general ledger's second tab, worked out when first asked for.
+    using YearSource = std::function<YearAtAGlance()>;
+    // Tabs over the report text box as it stands: "总帐" (the box) and "全年图表", the chart of
+    // what `year` gives when that tab is first shown. The next report or the grid takes them
+    // away again.
+    virtual void showLedgerTabs(YearSource year) = 0;
+    // What 打印开始 prints while a chart stands in the grid's place (the tab 全年图表 chosen): a
+    // job for the print preview; empty while no chart is shown.
+    virtual std::function<void(QPrinter&)> shownChartPrinting() = 0;
 
     // ---- the village tree ----
     virtual void setTreeItems(const QList<TreeCacheItem>& items) = 0;

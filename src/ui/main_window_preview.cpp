@@ -40,6 +40,7 @@ void MainWindow::showFeePreview() {
 
 void MainWindow::showSheet(const Sheet& sheet) {
     grid_->setSheet(sheet);
+    hideLedgerTabs();
     report_->hide();
     grid_->show();
     grid_->raise();
@@ -155,6 +156,7 @@ void MainWindow::searchCustomer(int row, const QString& text) {
 
 void MainWindow::refreshMainWindow() {
     session_.engine.closeAll();
+    hideLedgerTabs();
     nextPage_->hide();
     prepaid_->hide();
     owing_->hide();

@@ -15,6 +15,7 @@ namespace vt {
 // ---- the report text box in the grid's place ----
 
 void MainWindow::showReport(const QString& text, bool keepLateFee) {
+    hideLedgerTabs();
     grid_->hide();
     nextPage_->hide();
     if (!keepLateFee)
@@ -29,6 +30,7 @@ void MainWindow::showReport(const QString& text, bool keepLateFee) {
 }
 
 void MainWindow::showGrid() {
+    hideLedgerTabs();
     report_->hide();
     report_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->show();
@@ -38,7 +40,7 @@ void MainWindow::showGrid() {
 }
 
 bool MainWindow::reportShown() const {
-    return !report_->isHidden() && grid_->isHidden();
+    return (!report_->isHidden() || yearChartShown()) && grid_->isHidden();
 }
 
 void MainWindow::setReportText(const QString& text) {

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
+#include "ui/chart_parts.h"
+#include "ui/chart_printing.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,9 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineSeries>
-#include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -23,17 +23,6 @@
 #include <cmath>
 
 namespace vt {
-
-namespace {
-
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs, QPrinter& printer,
                                    QWidget* parent)
@@ -64,10 +53,7 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
     chart_->setTitle(history.customerName + QStringLiteral(" 近") +
                      QString::number(history.volumes.size()) + QStringLiteral("次抄表用气量"));
     chart_->addSeries(bars_);
-    // Each bar shows its volume above it.
-    volumes->setLabelColor(Qt::black);
-    bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    bars_->setLabelsVisible(true);
+    labelBarsAbove(bars_);
     chart_->addSeries(average_);
     chart_->legend()->setAlignment(Qt::AlignBottom);
 
@@ -80,26 +66,19 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
     bars_->attachAxis(months_);
     average_->attachAxis(months_);
 
-    auto* metres = new QValueAxis;
     double highest = history.average;
     for (double volume : history.volumes)
         highest = std::max(highest, volume);
-    metres->setRange(0, highest > 0 ? highest * 1.15 : 1);
-    metres->setTitleText(QStringLiteral("方"));
-    metres->applyNiceNumbers();
+    QValueAxis* metres = valueAxis(QStringLiteral("方"), highest);
     chart_->addAxis(metres, Qt::AlignLeft);
     bars_->attachAxis(metres);
     average_->attachAxis(metres);
 
-    view_ = new QChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setAccessibleName(chart_->title());
-    // Nothing to type in the chart: Tab goes round the buttons only.
-    view_->setFocusPolicy(Qt::NoFocus);
+    view_ = makeChartView(chart_, this);
 
-    print_ = button(QStringLiteral("打印"), this);
-    save_ = button(QStringLiteral("存为图片"), this);
-    back_ = button(QStringLiteral("返回"), this);
+    print_ = chartButton(QStringLiteral("打印"), this);
+    save_ = chartButton(QStringLiteral("存为图片"), this);
+    back_ = chartButton(QStringLiteral("返回"), this);
     connect(print_, &QPushButton::clicked, this, &UsageChartWindow::printChart);
     connect(save_, &QPushButton::clicked, this, &UsageChartWindow::saveImage);
     connect(back_, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,21 +94,7 @@ UsageChartWindow::UsageChartWindow(const UsageHistory& history, Dialogs& dialogs
 }
 
 void UsageChartWindow::printChart() {
-    const bool accepted = printDialog_ ? printDialog_(printer_) : [this] {
-        QPrintDialog dialog(&printer_, this);
-        return dialog.exec() == QDialog::Accepted;
-    }();
-    if (!accepted)
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer_)) {
-        dialogs_.inform(QStringLiteral("打印机无法打开,图表没有打印"));
-        return;
-    }
-    const QRect page = printer_.pageLayout().paintRectPixels(printer_.resolution());
-    view_->render(&painter, QRectF(0, 0, page.width(), page.height()), view_->viewport()->rect(),
-                  Qt::KeepAspectRatio);
-    painter.end();
+    printChartAfterDialog(*view_, printer_, printDialog_, dialogs_, this);
 }
 
 void UsageChartWindow::saveImage() {

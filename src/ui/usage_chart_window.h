@@ -1,9 +1,9 @@
 #pragma once
 
 #include "billing/usage_history.h"
+#include "ui/chart_printing.h"
 
 #include <QDialog>
-#include <functional>
 
 class QBarCategoryAxis;
 class QBarSeries;
@@ -24,8 +24,7 @@ class Dialogs;
 class UsageChartWindow : public QDialog {
     Q_OBJECT
 public:
-    // Asks the clerk for the printer's settings; true to print. The real one is QPrintDialog.
-    using PrintDialog = std::function<bool(QPrinter&)>;
+    using PrintDialog = ChartPrintDialog;
 
     UsageChartWindow(const UsageHistory& history, Dialogs& dialogs, QPrinter& printer,
                      QWidget* parent);

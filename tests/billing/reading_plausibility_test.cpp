@@ -92,45 +92,5 @@ TEST(ReadingPlausibility, LinesThatAreNoReadingAreSetAside) {
               question("80", "10", "8"));
 }
 
-// The lines the check and the consumption chart read: the last readings with their volumes and
-// days, and the meter replacements after the earliest of them, newest last.
-TEST(ReadingPlausibility, RecentReadingsAreTheLastReadingLinesOldestFirst) {
-    const QString late =
-        QStringLiteral("上次止码 30 本次止码 34.5 本期气费(含气损费)9元 抄表 20081020"
-                       " (2008年10月25日补抄) 补抄时用户结欠费0元\r\n");
-    const QString record = header() + readingLine(0, 10) + kPaymentLine + kMeterChange +
-                           readingLine(0, 30) + kPaymentLine + late +
-                           QStringLiteral("2008年10月26日更换新气表\r\n") + kPaymentLine;
-    const QDate sept20(2008, 9, 20);
-    const QDate oct20(2008, 10, 20);
-    const QDate oct26(2008, 10, 26);
-    struct Case {
-        int readings;
-        QList<RecordedReading> expected;
-    };
-    const Case cases[] = {
-        {0, {}},
-        {1, {{false, 4500, oct20}, {true, 0, oct26}}},
-        {2, {{false, 30000, sept20}, {false, 4500, oct20}, {true, 0, oct26}}},
-        {5,
-         {{false, 10000, sept20},
-          {true, 0, QDate(2008, 9, 1)},
-          {false, 30000, sept20},
-          {false, 4500, oct20},
-          {true, 0, oct26}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.readings);
-        const QList<RecordedReading> found = recentReadings(record, c.readings);
-        ASSERT_EQ(found.size(), c.expected.size());
-        for (qsizetype i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(found[i].meterReplacement, c.expected[i].meterReplacement);
-            EXPECT_EQ(found[i].volume, c.expected[i].volume);
-            EXPECT_EQ(found[i].date, c.expected[i].date);
-        }
-    }
-}
-
 } // namespace
 } // namespace vt

@@ -47,7 +47,10 @@ TEST(Dates, TextToDateReadsTheThreeForms) {
         const std::optional<QDateTime> value = textToDate(c.text);
         ASSERT_TRUE(value.has_value()) << c.text.toStdString();
         EXPECT_EQ(*value, c.expected) << c.text.toStdString();
+        // The day alone, read by hand or through the same rule.
+        EXPECT_EQ(textToDay(c.text), c.expected.date()) << c.text.toStdString();
     }
+    EXPECT_EQ(textToDay(QStringLiteral("8年1月2日")), QDate(8, 1, 2));
 }
 
 TEST(Dates, TextToDateRefusesEverythingElse) {
@@ -71,9 +74,14 @@ TEST(Dates, TextToDateRefusesEverythingElse) {
         QStringLiteral("2008年9月8日12时60分0秒"),
         QStringLiteral("2008年9月8日x"),
         QStringLiteral("0000年1月1日"), // there is no year 0
+        QStringLiteral("12008年1月1日"),
+        QStringLiteral("2008年123月1日"),
+        QStringLiteral("2008年1月1日日"),
     };
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         EXPECT_FALSE(textToDate(text).has_value()) << text.toStdString();
+        EXPECT_FALSE(textToDay(text).has_value()) << text.toStdString();
+    }
 }
 
 TEST(Dates, TextToDateReadsBackWhatTheLongFormsWrite) {

@@ -23,11 +23,20 @@
 #include "ui/report_text_box.h"
 #include "ui/table_browser.h"
 #include "ui/village_tree_model.h"
+#include "ui/year_chart_page.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QFile>
+#include <QLineSeries>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -51,14 +60,61 @@ struct Run : test::ProgramRun {
                        {ledger::上次交费日, today},
                        {ledger::已交气费, 20.0},
                        {ledger::经办员, kAdministratorRole}})
+            .memo(ledger::分月止码,
+                  readingLine(100, 130, "2008年3月20日") + readingLine(130, 140.5, "2008年9月20日"))
+            .memo(ledger::备, paymentEntry("2008年3月25日", "60", "1.5") +
+                                  paymentEntry("2007年12月25日", "99", "0"))
             .customer({{ledger::用户名称, QStringLiteral("李四")},
                        {ledger::用户地址, QStringLiteral("东村2号")},
                        {ledger::用户欠费, 12.2}})
             .customer({{ledger::用户名称, QStringLiteral("王五")},
                        {ledger::用户地址, QStringLiteral("西村1号")},
-                       {ledger::用户欠费, -8.0}});
+                       {ledger::用户欠费, -8.0}})
+            .memo(ledger::分月止码, readingLine(0, 20, "2008年9月21日"))
+            .memo(ledger::备, paymentEntry("2008年10月2日", "40", "0"));
+    }
+
+    static QString readingLine(int from, double to, const char* date) {
+        return QStringLiteral("上次止码 %1 本次止码 %2 本期气费(含气损费)25元 抄表 ")
+                   .arg(from)
+                   .arg(to) +
+               QString::fromUtf8(date) +
+               QStringLiteral(" 本次气费最后交费日2008年10月15日 抄表前用户结欠费0元\r\n");
+    }
+    static QString paymentEntry(const char* date, const char* fee, const char* lateFee) {
+        return QString::fromUtf8(date) + QStringLiteral("交气费:") + QString::fromUtf8(fee) +
+               QStringLiteral("元 滞纳金:") + QString::fromUtf8(lateFee) +
+               QStringLiteral(" 气表数 1-2 本次交费后尚结欠0元 经办人:管理员\r\n") +
+               QString(41, u'-') + QStringLiteral("\r\n");
     }
 };
+
+// What the chart of the tab 全年图表 shows.
+struct YearChartSeen {
+    QString title;
+    QStringList months;
+    QList<qreal> volumes;
+    QList<qreal> receipts;
+};
+
+YearChartSeen seenChart(const YearChartPage& page) {
+    YearChartSeen seen;
+    seen.title = page.chart()->title();
+    seen.months = page.monthAxis()->categories();
+    for (QBarSet* set : page.volumeBars()->barSets())
+        for (int i = 0; i < set->count(); ++i)
+            seen.volumes << set->at(i);
+    for (const QPointF& point : page.receiptsLine()->points())
+        seen.receipts << point.y();
+    return seen;
+}
+
+QList<qreal> months(std::initializer_list<std::pair<int, qreal>> values) {
+    QList<qreal> all(12, 0);
+    for (const auto& [month, value] : values)
+        all[month - 1] = value;
+    return all;
+}
 
 // Scripted answers, except that the settlement's confirmation is the real message box.
 class RealConfirmation : public ScriptedDialogs {
@@ -143,6 +199,122 @@ private Q_SLOTS:
         window.runCommand(CommandId::VillageSummary, CommandPlace::TreeMenu);
         QVERIFY(window.reportBox()->reportText().startsWith(
             QStringLiteral("\r\n    东村 组 户数为2 户")));
+    }
+
+    // The general ledger's second tab draws the year month by month, worked out when the tab is
+    // first chosen; the tab 总帐 is the text as before, and any other report takes the tabs away.
+    void generalLedgerOffersTheYearsChartOnASecondTab() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        window.runCommand(CommandId::DailySummary, CommandPlace::Menu);
+        const QRect reportPlace = window.reportBox()->geometry();
+        QVERIFY(window.ledgerTabs()->isHidden());
+
+        window.runCommand(CommandId::GeneralLedger, CommandPlace::Menu);
+        QTabBar* tabs = window.ledgerTabs();
+        QVERIFY(!tabs->isHidden());
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("总帐"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("全年图表"));
+        QCOMPARE(tabs->accessibleTabName(1), QStringLiteral("全年图表"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(window.reportShown());
+        QVERIFY(!window.reportBox()->isHidden());
+        QVERIFY(window.reportBox()->reportText().startsWith(
+            QStringLiteral("\r\n    用户总户数为3 户")));
+        // The tabs sit over the box, which keeps the rest of its place.
+        QCOMPARE(tabs->geometry().top(), reportPlace.top());
+        QCOMPARE(window.reportBox()->geometry().bottom(), reportPlace.bottom());
+        QCOMPARE(window.reportBox()->geometry().top(), tabs->geometry().bottom() + 1);
+        YearChartPage* page = window.yearChartPage();
+        QVERIFY(page->isHidden());
+        QVERIFY(!page->volumeBars()); // not worked out before the tab is chosen
+
+        tabs->setCurrentIndex(1);
+        QVERIFY(!page->isHidden());
+        QVERIFY(window.reportBox()->isHidden());
+        QVERIFY(window.owingButton()->isHidden());
+        QVERIFY(window.reportShown());
+        QCOMPARE(page->geometry(), window.reportBox()->geometry());
+        QCOMPARE(page->printButton()->accessibleName(), QStringLiteral("打印"));
+        YearChartSeen seen = seenChart(*page);
+        QCOMPARE(seen.title, QStringLiteral("2008年每月用气量及实收金额(气费和滞纳金)"));
+        QStringList expectedMonths;
+        for (int month = 1; month <= 12; ++month)
+            expectedMonths << QStringLiteral("%1月").arg(month);
+        QCOMPARE(seen.months, expectedMonths);
+        QCOMPARE(seen.volumes, months({{3, 30}, {9, 30.5}}));
+        QCOMPARE(seen.receipts, months({{3, 61.5}, {10, 40}}));
+
+        tabs->setCurrentIndex(0);
+        QVERIFY(page->isHidden());
+        QVERIFY(!window.reportBox()->isHidden());
+        QVERIFY(!window.owingButton()->isHidden());
+
+        // Another report is the box alone, in its whole place, as before.
+        tabs->setCurrentIndex(1);
+        window.runCommand(CommandId::DailySummary, CommandPlace::Menu);
+        QVERIFY(tabs->isHidden());
+        QVERIFY(page->isHidden());
+        QVERIFY(!window.reportBox()->isHidden());
+        QCOMPARE(window.reportBox()->geometry(), reportPlace);
+        QVERIFY(window.reportBox()->reportText().startsWith(QStringLiteral("2008年10月25日")));
+        QVERIFY(!window.owingButton()->isHidden());
+
+        // One village group's chart names the group and takes its customers only.
+        QVERIFY(window.selectTreeValue(3));
+        window.runCommand(CommandId::VillageSummary, CommandPlace::TreeMenu);
+        QCOMPARE(tabs->currentIndex(), 0);
+        tabs->setCurrentIndex(1);
+        seen = seenChart(*page);
+        QCOMPARE(seen.title, QStringLiteral("西村 组 2008年每月用气量及实收金额(气费和滞纳金)"));
+        QCOMPARE(seen.volumes, months({{9, 20}}));
+        QCOMPARE(seen.receipts, months({{10, 40}}));
+
+        // A customer picked in the tree: the grid, without the tabs.
+        Q_EMIT window.treeItemChosen(2);
+        QVERIFY(!window.reportShown());
+        QVERIFY(tabs->isHidden());
+        QVERIFY(page->isHidden());
+        QCOMPARE(window.reportBox()->geometry(), reportPlace);
+    }
+
+    // 打印开始 prints the chart while its tab is chosen, the text on the tab 总帐.
+    void printStartPrintsTheChartOnItsTab() {
+        Run run;
+        MainWindow window(run.session, run.dialogs, run.clock);
+        window.prepare();
+        MainWindowHost& host = window;
+        QVERIFY(!host.shownChartPrinting());
+        window.runCommand(CommandId::GeneralLedger, CommandPlace::Menu);
+        QVERIFY(!host.shownChartPrinting());
+        window.ledgerTabs()->setCurrentIndex(1);
+        const auto printing = host.shownChartPrinting();
+        QVERIFY(printing);
+        const QString pdf = run.folder.file(QStringLiteral("全年图表.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printing(printer);
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(file.size() > 1000);
+
+        // Through the print preview of 打印开始.
+        bool previewed = false;
+        whenOpen<QPrintPreviewDialog>([&previewed](QPrintPreviewDialog& preview) {
+            previewed = true;
+            preview.reject();
+        });
+        window.runCommand(CommandId::PrintStart, CommandPlace::Menu);
+        QVERIFY(previewed);
+
+        window.ledgerTabs()->setCurrentIndex(0);
+        QVERIFY(!host.shownChartPrinting());
     }
 
     void batchSettlementLaysOutAndSavesEachReceipt() {

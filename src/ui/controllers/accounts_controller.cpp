@@ -1,6 +1,6 @@
 // The day's accounts: the daily summary and the general ledger (whole, or of one village group)
-// in the report text box, with the buttons to the owing and prepaid lists they write, and the
-// batch settlement with its receipts.
+// in the report text box, with the buttons to the owing and prepaid lists they write and the
+// tab of the year's chart, and the batch settlement with its receipts.
 #include "ui/controllers/accounts_controller.h"
 
 #include "app/ledger_cursor.h"
@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "reports/daily_summary.h"
 #include "reports/general_ledger.h"
+#include "reports/year_at_a_glance.h"
 #include "session/session.h"
 #include "ui/batch_receipt_output.h"
 #include "ui/walk_progress_dialog.h"
@@ -49,6 +50,11 @@ void AccountsController::generalLedgerCommand(const QString& groupName) {
         report = generalLedger(session_, groupName, progress.callback());
     }
     host_.showReport(report.text, false);
+    // The chart beside the text walks the ledger once more, only when its tab is chosen.
+    host_.showLedgerTabs([this, groupName] {
+        WalkProgressDialog progress(QStringLiteral("全年图表"), host_.dialogParent());
+        return yearAtAGlance(session_, clock_.now().date().year(), groupName, progress.callback());
+    });
     if (!report.listsWritten)
         dialogs_.warn(kListsNotWritten);
     host_.showListButtons();

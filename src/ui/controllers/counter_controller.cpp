@@ -224,6 +224,10 @@ void CounterController::printSetupCommand() {
 
 void CounterController::printStartCommand() {
     host_.printer();
+    if (const auto chart = host_.shownChartPrinting()) {
+        PrintSupport::printWithPreview(host_.dialogParent(), host_.printer(), chart);
+        return;
+    }
     if (!host_.reportShown()) {
         printShownSheet();
     } else {

@@ -1,6 +1,6 @@
 // The counter's tree-menu commands on their own, over a host that stands in for the main window
 // with a tree of its own: which item they take for the village they work on, and which they
-// refuse.
+// refuse; and what 打印开始 prints.
 #include "app/ledger_cursor.h"
 #include "app/login.h"
 #include "platform/ini_file.h"
@@ -18,6 +18,7 @@
 #include "ui/main_window_host.h"
 
 #include <QFont>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -51,6 +52,7 @@ public:
 
     QStringList removed;
     int refreshes = 0;
+    std::function<void(QPrinter&)> chartPrinting;
 
     Session& session() override { return run_.session; }
     Dialogs& dialogs() override { return run_.dialogs; }
@@ -89,6 +91,8 @@ public:
     void hideNextPage() override {}
     void onNextPage(std::function<void()>) override {}
     void showListButtons() override {}
+    void showLedgerTabs(YearSource) override {}
+    std::function<void(QPrinter&)> shownChartPrinting() override { return chartPrinting; }
     void setTreeItems(const QList<TreeCacheItem>&) override {}
     QList<TreeCacheItem> treeItems() const override { return {}; }
     std::optional<QByteArray> treeContent() const override { return std::nullopt; }
@@ -175,6 +179,18 @@ private Q_SLOTS:
         QCOMPARE(mode, WindowMode::Insert);
         QCOMPARE(run.session.insertionVillage, village);
         QCOMPARE(host.refreshes, 1);
+    }
+
+    // 打印开始 prints the chart the window shows in the grid's place, not the grid.
+    void printStartPrintsTheShownChart() {
+        Run run;
+        FakeHost host(run);
+        CounterController counter(host);
+        int painted = 0;
+        host.chartPrinting = [&painted](QPrinter&) { ++painted; };
+        test::whenOpen<QPrintPreviewDialog>([](QPrintPreviewDialog& preview) { preview.reject(); });
+        host.run(CommandId::PrintStart);
+        QVERIFY(painted > 0);
     }
 };
 
