@@ -14,32 +14,73 @@ qint64 thousandths(double reading) {
     return std::llround(reading * 1000);
 }
 
-// The number after `label` at the start of `line`, and the rest after the blank that ends it.
-std::optional<double> numberAfter(QStringView& line, QStringView label) {
+// A reading as numberToText writes it, a plain decimal ("1795", "-3", "12.5"; at most 12 digits
+// before the point and 3 after it), in thousandths, read digit by digit; nullopt for any other
+// text. It is what toDouble and thousandths make of such a text, at a fraction of the cost.
+std::optional<qint64> plainThousandths(QStringView text) {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == u'-';
+    if (negative)
+        ++i;
+    const auto digitAt = [&text](qsizetype at) {
+        return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+    };
+    qint64 value = 0;
+    int whole = 0;
+    for (; digitAt(i); ++i, ++whole) {
+        if (whole == 12)
+            return std::nullopt;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    if (whole == 0)
+        return std::nullopt;
+    int decimals = 0;
+    if (i < text.size() && text[i] == u'.') {
+        for (++i; digitAt(i); ++i, ++decimals) {
+            if (decimals == 3)
+                return std::nullopt;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    for (; decimals < 3; ++decimals)
+        value *= 10;
+    return negative ? -value : value;
+}
+
+// The number after `label` at the start of `line`, in thousandths, and the rest after the blank
+// that ends it.
+std::optional<qint64> thousandthsAfter(QStringView& line, QStringView label) {
     if (!line.startsWith(label))
         return std::nullopt;
     line = line.mid(label.size());
     const qsizetype end = line.indexOf(u' ');
     if (end <= 0)
         return std::nullopt;
-    bool ok = false;
-    const double value = line.left(end).toDouble(&ok);
+    const QStringView number = line.left(end);
     line = line.mid(end + 1);
+    if (const std::optional<qint64> plain = plainThousandths(number))
+        return plain;
+    bool ok = false;
+    const double value = number.toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e12)
         return std::nullopt;
-    return value;
+    return thousandths(value);
 }
 
 // The volume of a reading line ("上次止码 A 本次止码 B ..."), in thousandths; nullopt for any
 // other line (the header, a payment rule, a meter replacement).
 std::optional<qint64> readingLineVolume(QStringView line) {
-    const std::optional<double> previous = numberAfter(line, u"上次止码 ");
+    const std::optional<qint64> previous = thousandthsAfter(line, u"上次止码 ");
     if (!previous)
         return std::nullopt;
-    const std::optional<double> latest = numberAfter(line, u"本次止码 ");
+    const std::optional<qint64> latest = thousandthsAfter(line, u"本次止码 ");
     if (!latest)
         return std::nullopt;
-    const qint64 volume = thousandths(*latest) - thousandths(*previous);
+    const qint64 volume = *latest - *previous;
     if (volume < 0)
         return std::nullopt;
     return volume;

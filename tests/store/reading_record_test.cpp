@@ -58,5 +58,45 @@ TEST(ReadingRecord, RecentReadingsAreTheLastReadingLinesOldestFirst) {
     }
 }
 
+// The meter values as the readings write them, and as a hand may have typed them into an older
+// record: each read to the thousandth, whatever its form; a value that is no number leaves the
+// line out.
+TEST(ReadingRecord, AReadingsValuesAreReadToTheThousandthInAnyForm) {
+    const struct {
+        const char* latest;
+        std::optional<qint64> volume;
+    } cases[] = {
+        {"1795", 1795000},
+        {"12.5", 12500},
+        {"0.001", 1},
+        {"999999999999.999", 999999999999999},
+        {"0012.250", 12250},
+        {"12.", 12000}, // the forms below are read as toDouble reads them
+        {"+7", 7000},
+        {"1e3", 1000000},
+        {"1.2346", 1235},
+        {"1000000000000", std::nullopt}, // beyond any meter
+        {"12,5", std::nullopt},
+        {"-", std::nullopt},
+        {".5", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latest);
+        const QString line = QStringLiteral("上次止码 0 本次止码 ") + QString::fromUtf8(c.latest) +
+                             QStringLiteral(" 本期气费(含气损费)25元 抄表 2008年9月20日\r\n");
+        const QList<RecordedReading> found = recentReadings(header() + line, 12);
+        ASSERT_EQ(found.size(), c.volume ? 1 : 0);
+        if (c.volume)
+            EXPECT_EQ(found.first().volume, *c.volume);
+    }
+    // The earlier value is read the same way: a volume is the difference of the two.
+    const QList<RecordedReading> found = recentReadings(
+        header() + QStringLiteral("上次止码 -2.5 本次止码 10 本期气费(含气损费)25元 抄表 "
+                                  "2008年9月20日\r\n"),
+        12);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().volume, 12500);
+}
+
 } // namespace
 } // namespace vt
