@@ -2,6 +2,7 @@
 
 #include "session/session.h"
 #include "store/customer_ledger.h"
+#include "store/payment_journal.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -185,7 +186,7 @@ ReceiptCopyOutcome receiptCopy(Session& session, const LedgerRecord& record, Dia
         return outcome;
     }
     const QString journal = engine.readMemo(ledger::备);
-    if (!journal.contains(QStringLiteral("交气费:"))) {
+    if (journalPayments(journal).isEmpty()) {
         dialogs.inform(QString::fromUtf16(kReceiptCopyNoPayment));
         outcome.result = Result::NoPayment;
         return outcome;
