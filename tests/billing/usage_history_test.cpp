@@ -1,4 +1,5 @@
 #include "billing/usage_history.h"
+#include "support/reading_record_text.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -7,20 +8,13 @@
 namespace vt {
 namespace {
 
-const QString kHeader = QStringLiteral("           以下是对 张三 用户的抄表记录:\r\n\r\n");
+using test::kReadingRecordHeader;
+using test::readingLine;
 const QString kPaymentLine = QStringLiteral("―――――――――――――――――――――\r\n");
-
-// A reading line as the reading writes it, read on `date` (a long date or eight digits).
-QString readingLine(double from, double to, const QString& date) {
-    return QStringLiteral("上次止码 ") + QString::number(from, 'g', 15) +
-           QStringLiteral(" 本次止码 ") + QString::number(to, 'g', 15) +
-           QStringLiteral(" 本期气费(含气损费)25元 抄表 ") + date +
-           QStringLiteral(" 本次气费最后交费日2008年10月15日 抄表前用户结欠费0元\r\n");
-}
 
 // `count` monthly readings from January 2006 on, the n-th (from 1) of volume n.
 QString monthlyReadings(int count) {
-    QString text = kHeader;
+    QString text = kReadingRecordHeader;
     double meter = 0;
     for (int n = 1; n <= count; ++n) {
         const QDate day = QDate(2006, 1, 20).addMonths(n - 1);
@@ -58,28 +52,28 @@ TEST(UsageHistory, TheLast24ReadingsWithTheirMonthsAndAverage) {
     }
     const HistoryCase cases[] = {
         {"no record", QString(), {}, {}, 0},
-        {"header and a payment only", kHeader + kPaymentLine, {}, {}, 0},
+        {"header and a payment only", kReadingRecordHeader + kPaymentLine, {}, {}, 0},
         {"one reading",
-         kHeader + readingLine(100, 112.5, QStringLiteral("2008年9月20日")),
+         kReadingRecordHeader + readingLine(100, 112.5, QStringLiteral("2008年9月20日")),
          labels({"08.9"}),
          {12.5},
          12.5},
         {"two readings, payments between",
-         kHeader + readingLine(100, 110, QStringLiteral("2008年8月20日")) + kPaymentLine +
-             readingLine(110, 140, QStringLiteral("20080920")) + kPaymentLine,
+         kReadingRecordHeader + readingLine(100, 110, QStringLiteral("2008年8月20日")) +
+             kPaymentLine + readingLine(110, 140, QStringLiteral("20080920")) + kPaymentLine,
          labels({"08.8", "08.9"}),
          {10, 30},
          20},
         {"30 readings: the last 24", monthlyReadings(30), last24, last24Volumes, 18.5},
         {"a meter replacement is no reading",
-         kHeader + readingLine(500, 520, QStringLiteral("2008年8月20日")) +
+         kReadingRecordHeader + readingLine(500, 520, QStringLiteral("2008年8月20日")) +
              QStringLiteral("2008年9月1日更换新气表\r\n") +
              readingLine(0, 15, QStringLiteral("2008年9月20日")),
          labels({"08.8", "08.9"}),
          {20, 15},
          17.5},
         {"malformed lines are left out",
-         kHeader + QStringLiteral("上次止码 abc 本次止码 12 抄表 2008年7月20日\r\n") +
+         kReadingRecordHeader + QStringLiteral("上次止码 abc 本次止码 12 抄表 2008年7月20日\r\n") +
              QStringLiteral("上次止码 12\r\n") +
              readingLine(50, 40, QStringLiteral("2008年7月20日")) +
              QStringLiteral("10月止码120\r\n") +
@@ -89,21 +83,21 @@ TEST(UsageHistory, TheLast24ReadingsWithTheirMonthsAndAverage) {
          {6, 4},
          5},
         {"two readings in one month get their days",
-         kHeader + readingLine(0, 10, QStringLiteral("2008年9月5日")) +
+         kReadingRecordHeader + readingLine(0, 10, QStringLiteral("2008年9月5日")) +
              readingLine(10, 12, QStringLiteral("2008年9月20日")) +
              readingLine(12, 15, QStringLiteral("2008年10月20日")),
          labels({"08.9.5", "08.9.20", "08.10"}),
          {10, 2, 3},
          5},
         {"the same day twice, and two without a date",
-         kHeader + readingLine(0, 10, QStringLiteral("2008年9月5日")) +
+         kReadingRecordHeader + readingLine(0, 10, QStringLiteral("2008年9月5日")) +
              readingLine(10, 12, QStringLiteral("2008年9月5日")) +
              readingLine(12, 15, QStringLiteral("x")) + readingLine(15, 16, QStringLiteral("y")),
          labels({"08.9.5", "08.9.5 (2)", "?", "? (2)"}),
          {10, 2, 3, 1},
          4},
         {"no deadline: the date runs into the next words",
-         kHeader +
+         kReadingRecordHeader +
              QStringLiteral("上次止码 0 本次止码 8 本期气费(含气损费)20元 抄表 2008年9月20日"
                             "本次气费未设最后交费日抄表前用户结欠费0元\r\n") +
              readingLine(8, 10, QStringLiteral("2008年10月20日")),
@@ -111,7 +105,7 @@ TEST(UsageHistory, TheLast24ReadingsWithTheirMonthsAndAverage) {
          {8, 2},
          5},
         {"decimals to the thousandth",
-         kHeader + readingLine(100.125, 110.25, QStringLiteral("2009年1月3日")) +
+         kReadingRecordHeader + readingLine(100.125, 110.25, QStringLiteral("2009年1月3日")) +
              readingLine(110.25, 110.5, QStringLiteral("2009年2月3日")),
          labels({"09.1", "09.2"}),
          {10.125, 0.25},

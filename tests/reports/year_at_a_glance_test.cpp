@@ -3,6 +3,7 @@
 #include "billing/payment.h"
 #include "reports/year_at_a_glance.h"
 #include "support/fixed_clock.h"
+#include "support/reading_record_text.h"
 
 #include <map>
 
@@ -10,15 +11,6 @@ namespace vt::test {
 namespace {
 
 using Months = std::map<int, std::tuple<double, const char*, const char*>>;
-
-QString readingLine(double from, double to, const char* date, const char* tail = "") {
-    return QStringLiteral("上次止码 ") + QString::number(from, 'g', 15) +
-           QStringLiteral(" 本次止码 ") + QString::number(to, 'g', 15) +
-           QStringLiteral(" 本期气费(含气损费)25元 抄表 ") + QString::fromUtf8(date) +
-           QString::fromUtf8(tail) +
-           QStringLiteral(" 本次气费最后交费日2008年10月15日 "
-                          "抄表前用户结欠费0元\r\n");
-}
 
 const QString kRule = QStringLiteral("-----------------------------------------\r\n");
 
@@ -61,29 +53,29 @@ TEST(YearAtAGlance, PutsEachReadingAndPaymentIntoItsMonthOfTheYear) {
         QString journal;
         Months expected;
     };
-    const QString header = QStringLiteral("           以下是对 张三 用户的抄表记录:\r\n\r\n");
+    const QString& header = kReadingRecordHeader;
     const Case cases[] = {
         {"nothing recorded", {}, {}, {}},
         {"readings of different months, two in one",
-         header + readingLine(0, 10.5, "2008年1月20日") + kRule +
-             readingLine(10.5, 30.5, "2008年3月1日") + readingLine(30.5, 35, "20080331"),
+         header + readingLine(0, 10.5, u"2008年1月20日") + kRule +
+             readingLine(10.5, 30.5, u"2008年3月1日") + readingLine(30.5, 35, u"20080331"),
          {},
          {{1, {10.5, "0", "0"}}, {3, {24.5, "0", "0"}}}},
         {"last year's and next year's readings are left out",
-         header + readingLine(0, 7, "2007年12月20日") + readingLine(7, 20, "2008年12月20日") +
-             readingLine(20, 21, "2009年1月2日"),
+         header + readingLine(0, 7, u"2007年12月20日") + readingLine(7, 20, u"2008年12月20日") +
+             readingLine(20, 21, u"2009年1月2日"),
          {},
          {{12, {13, "0", "0"}}}},
         {"a late entry counts in the month of its reading date",
-         readingLine(0, 4, "20081020", " (2008年10月25日补抄) 补抄时用户结欠费0元"),
+         readingLine(0, 4, u"20081020", u" (2008年10月25日补抄) 补抄时用户结欠费0元"),
          {},
          {{10, {4, "0", "0"}}}},
         {"a meter replacement and lines that are no reading count nothing",
-         readingLine(100, 110, "2008年6月20日") + QStringLiteral("2008年6月28日更换新气表\r\n") +
-             readingLine(0, 5, "2008年7月20日") +
+         readingLine(100, 110, u"2008年6月20日") + QStringLiteral("2008年6月28日更换新气表\r\n") +
+             readingLine(0, 5, u"2008年7月20日") +
              QStringLiteral("上次止码 abc 本次止码 10 抄表 2008年7月1日\r\n"
                             "上次止码 50 本次止码 10 抄表 2008年7月2日\r\n") +
-             readingLine(5, 9, "2008年7月32日") + QStringLiteral("上次止码 10\r\n旧记录\r\n"),
+             readingLine(5, 9, u"2008年7月32日") + QStringLiteral("上次止码 10\r\n旧记录\r\n"),
          {},
          {{6, {10, "0", "0"}}, {7, {5, "0", "0"}}}},
         {"counter and batch payments, gas and late fees apart",
@@ -122,11 +114,11 @@ struct Ledger {
 // ledger counts them (一组 takes in 十一组).
 TEST(YearAtAGlance, SumsTheLedgerOrTheVillageGroupsCustomers) {
     Ledger ledger;
-    ledger.customer("一组1号", readingLine(0, 10, "2008年4月1日"),
+    ledger.customer("一组1号", readingLine(0, 10, u"2008年4月1日"),
                     counterEntry("2008年4月9日", "25", "0"));
-    ledger.customer("十一组1号", readingLine(0, 3, "2008年4月2日"),
+    ledger.customer("十一组1号", readingLine(0, 3, u"2008年4月2日"),
                     batchEntry("2008年5月9日", "8", "0.1"));
-    ledger.customer("二组1号", readingLine(0, 100, "2008年4月3日"),
+    ledger.customer("二组1号", readingLine(0, 100, u"2008年4月3日"),
                     counterEntry("2008年4月10日", "300", "3"));
     TableEngine& engine = ledger.folder.session.engine;
     engine.goTo(2);
@@ -169,7 +161,7 @@ TEST(YearAtAGlance, CountsThePaymentsAsBookedAndNotACancelledOne) {
                            {{ledger::用户欠费, 100.5},
                             {ledger::上次表数, 50.0},
                             {ledger::本次表数, 90.0},
-                            {ledger::分月止码, readingLine(50, 90, "2008年10月1日")}});
+                            {ledger::分月止码, readingLine(50, 90, u"2008年10月1日")}});
     ScriptedDialogs dialogs;
     FixedClock clock{at(2008, 11, 3, 9, 30)};
     const auto pay = [&](int record, const char* fee) {

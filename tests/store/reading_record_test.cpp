@@ -1,4 +1,5 @@
 #include "store/reading_record.h"
+#include "support/reading_record_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,8 @@ namespace vt {
 namespace {
 
 // A reading record as the readings, the payments and a meter replacement write it.
-QString header() {
-    return QStringLiteral("           以下是对 张三 用户的抄表记录:\r\n\r\n");
-}
-QString readingLine(double from, double to) {
-    return QStringLiteral("上次止码 ") + QString::number(from, 'g', 15) +
-           QStringLiteral(" 本次止码 ") + QString::number(to, 'g', 15) +
-           QStringLiteral(" 本期气费(含气损费)25元 抄表 2008年9月20日 本次气费最后交费日"
-                          "2008年10月15日 抄表前用户结欠费0元\r\n");
-}
+using test::kReadingRecordHeader;
+using test::readingLine;
 const QString kPaymentLine = QStringLiteral("―――――――――――――――――――――\r\n");
 const QString kMeterChange = QStringLiteral("2008年9月1日更换新气表\r\n");
 
@@ -24,7 +18,7 @@ TEST(ReadingRecord, RecentReadingsAreTheLastReadingLinesOldestFirst) {
     const QString late =
         QStringLiteral("上次止码 30 本次止码 34.5 本期气费(含气损费)9元 抄表 20081020"
                        " (2008年10月25日补抄) 补抄时用户结欠费0元\r\n");
-    const QString record = header() + readingLine(0, 10) + kPaymentLine + kMeterChange +
+    const QString record = kReadingRecordHeader + readingLine(0, 10) + kPaymentLine + kMeterChange +
                            readingLine(0, 30) + kPaymentLine + late +
                            QStringLiteral("2008年10月26日更换新气表\r\n") + kPaymentLine;
     const QDate sept20(2008, 9, 20);
@@ -84,16 +78,17 @@ TEST(ReadingRecord, AReadingsValuesAreReadToTheThousandthInAnyForm) {
         SCOPED_TRACE(c.latest);
         const QString line = QStringLiteral("上次止码 0 本次止码 ") + QString::fromUtf8(c.latest) +
                              QStringLiteral(" 本期气费(含气损费)25元 抄表 2008年9月20日\r\n");
-        const QList<RecordedReading> found = recentReadings(header() + line, 12);
+        const QList<RecordedReading> found = recentReadings(kReadingRecordHeader + line, 12);
         ASSERT_EQ(found.size(), c.volume ? 1 : 0);
         if (c.volume)
             EXPECT_EQ(found.first().volume, *c.volume);
     }
     // The earlier value is read the same way: a volume is the difference of the two.
-    const QList<RecordedReading> found = recentReadings(
-        header() + QStringLiteral("上次止码 -2.5 本次止码 10 本期气费(含气损费)25元 抄表 "
-                                  "2008年9月20日\r\n"),
-        12);
+    const QList<RecordedReading> found =
+        recentReadings(kReadingRecordHeader +
+                           QStringLiteral("上次止码 -2.5 本次止码 10 本期气费(含气损费)25元 抄表 "
+                                          "2008年9月20日\r\n"),
+                       12);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().volume, 12500);
 }

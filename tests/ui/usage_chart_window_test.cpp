@@ -3,12 +3,14 @@
 #include "app/login.h"
 #include "platform/dialogs.h"
 #include "support/program_folder.h"
+#include "support/reading_record_text.h"
 #include "support/temp_folder.h"
 // moc cannot read the ledger's field names; the compiler can.
 #ifndef Q_MOC_RUN
 #include "store/customer_ledger.h"
 #endif
 #include "support/fixed_clock.h"
+#include "support/pdf_print_dialog.h"
 #include "support/scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/usage_chart_window.h"
@@ -36,13 +38,8 @@ using Kind = ScriptedDialogs::Kind;
 
 const QDate kToday(2008, 10, 25);
 
-QString readingLine(int from, int to, const char* date) {
-    return QStringLiteral("上次止码 %1 本次止码 %2 本期气费(含气损费)25元 抄表 ")
-               .arg(from)
-               .arg(to) +
-           QString::fromUtf8(date) +
-           QStringLiteral(" 本次气费最后交费日2008年10月15日 抄表前用户结欠费0元\r\n");
-}
+using test::kReadingRecordHeader;
+using test::readingLine;
 
 // Three customers of 东村: 张三 with four readings and a meter replacement among them, 李四 with
 // one reading, 王五 with none.
@@ -54,16 +51,15 @@ struct Run : test::ProgramRun {
         builder
             .customer({{ledger::用户名称, QStringLiteral("张三")},
                        {ledger::用户编号, QStringLiteral("1")}})
-            .memo(ledger::分月止码,
-                  QStringLiteral("           以下是对 张三 用户的抄表记录:\r\n\r\n") +
-                      readingLine(100, 110, "2008年6月20日") +
-                      readingLine(110, 130, "2008年7月20日") +
-                      QStringLiteral("2008年7月28日更换新气表\r\n") +
-                      readingLine(0, 12, "2008年8月20日") + readingLine(12, 30, "20080920"));
+            .memo(ledger::分月止码, kReadingRecordHeader + readingLine(100, 110, u"2008年6月20日") +
+                                        readingLine(110, 130, u"2008年7月20日") +
+                                        QStringLiteral("2008年7月28日更换新气表\r\n") +
+                                        readingLine(0, 12, u"2008年8月20日") +
+                                        readingLine(12, 30, u"20080920"));
         builder
             .customer({{ledger::用户名称, QStringLiteral("李四")},
                        {ledger::用户编号, QStringLiteral("2")}})
-            .memo(ledger::分月止码, readingLine(5, 20, "2008年9月20日"));
+            .memo(ledger::分月止码, readingLine(5, 20, u"2008年9月20日"));
         builder.customer(
             {{ledger::用户名称, QStringLiteral("王五")}, {ledger::用户编号, QStringLiteral("3")}});
     }
@@ -206,20 +202,13 @@ private Q_SLOTS:
         QPrinter printer;
         UsageChartWindow chart(historyOf({10, 20, 30}), dialogs, printer, &parent);
         const QString pdf = folder.file(QStringLiteral("图表.pdf"));
-        int asked = 0;
-        chart.setPrintDialog([&](QPrinter& p) {
-            ++asked;
-            if (asked == 1)
-                return false;
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            return true;
-        });
+        test::PdfPrintDialog printDialog(pdf);
+        chart.setPrintDialog(printDialog.dialog());
         chart.printButton()->click();
-        QCOMPARE(asked, 1);
+        QCOMPARE(printDialog.asked(), 1);
         QVERIFY(!QFile::exists(pdf));
         chart.printButton()->click();
-        QCOMPARE(asked, 2);
+        QCOMPARE(printDialog.asked(), 2);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");

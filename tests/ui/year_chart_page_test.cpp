@@ -1,5 +1,6 @@
 // The chart of the general ledger's tab 全年图表 on its own: the title, and printing through the
 // print dialog.
+#include "support/pdf_print_dialog.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/year_chart_page.h"
@@ -44,20 +45,13 @@ private Q_SLOTS:
         page.showYear(year);
         page.resize(800, 500);
         const QString pdf = folder.file(QStringLiteral("全年图表.pdf"));
-        int asked = 0;
-        page.setPrintDialog([&](QPrinter& p) {
-            ++asked;
-            if (asked == 1)
-                return false;
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(pdf);
-            return true;
-        });
+        test::PdfPrintDialog printDialog(pdf);
+        page.setPrintDialog(printDialog.dialog());
         page.printButton()->click();
-        QCOMPARE(asked, 1);
+        QCOMPARE(printDialog.asked(), 1);
         QVERIFY(!QFile::exists(pdf));
         page.printButton()->click();
-        QCOMPARE(asked, 2);
+        QCOMPARE(printDialog.asked(), 2);
         QCOMPARE(printerAsked, 2);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
